@@ -1,0 +1,167 @@
+// The one global Position: encodings, record layout, precomputed tables, set-up, bit scanning and sliding attacks.
+#pragma once
+
+#include <cstdint>
+
+#include "moves/move.h"
+
+using Bitboard = std::uint64_t;
+
+// Squares: 0 = a8, 7 = h8, 56 = a1, 63 = h1; row = sq / 8 (row 0 is rank 8), file = sq % 8.
+constexpr int NO_SQUARE = -1;
+inline int rowOf(int sq) { return sq >> 3; }
+inline int fileOf(int sq) { return sq & 7; }
+
+// Sides: 1 = White, 0 = Black.
+constexpr std::uint8_t White = 1;
+constexpr std::uint8_t Black = 0;
+
+// Kinds of men; board codes are +kind for White and -kind for Black.
+enum Kind : int { NoKind = 0, Pawn = 1, Knight = 2, Bishop = 3, Rook = 4, Queen = 5, King = 6 };
+
+// Castling-rights bits: a set bit means that right is lost.
+constexpr std::uint8_t WhiteShortLost = 1;
+constexpr std::uint8_t WhiteLongLost = 2;
+constexpr std::uint8_t BlackShortLost = 4;
+constexpr std::uint8_t BlackLongLost = 8;
+
+// Per-ply arrays hold plies 0..59; the search stops at MAX_PLY.
+constexpr int PLY_SLOTS = 60;
+constexpr int MAX_PLY = 59;
+// Game history: room for a long game (1000+ plies) plus the deepest search line.
+constexpr int HISTORY_SIZE = 1200;
+constexpr int MAX_GAME_MOVES = HISTORY_SIZE - PLY_SLOTS - 1;
+constexpr int LINE_MOVES_SIZE = 301;
+
+// Index of a man set and of its Zobrist key table: 0 White pawn, 1 Black pawn, ... 11 Black king.
+enum ManSet : int {
+  WhitePawns, BlackPawns, WhiteKnights, BlackKnights, WhiteBishops, BlackBishops,
+  WhiteRooks, BlackRooks, WhiteQueens, BlackQueens, WhiteKings, BlackKings
+};
+inline int manSetIndex(int kind, std::uint8_t side) { return 2 * (kind - 1) + (side ? 0 : 1); }
+
+struct KillerPair {
+  Move move1;
+  std::int32_t hits1;
+  Move move2;
+  std::int32_t hits2;
+};
+
+struct Position {
+  std::int32_t moveCount;                    // moves in moveHistory: game plus current search line
+  ScoredMove moveHistory[HISTORY_SIZE];      // moves made so far, oldest first
+  std::int32_t castleHistory[HISTORY_SIZE];  // castleLost[1] saved before each move
+  std::int32_t fiftyCount;                   // half-moves since the last pawn move or capture
+  std::int32_t fiftySaved[PLY_SLOTS];        // fiftyCount before the move made at ply p
+  std::uint64_t hashKey;                     // Zobrist key of the placement only
+  std::uint64_t keyHistory[HISTORY_SIZE];    // key after each made move
+  std::uint8_t castleLost[PLY_SLOTS];        // lost castling rights at ply p
+  std::int8_t whiteCount[7];                 // [0] pieces, [1..5] by kind, [6] all men but the king
+  std::int8_t blackCount[7];
+  std::int32_t whiteKingSquare;
+  std::int32_t blackKingSquare;
+  std::int32_t whiteMaterial;                // pawns and pieces, king excluded
+  std::int32_t blackMaterial;
+  std::int32_t epSquareWhite[PLY_SLOTS];     // square passed by a White double step made at ply p-1, else -1
+  std::int32_t epSquareBlack[PLY_SLOTS];     // same for Black
+  std::int8_t board[64];                     // mailbox of man codes
+  Bitboard occupied;
+  Bitboard occupiedR90;                      // files as bytes
+  Bitboard occupiedA1H8;                     // a1-h8 diagonals as runs of bits
+  Bitboard occupiedA8H1;                     // a8-h1 diagonals as runs of bits
+  Bitboard whitePieces;
+  Bitboard blackPieces;
+  Bitboard emptySquares;
+  Bitboard manSets[12];                      // indexed by ManSet: White and Black alternating by kind
+  Bitboard pawnAttacksWhite[64];
+  Bitboard pawnAttacksBlack[64];
+  Bitboard knightAttacks[64];
+  Bitboard kingAttacks[64];
+  Bitboard rankAttacks[64][256];
+  Bitboard fileAttacks[64][256];
+  Bitboard diagA8H1Attacks[64][256];
+  Bitboard diagA1H8Attacks[64][256];
+  Bitboard rays[8][64];                      // directions +1, +7, +8, +9, -1, -7, -8, -9
+  std::int32_t bookMissCount;
+  std::int32_t direction[64][64];            // step between squares on one line, else 0
+  MoveList moveLists[PLY_SLOTS];             // one list per ply; [1] is the root list
+  MoveList pvTable[PLY_SLOTS];               // triangular principal variation, indexed by absolute ply
+  ScoredMove lineMoves[LINE_MOVES_SIZE];     // [p] = move that led to ply p
+  ScoredMove hashMoves[PLY_SLOTS];           // move of the last table hit per ply
+  bool inCheckAt[PLY_SLOTS];
+  KillerPair killers[PLY_SLOTS];
+};
+
+// The one position of the process; constructed before main runs.
+extern Position thePosition;
+
+// Colour-indexed views of the per-colour members.
+inline Bitboard& piecesOf(Position& p, std::uint8_t side) { return side ? p.whitePieces : p.blackPieces; }
+inline Bitboard piecesOf(const Position& p, std::uint8_t side) { return side ? p.whitePieces : p.blackPieces; }
+inline std::int8_t* countOf(Position& p, std::uint8_t side) { return side ? p.whiteCount : p.blackCount; }
+inline std::int32_t& materialOf(Position& p, std::uint8_t side) { return side ? p.whiteMaterial : p.blackMaterial; }
+inline std::int32_t& kingSquareOf(Position& p, std::uint8_t side) { return side ? p.whiteKingSquare : p.blackKingSquare; }
+inline std::int32_t kingSquareOf(const Position& p, std::uint8_t side) { return side ? p.whiteKingSquare : p.blackKingSquare; }
+inline std::int32_t* epSquaresOf(Position& p, std::uint8_t side) { return side ? p.epSquareWhite : p.epSquareBlack; }
+
+// Constant rotation maps and diagonal geometry.
+extern const std::int32_t rotR90Bit[64];
+extern const std::int32_t rotR90Square[64];
+extern const std::int32_t rotA8H1Bit[64];
+extern const std::int32_t rotA8H1Square[64];
+extern const std::int32_t rotA1H8Bit[64];
+extern const std::int32_t rotA1H8Square[64];
+extern const std::int32_t diagA8H1Length[64];
+extern const std::int32_t diagA8H1Index[64];
+extern const std::int32_t diagA8H1Shift[64];
+extern const std::int32_t diagA1H8Length[64];
+extern const std::int32_t diagA1H8Index[64];
+extern const std::int32_t diagA1H8Shift[64];
+extern const std::uint32_t RandomSeeds[55];
+extern const std::int32_t MirrorSquare[64];
+
+// Tables outside the Position.
+extern Bitboard SquareMask[64];
+extern std::uint8_t HighBit16[65536];
+extern std::uint64_t ZobristKeys[12][64];
+
+// Start-up tables, keys and key generator.
+void initTables();
+std::uint32_t nextRandom32();
+std::uint64_t nextRandom64();
+
+// Construction, reset and set-up of the record.
+void constructPosition(Position& pos);
+void resetPosition(Position& pos);
+void setupPosition(Position& pos);
+// Clears every field, en-passant entries to -1: the state editing and loading start from.
+void clearPosition(Position& pos);
+
+// Recomputes every derived field from the mailbox and compares; false with a reason on mismatch.
+bool positionIsConsistent(const Position& pos, const char** why);
+
+// Reads a six-field FEN into pos and sets the side to move; on failure pos and the side are untouched.
+bool loadFen(Position& pos, const char* fen, std::uint8_t& side, const char** error);
+
+// Bit scanning: visits 32..47, 48..63, 0..15, 16..31, highest first within each block.
+inline std::int32_t findBit(Bitboard set) {
+  const std::uint32_t lo = static_cast<std::uint32_t>(set);
+  const std::uint32_t hi = static_cast<std::uint32_t>(set >> 32);
+  if (hi) {
+    return (hi & 0xFFFF) ? HighBit16[hi & 0xFFFF] + 32 : HighBit16[hi >> 16] + 48;
+  }
+  return (lo & 0xFFFF) ? HighBit16[lo & 0xFFFF] : HighBit16[lo >> 16] + 16;
+}
+
+// Sliding attacks over the rotated occupancy sets; the first man met on every ray is included.
+inline Bitboard rookAttacks(const Position& pos, int sq) {
+  const unsigned rankByte = static_cast<unsigned>(pos.occupied >> (8 * rowOf(sq))) & 255;
+  const unsigned fileByte = static_cast<unsigned>(pos.occupiedR90 >> (8 * (7 - fileOf(sq)))) & 255;
+  return pos.rankAttacks[sq][rankByte] | pos.fileAttacks[sq][fileByte];
+}
+inline Bitboard bishopAttacks(const Position& pos, int sq) {
+  const unsigned a = static_cast<unsigned>(pos.occupiedA8H1 >> diagA8H1Shift[sq]) & ((1u << diagA8H1Length[sq]) - 1);
+  const unsigned b = static_cast<unsigned>(pos.occupiedA1H8 >> diagA1H8Shift[sq]) & ((1u << diagA1H8Length[sq]) - 1);
+  return pos.diagA8H1Attacks[sq][a] | pos.diagA1H8Attacks[sq][b];
+}
+inline Bitboard queenAttacks(const Position& pos, int sq) { return rookAttacks(pos, sq) | bishopAttacks(pos, sq); }

@@ -1,0 +1,65 @@
+// Front end: flags and clocks, journal, command interpreter, move text parsing and output, game driver, board editor, main loop.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+
+#include "board/board.h"
+
+// Front-end flags (0 or 1) and clocks in centiseconds.
+extern std::uint8_t sideToMove;      // 1 White, 0 Black
+extern std::uint8_t engineToMove;
+extern std::uint8_t forceMode;
+extern std::uint8_t editMode;
+extern std::uint8_t editColorWhite;
+extern std::uint8_t analyzeMode;
+extern std::uint8_t xboardMode;
+extern std::uint8_t postThinking;
+extern std::int32_t engineTime;
+extern std::int32_t opponentTime;
+
+constexpr std::int32_t DEFAULT_CLOCK = 30000;  // five minutes
+
+// Text buffers: a word and a reply hold 255 characters; a reply must fit "Illegal move: " and a whole word.
+constexpr int WORD_SIZE = 256;
+constexpr int REPLY_SIZE = 512;
+constexpr int MOVE_TEXT_SIZE = 5;
+constexpr int VARIATION_SIZE = 256;
+
+extern const char* const bannerText;
+
+// Journal
+class TJournal {
+ public:
+  TJournal();
+  char fileName[255];
+};
+extern TJournal journal;
+void formFileName(TJournal& j);
+void journalPrintf(TJournal& j, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Writes a finished text as one line, verbatim.
+void journalText(TJournal& j, const char* text);
+
+// Program entry and main loop
+int runEngine(int argc, char** argv);
+void handleInterrupt(int signalNumber);
+bool readWord(char* word);
+
+// Command interpreter
+bool interpretCommand(const char* word, char* reply);
+
+// Move text parsing
+bool parseCoordinateMove(Position& pos, const char* text, int ply, std::uint8_t side, ScoredMove& result);
+bool parseAlgebraicMove(Position& pos, const char* text, int ply, std::uint8_t side, ScoredMove& result);
+
+// Game driver
+bool processInput(const char* word, char* reply);
+
+// Move and variation text
+void moveToText(const ScoredMove& move, char* text);
+void variationToText(char* text, const MoveList& row);
+void sendMove(const char* text);
+std::ostream& endLine(std::ostream& out);
+
+// Board editor
+void editBoard(Position& pos, const char* word, char* reply);

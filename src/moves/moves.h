@@ -1,0 +1,27 @@
+// Move generation, attack queries, exchange evaluation, stored-move validation and the legal filter.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+#include "moves/move.h"
+
+// Generation: append to list (never past MAX_MOVES); ply selects en-passant and castling state.
+void generateCaptures(const Position& pos, int ply, std::uint8_t side, MoveList& list);
+void generateQuietMoves(const Position& pos, int ply, std::uint8_t side, MoveList& list);
+
+// Attacks to a square
+// 0 when not attacked, else the first attacking kind found (pawn, knight, bishop, rook, queen, king).
+int isSquareAttacked(const Position& pos, int sq, std::uint8_t byWhite);
+Bitboard attackersOf(const Position& pos, int sq, std::uint8_t ofWhite);
+int inCheck(const Position& pos, std::uint8_t side);
+
+// Exchange evaluation
+std::int32_t staticExchange(const Position& pos, int from, int to, std::uint8_t side);
+Bitboard addXrayAttackers(const Position& pos, Bitboard attackers, int sq, int step);
+
+// Stored-move validation: 1 when the remembered move is pseudo-legal here, else 0.
+int isStoredMoveValid(const Position& pos, int ply, std::uint8_t side, Move move);
+
+// Legal filter: keeps, in order, the moves that do not leave the mover's king attacked.
+void filterLegalMoves(MoveList& list, Position& pos, int ply, std::uint8_t side);
