@@ -165,3 +165,7 @@ inline Bitboard bishopAttacks(const Position& pos, int sq) {
   return pos.diagA8H1Attacks[sq][a] | pos.diagA1H8Attacks[sq][b];
 }
 inline Bitboard queenAttacks(const Position& pos, int sq) { return rookAttacks(pos, sq) | bishopAttacks(pos, sq); }
+
+// Set-up helpers: the masks (first step of every set-up) and the tables inside the record (its last step).
+void buildSquareMasks();
+void buildPositionTables(Position& pos);

@@ -1,10 +1,204 @@
-// Start-up tables: highest-bit table, Zobrist keys and their generator, and the tables rebuilt by every set-up.
+// Start-up tables: highest-bit table, Zobrist keys and their generator, and the attack tables rebuilt by every set-up.
 #include "board/board.h"
+
+#include "book/book.h"
 
 Bitboard SquareMask[64];
 std::uint8_t HighBit16[65536];
 std::uint64_t ZobristKeys[12][64];
 
-void initTables() {}
-std::uint32_t nextRandom32() { return 0; }
-std::uint64_t nextRandom64() { return 0; }
+namespace {
+
+// Additive lagged-Fibonacci generator, lags 24 and 55.
+constexpr int GeneratorLags = 55;
+std::uint32_t generatorState[GeneratorLags];
+int generatorJ = 0;
+int generatorK = 0;
+bool generatorFirstUse = true;
+
+constexpr int KnightSteps[8] = {17, 15, 10, 6, -6, -10, -15, -17};
+constexpr int KingSteps[8] = {9, 8, 7, 1, -1, -7, -8, -9};
+// Ray directions in their stored order.
+constexpr int RaySteps[8] = {1, 7, 8, 9, -1, -7, -8, -9};
+
+int absolute(int v) { return v < 0 ? -v : v; }
+
+void fillHighBit16() {
+  HighBit16[0] = 0;
+  std::uint8_t highest = 0;
+  for (int v = 1; v < 65536; ++v) {
+    if (v >= (2 << highest)) ++highest;
+    HighBit16[v] = highest;
+  }
+}
+
+void generateKeys() {
+  for (int sq = 0; sq < 64; ++sq) {
+    for (int table = 0; table < 12; ++table) ZobristKeys[table][sq] = nextRandom64();
+  }
+}
+
+void buildPawnAttacks(Position& pos) {
+  for (int sq = 8; sq < 64; ++sq) {
+    if (fileOf(sq) != 0) pos.pawnAttacksWhite[sq] |= SquareMask[sq - 9];
+    if (fileOf(sq) != 7) pos.pawnAttacksWhite[sq] |= SquareMask[sq - 7];
+  }
+  for (int sq = 0; sq < 56; ++sq) {
+    if (fileOf(sq) != 0) pos.pawnAttacksBlack[sq] |= SquareMask[sq + 7];
+    if (fileOf(sq) != 7) pos.pawnAttacksBlack[sq] |= SquareMask[sq + 9];
+  }
+}
+
+void buildLeaperAttacks(Bitboard* table, const int* steps, int reach) {
+  for (int sq = 0; sq < 64; ++sq) {
+    for (int i = 0; i < 8; ++i) {
+      const int target = sq + steps[i];
+      if (target < 0 || target > 63) continue;
+      if (absolute(rowOf(target) - rowOf(sq)) > reach || absolute(fileOf(target) - fileOf(sq)) > reach) continue;
+      table[sq] |= SquareMask[target];
+    }
+  }
+}
+
+// Attacks along one line of eight bits from bit b, stopping at the first occupied bit either way.
+std::uint8_t lineAttackBytes[8][256];
+
+void buildLineAttackBytes() {
+  for (int b = 0; b < 8; ++b) {
+    for (int o = 0; o < 256; ++o) {
+      int attacks = 0;
+      for (int i = b - 1; i >= 0; --i) {
+        attacks |= 1 << i;
+        if (o & (1 << i)) break;
+      }
+      for (int i = b + 1; i < 8; ++i) {
+        attacks |= 1 << i;
+        if (o & (1 << i)) break;
+      }
+      lineAttackBytes[b][o] = static_cast<std::uint8_t>(attacks);
+    }
+  }
+}
+
+// Turns a set of rotated bits into the set of the squares they stand for.
+Bitboard translateBits(Bitboard bits, const std::int32_t* bitToSquare) {
+  Bitboard squares = 0;
+  while (bits) {
+    const int bit = findBit(bits);
+    squares |= SquareMask[bitToSquare[bit]];
+    bits &= ~SquareMask[bit];
+  }
+  return squares;
+}
+
+void buildSlidingAttacks(Position& pos) {
+  for (int sq = 0; sq < 64; ++sq) {
+    for (int o = 0; o < 256; ++o) {
+      pos.rankAttacks[sq][o] = static_cast<Bitboard>(lineAttackBytes[fileOf(sq)][o]) << (8 * rowOf(sq));
+    }
+  }
+  for (int r = 0; r < 8; ++r) {
+    for (int b = 0; b < 8; ++b) {
+      for (int o = 0; o < 256; ++o) {
+        const Bitboard v = static_cast<Bitboard>(lineAttackBytes[b][o]) << (8 * r);
+        pos.fileAttacks[rotR90Square[8 * r + b]][o] = translateBits(v, rotR90Square);
+      }
+    }
+  }
+  for (int sq = 0; sq < 64; ++sq) {
+    const int length = diagA8H1Length[sq];
+    for (int o = 0; o < (1 << length); ++o) {
+      const Bitboard v = static_cast<Bitboard>(lineAttackBytes[diagA8H1Index[sq]][o] & ((1 << length) - 1))
+                         << diagA8H1Shift[sq];
+      pos.diagA8H1Attacks[sq][o] = translateBits(v, rotA8H1Square);
+    }
+  }
+  for (int sq = 0; sq < 64; ++sq) {
+    const int length = diagA1H8Length[sq];
+    for (int o = 0; o < (1 << length); ++o) {
+      const Bitboard v = static_cast<Bitboard>(lineAttackBytes[diagA1H8Index[sq]][o] & ((1 << length) - 1))
+                         << diagA1H8Shift[sq];
+      pos.diagA1H8Attacks[sq][o] = translateBits(v, rotA1H8Square);
+    }
+  }
+}
+
+// A ray ends before it would wrap onto the far edge or leave the board.
+bool rayStepLeavesBoard(int from, int step) {
+  const int to = from + step;
+  if (to < 0 || to > 63) return true;
+  return absolute(fileOf(to) - fileOf(from)) > 1;
+}
+
+void buildRays(Position& pos) {
+  for (int sq = 0; sq < 64; ++sq) {
+    for (int d = 0; d < 8; ++d) {
+      for (int at = sq; !rayStepLeavesBoard(at, RaySteps[d]); at += RaySteps[d]) {
+        pos.rays[d][sq] |= SquareMask[at + RaySteps[d]];
+      }
+    }
+  }
+}
+
+int lineStep(int a, int b) {
+  const int dr = rowOf(b) - rowOf(a);
+  const int df = fileOf(b) - fileOf(a);
+  int step = 0;
+  if (dr > 0) {
+    step = df > 0 ? 9 : (df == 0 ? 8 : 7);
+  } else if (dr == 0) {
+    step = df > 0 ? 1 : (df < 0 ? -1 : 0);
+  } else {
+    step = df > 0 ? -7 : (df == 0 ? -8 : -9);
+  }
+  if (df != 0 && dr != 0 && absolute(df) != absolute(dr)) step = 0;
+  return step;
+}
+
+void buildDirections(Position& pos) {
+  for (int a = 0; a < 64; ++a) {
+    for (int b = 0; b < 64; ++b) pos.direction[a][b] = lineStep(a, b);
+  }
+}
+
+}  // namespace
+
+std::uint32_t nextRandom32() {
+  if (generatorFirstUse) {
+    for (int i = 0; i < GeneratorLags; ++i) generatorState[i] = RandomSeeds[i];
+    generatorJ = 23;
+    generatorK = 54;
+    generatorFirstUse = false;
+  }
+  generatorState[generatorK] += generatorState[generatorJ];
+  const std::uint32_t result = generatorState[generatorK];
+  generatorJ = generatorJ == 0 ? GeneratorLags - 1 : generatorJ - 1;
+  generatorK = generatorK == 0 ? GeneratorLags - 1 : generatorK - 1;
+  return result;
+}
+
+std::uint64_t nextRandom64() {
+  const std::uint64_t low = nextRandom32();
+  const std::uint64_t high = nextRandom32();
+  return low | (high << 32);
+}
+
+void initTables() {
+  fillHighBit16();
+  if (!readBookKeys()) generateKeys();
+  loadBook();
+}
+
+void buildSquareMasks() {
+  for (int n = 0; n < 64; ++n) SquareMask[n] = Bitboard{1} << n;
+}
+
+void buildPositionTables(Position& pos) {
+  buildPawnAttacks(pos);
+  buildLeaperAttacks(pos.knightAttacks, KnightSteps, 2);
+  buildLeaperAttacks(pos.kingAttacks, KingSteps, 1);
+  buildLineAttackBytes();
+  buildSlidingAttacks(pos);
+  buildRays(pos);
+  buildDirections(pos);
+}
