@@ -1,4 +1,159 @@
 // Game driver: routes each word, plays the opponent's move, detects the game's end and plays the engine's reply.
 #include "frontend/frontend.h"
 
-bool processInput(const char*, char* reply) { reply[0] = 0; return false; }
+#include <cstdio>
+
+#include "makeunmake/makeunmake.h"
+#include "moves/moves.h"
+#include "search/search.h"
+
+namespace {
+
+// The search answers exactly this score when the opening book chose the move.
+constexpr std::int32_t BookScore = 1000;
+constexpr int RootPly = 1;
+constexpr std::int32_t CentisecondsPerSecond = 100;
+constexpr double PawnsPerCentipawn = 0.01;
+
+void clearList(MoveList& list) {
+  list.count = 0;
+  list.cursor = 0;
+}
+
+void fillGeneratedMoves(MoveList& list) {
+  clearList(list);
+  generateCaptures(thePosition, RootPly, sideToMove, list);
+  generateQuietMoves(thePosition, RootPly, sideToMove, list);
+}
+
+void replyIllegal(const char* word, char* reply) { std::snprintf(reply, REPLY_SIZE, "Illegal move: %s", word); }
+
+// Applies the opponent's move for sideToMove; false with the reply written when it is refused.
+bool playOpponentMove(const char* word, char* reply) {
+  ScoredMove parsed;
+  // A full history leaves no room for the search line on top of the game.
+  if (thePosition.moveCount >= MAX_GAME_MOVES ||
+      !parseCoordinateMove(thePosition, word, RootPly, sideToMove, parsed)) {
+    replyIllegal(word, reply);
+    return false;
+  }
+  MoveList list;
+  fillGeneratedMoves(list);
+  const ScoredMove* found = nullptr;
+  for (int i = 0; i < list.count && !found; ++i) {
+    const Move m = list.entries[i].move;
+    if (moveFrom(m) == moveFrom(parsed.move) && moveTo(m) == moveTo(parsed.move)) found = &list.entries[i];
+  }
+  // A king is never taken on the board: such a move exists only in a position set up illegally.
+  if (!found || moveCaptured(found->move) == King) {
+    replyIllegal(word, reply);
+    journalPrintf(journal, "Pas genere.");
+    return false;
+  }
+  const ScoredMove move = *found;
+  makeMove(thePosition, RootPly, move, sideToMove);
+  const bool ownKingAttacked = inCheck(thePosition, sideToMove);
+  unmakeMove(thePosition, RootPly, move.move, sideToMove);
+  if (ownKingAttacked) {
+    replyIllegal(word, reply);
+    journalPrintf(journal, "Met en echec.");
+    return false;
+  }
+  makeGameMove(thePosition, move, sideToMove);
+  if (forceMode) std::printf("%s\n", word);
+  sideToMove ^= 1;
+  engineToMove ^= 1;
+  return true;
+}
+
+// Mate, stalemate or a draw by rule for sideToMove: writes the result into the reply.
+bool gameIsOver(char* reply) {
+  MoveList list;
+  fillGeneratedMoves(list);
+  filterLegalMoves(list, thePosition, RootPly, sideToMove);
+  if (list.count == 0) {
+    const bool checked = inCheck(thePosition, sideToMove);
+    if (!checked) {
+      std::snprintf(reply, REPLY_SIZE, "1/2-1/2 {Stalemate}");
+    } else {
+      std::snprintf(reply, REPLY_SIZE, sideToMove ? "0-1 {Black mates}" : "1-0 {White mates}");
+    }
+    return true;
+  }
+  if (gameDrawState(thePosition, sideToMove) != NoDraw) {
+    std::snprintf(reply, REPLY_SIZE, "1/2-1/2\n");
+    return true;
+  }
+  return false;
+}
+
+void printStatistics(std::int32_t score, const char* variation) {
+  const std::int32_t elapsed = readClock() - thinkStartTime;
+  if (score == BookScore) {
+    if (xboardMode) std::printf("0 0 0 0 (Book)\n");
+    return;
+  }
+  if (xboardMode) {
+    std::printf("%d %d %d %d %s\n", iterationDepth, score, elapsed, nodeCount, variation);
+    return;
+  }
+  // The console clock loses whole seconds only; the rate divides by at least one second.
+  std::int32_t seconds = elapsed / CentisecondsPerSecond;
+  engineTime -= CentisecondsPerSecond * seconds;
+  if (seconds < 1) seconds = 1;
+  std::printf("\n\nd: %d s: %7.2f nps: %d c: %s\n", iterationDepth, score * PawnsPerCentipawn, nodeCount / seconds,
+              variation);
+}
+
+// The engine searches for sideToMove and, unless analysing, plays the move found; false when no move is played.
+bool playEngineMove(char* reply) {
+  // The search line is stacked on the game in the history, which must leave it room.
+  if (thePosition.moveCount >= MAX_GAME_MOVES) {
+    std::snprintf(reply, REPLY_SIZE, "1/2-1/2 {Game too long}");
+    return false;
+  }
+  thinkStartTime = readClock();
+  const std::int32_t score = iterativeDeepening(thePosition, sideToMove);
+  if (score == 0 && gameDrawState(thePosition, sideToMove) != NoDraw) {
+    std::snprintf(reply, REPLY_SIZE, "result 1/2-1/2\n");
+    return false;
+  }
+  if (!analyzeMode) {
+    char variation[VARIATION_SIZE];
+    variationToText(variation, thePosition.pvTable[RootPly]);
+    printStatistics(score, variation);
+    const ScoredMove best = thePosition.pvTable[RootPly].entries[1];
+    makeGameMove(thePosition, best, sideToMove);
+    sideToMove ^= 1;
+    journalPrintf(journal, "\n\nTransposition hits: %d, collisions: %d\n", ttHits, ttCollisions);
+    journalPrintf(journal, "Refutation: %d\n", refutationCount);
+    moveToText(best, reply);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool processInput(const char* word, char* reply) {
+  reply[0] = 0;
+  if (editMode) {
+    editBoard(thePosition, word, reply);
+    journalPrintf(journal, "Command: %s", word);
+    return false;
+  }
+  if (interpretCommand(word, reply)) {
+    journalPrintf(journal, "Command: %s", word);
+    return false;
+  }
+  // With the engine to move (after go, undo or analyze) the word is not read as a move.
+  if ((!engineToMove || forceMode) && !playOpponentMove(word, reply)) return false;
+  if (gameIsOver(reply)) return false;
+  if (forceMode && !analyzeMode) {
+    // Recorded only: the move is echoed, no reply move follows.
+    engineToMove ^= 1;
+    return false;
+  }
+  if (!playEngineMove(reply)) return false;
+  engineToMove ^= 1;
+  return true;
+}

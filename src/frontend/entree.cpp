@@ -1,6 +1,16 @@
 // Input side of the front end: flags and clocks, the command interpreter and move text parsing.
 #include "frontend/frontend.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "book/book.h"
+#include "makeunmake/makeunmake.h"
+#include "moves/moves.h"
+#include "search/search.h"
+
 std::uint8_t sideToMove = 1;
 std::uint8_t engineToMove = 0;
 std::uint8_t forceMode = 0;
@@ -12,6 +22,432 @@ std::uint8_t postThinking = 1;
 std::int32_t engineTime = DEFAULT_CLOCK;
 std::int32_t opponentTime = DEFAULT_CLOCK;
 
-bool interpretCommand(const char*, char* reply) { reply[0] = 0; return false; }
-bool parseCoordinateMove(Position&, const char*, int, std::uint8_t, ScoredMove&) { return false; }
-bool parseAlgebraicMove(Position&, const char*, int, std::uint8_t, ScoredMove&) { return false; }
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Command interpreter
+// ---------------------------------------------------------------------------------------------
+
+// Argument buffers, terminator included: a level word, a position-file name, a book-source name.
+constexpr int LevelWordSize = 12;
+constexpr int LoadNameSize = 60;
+constexpr int BookNameSize = 256;
+// "result" drops the rest of its line: the comment after the score, newline included.
+constexpr int ResultLineChars = 254;
+constexpr std::int32_t CentisecondsPerMinute = 6000;
+// The board picture of "quit": 64 fields of "%+2d" and a newline after each rank.
+constexpr int BoardPictureSize = 64 * 3 + 8 + 1;
+
+// Value of the leading decimal digits of a word; no digit gives 0, and a huge value saturates.
+std::int64_t leadingDigitsValue(const char* word) {
+  std::int64_t value = 0;
+  for (const char* c = word; *c >= '0' && *c <= '9'; ++c) {
+    value = value * 10 + (*c - '0');
+    if (value > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+  }
+  return value;
+}
+
+bool commandUndo(char* reply) {
+  // Nothing to take back: refuse in the protocol's error form rather than start a search.
+  if (thePosition.moveCount <= 0) {
+    std::snprintf(reply, REPLY_SIZE, "Error (no move to undo): undo");
+    return true;
+  }
+  takeBackMove(thePosition);
+  engineToMove = 1;
+  forceMode = 0;
+  return false;
+}
+
+bool commandQuit(char*) {
+  char picture[BoardPictureSize];
+  int length = 0;
+  for (int sq = 0; sq < 64; ++sq) {
+    length += std::snprintf(picture + length, sizeof picture - length, "%+2d", thePosition.board[sq]);
+    if (sq % 8 == 7) length += std::snprintf(picture + length, sizeof picture - length, "\n");
+  }
+  journalText(journal, picture);
+  return true;
+}
+
+bool commandXboard(char*) {
+  journalPrintf(journal, "Interface graphique: Winboard");
+  xboardMode = 1;
+  return true;
+}
+
+bool commandNew(char*) {
+  resetPosition(thePosition);
+  setupPosition(thePosition);
+  sideToMove = White;
+  engineToMove = 0;
+  forceMode = 0;
+  engineTime = DEFAULT_CLOCK;
+  opponentTime = DEFAULT_CLOCK;
+  return true;
+}
+
+bool commandEdit(char*) {
+  journalPrintf(journal, "Edit.");
+  editMode = 1;
+  editColorWhite = 1;
+  return true;
+}
+
+bool commandLoadpos(char*) {
+  std::printf("Entrez le nom de fichier: ");
+  char name[LoadNameSize];
+  const bool loaded = readInputWord(name, LoadNameSize) && loadPosition(thePosition, name);
+  std::printf(loaded ? "Chargement ok." : "Chargement pas reussi.");
+  return true;
+}
+
+bool commandAnalyze(char*) {
+  formFileName(journal);
+  journalPrintf(journal, "Analyse.");
+  engineToMove = 1;
+  forceMode = 0;
+  analyzeMode = 1;
+  return false;
+}
+
+bool commandExit(char*) {
+  journalPrintf(journal, "Exit.");
+  engineToMove = 0;
+  forceMode = 0;
+  analyzeMode = 0;
+  return true;
+}
+
+bool commandGo(char*) {
+  formFileName(journal);
+  journalPrintf(journal, "Demarrage.");
+  // The banner text carries its own newline, which ends each line.
+  std::printf("tellics set 1 %s", bannerText);
+  std::printf("tellics say Hello from %s", bannerText);
+  engineToMove = 1;
+  forceMode = 0;
+  return false;
+}
+
+bool commandWhite(char*) {
+  journalPrintf(journal, "Les blancs jouent.");
+  sideToMove = White;
+  return true;
+}
+
+bool commandBlack(char*) {
+  journalPrintf(journal, "Les noirs jouent.");
+  sideToMove = Black;
+  return true;
+}
+
+bool commandRandom(char*) { return true; }
+
+bool commandLevel(char*) {
+  // Moves per control, base time in minutes, increment: only the base counts.
+  char movesWord[LevelWordSize] = "";
+  char baseWord[LevelWordSize] = "";
+  char incrementWord[LevelWordSize] = "";
+  readInputWord(movesWord, LevelWordSize);
+  readInputWord(baseWord, LevelWordSize);
+  readInputWord(incrementWord, LevelWordSize);
+  const std::int64_t clock = leadingDigitsValue(baseWord) * CentisecondsPerMinute;
+  engineTime = static_cast<std::int32_t>(
+      clock > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max() : clock);
+  return true;
+}
+
+bool commandPost(char*) {
+  postThinking = 1;
+  return true;
+}
+
+bool commandNopost(char*) {
+  postThinking = 0;
+  return true;
+}
+
+bool commandNoPondering(char*) {
+  std::printf("(no pondering)\n");
+  return true;
+}
+
+bool commandTime(char*) {
+  std::int32_t value = 0;
+  if (readInputInteger(value)) engineTime = value;
+  journalPrintf(journal, "%d", engineTime);
+  return true;
+}
+
+bool commandOtim(char*) {
+  std::int32_t value = 0;
+  if (readInputInteger(value)) opponentTime = value;
+  return true;
+}
+
+bool commandForce(char*) {
+  forceMode = 1;
+  return true;
+}
+
+bool commandResult(char*) {
+  discardInputLine(ResultLineChars);
+  return true;
+}
+
+bool commandCreateBookStart(char*) {
+  char name[BookNameSize];
+  if (readInputWord(name, BookNameSize)) createBook(name);
+  return true;
+}
+
+struct CommandEntry {
+  const char* word;
+  bool (*handler)(char* reply);  // true: complete in itself; false: the engine's turn follows
+};
+
+// Command words in the order they are tried, with what each reads and answers:
+//   undo            take back the last move, engine to move   -> false (or the error reply when nothing to undo)
+//   quit            journal the board picture                 -> true
+//   xboard          protocol forms from now on                -> true
+//   new             initial position, White, clocks 30000     -> true
+//   edit            board editor on, placing White men        -> true
+//   loadpos NAME    "Chargement ok." / "Chargement pas reussi." -> true
+//   analyze         analyse the current position              -> false
+//   exit            leave analysis                            -> true
+//   go              "tellics ..." lines, engine to move       -> false
+//   white, black    set the side to move                      -> true
+//   random          nothing                                   -> true
+//   level M B I     engineTime = B minutes                    -> true
+//   post, nopost    thinking lines on / off                   -> true
+//   hard, easy      "(no pondering)"                          -> true
+//   time N, otim N  the two clocks in centiseconds            -> true
+//   force           record moves, do not search               -> true
+//   result ...      drop the rest of the line                 -> true
+//   createbookstart NAME  build the book from a text file     -> true
+constexpr CommandEntry Commands[] = {
+    {"undo", commandUndo},       {"quit", commandQuit},
+    {"xboard", commandXboard},   {"new", commandNew},
+    {"edit", commandEdit},       {"loadpos", commandLoadpos},
+    {"analyze", commandAnalyze}, {"exit", commandExit},
+    {"go", commandGo},           {"white", commandWhite},
+    {"black", commandBlack},     {"random", commandRandom},
+    {"level", commandLevel},     {"post", commandPost},
+    {"nopost", commandNopost},   {"hard", commandNoPondering},
+    {"easy", commandNoPondering}, {"time", commandTime},
+    {"otim", commandOtim},       {"force", commandForce},
+    {"result", commandResult},   {"createbookstart", commandCreateBookStart},
+};
+
+// ---------------------------------------------------------------------------------------------
+// Move text parsing
+// ---------------------------------------------------------------------------------------------
+
+constexpr int CoordinateLength = 4;
+constexpr int AlgebraicBufferSize = 128;
+constexpr int NotGiven = -1;
+constexpr int Unrecognizable = -1;
+// A promotion letter outside the table: a kind that no generated move carries.
+constexpr int NoSuchPromotion = 7;
+constexpr int KingsFile = 4;
+constexpr int ShortCastleFile = 6;
+constexpr int LongCastleFile = 2;
+constexpr int WhiteHomeRow = 7;
+constexpr int BlackHomeRow = 0;
+
+// Piece letters by position / 2. The second table has a doubled "B" and no "b", so that a
+// lower-case b in front of a square stays a file letter (bxc3).
+constexpr const char* PromotionLetters = "  PpNnBbRrQqKk";
+constexpr const char* PieceLetters = "  PpNnBBRrQqKk";
+
+bool isFileLetter(char c) { return c >= 'a' && c <= 'h'; }
+bool isRankDigit(char c) { return c >= '1' && c <= '8'; }
+int columnOf(char fileLetter) { return fileLetter - 'a'; }
+int rowOfRank(char rankDigit) { return '8' - rankDigit; }
+
+// Kind named by a letter in one of the tables, or -1 when the letter is not there.
+int kindOfLetter(const char* table, char letter) {
+  if (letter == ' ' || letter == 0) return -1;
+  const char* found = std::strchr(table, letter);
+  return found ? static_cast<int>(found - table) / 2 : -1;
+}
+
+struct AlgebraicConstraints {
+  int kind = 0;  // 0 not given, -1 unrecognizable
+  int fromColumn = NotGiven;
+  int fromRow = NotGiven;
+  int toColumn = NotGiven;
+  int toRow = NotGiven;
+  bool capture = false;
+  bool check = false;
+  int promotion = 0;
+};
+
+bool isOneOf(const char* text, const char* const* forms, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (std::strcmp(text, forms[i]) == 0) return true;
+  }
+  return false;
+}
+
+// Castling forms; a "+" after them asks for no check.
+bool readCastling(const char* text, std::uint8_t side, AlgebraicConstraints& c) {
+  static const char* const ShortForms[] = {"o-o", "o-o+", "O-O", "O-O+", "0-0", "0-0+"};
+  static const char* const LongForms[] = {"o-o-o", "o-o-o+", "O-O-O", "O-O-O+", "0-0-0", "0-0-0+"};
+  int toColumn;
+  if (isOneOf(text, ShortForms, 6)) {
+    toColumn = ShortCastleFile;
+  } else if (isOneOf(text, LongForms, 6)) {
+    toColumn = LongCastleFile;
+  } else {
+    return false;
+  }
+  c.kind = King;
+  c.fromColumn = KingsFile;
+  c.toColumn = toColumn;
+  c.fromRow = c.toRow = side ? WhiteHomeRow : BlackHomeRow;
+  return true;
+}
+
+// Takes a non-castling text apart from both ends; text is the parser's own copy.
+void readAlgebraicParts(char* text, AlgebraicConstraints& c) {
+  if (text[0] == 'b' && text[1] == 'b') text[0] = 'B';  // bb5 is a bishop move
+  if (char* plus = std::strchr(text, '+')) {
+    *plus = 0;
+    c.check = true;
+  }
+  if (char* equals = std::strchr(text, '=')) {
+    const int kind = kindOfLetter(PromotionLetters, equals[1]);
+    c.promotion = kind < 0 ? NoSuchPromotion : kind;
+    *equals = 0;
+  }
+  std::size_t length = std::strlen(text);
+  if (length > 0 && isRankDigit(text[length - 1])) {
+    c.toRow = rowOfRank(text[--length]);
+    text[length] = 0;
+  }
+  if (length > 0 && isFileLetter(text[length - 1])) {
+    c.toColumn = columnOf(text[--length]);
+    text[length] = 0;
+  }
+  const char* rest = text;
+  if (length > 0) {
+    const int kind = kindOfLetter(PieceLetters, rest[0]);
+    if (kind >= 0) {
+      c.kind = kind;
+      ++rest;
+      --length;
+    }
+  }
+  if (length > 0 && rest[length - 1] == 'x') {
+    c.capture = true;
+    --length;
+  }
+  if (length > 0) {
+    if (isFileLetter(rest[0])) {
+      c.fromColumn = columnOf(rest[0]);
+      if (length == 2) {
+        if (isRankDigit(rest[1])) {
+          c.fromRow = rowOfRank(rest[1]);
+        } else {
+          c.kind = Unrecognizable;
+        }
+      }
+    } else if (isRankDigit(rest[0])) {
+      c.fromRow = rowOfRank(rest[0]);
+    } else {
+      c.kind = Unrecognizable;
+    }
+  }
+}
+
+bool fitsField(int wanted, int actual) { return wanted == NotGiven || wanted == actual; }
+
+bool matchesConstraints(Move m, const AlgebraicConstraints& c) {
+  return movePiece(m) == c.kind && fitsField(c.fromColumn, fileOf(moveFrom(m))) &&
+         fitsField(c.fromRow, rowOf(moveFrom(m))) && fitsField(c.toColumn, fileOf(moveTo(m))) &&
+         fitsField(c.toRow, rowOf(moveTo(m))) && (!c.capture || moveCaptured(m) != 0) &&
+         (c.promotion == 0 || movePromotion(m) == c.promotion);
+}
+
+// Tries the move on the position: the own king must stay safe, and a check sign must give check.
+bool playsLegally(Position& pos, int ply, std::uint8_t side, const ScoredMove& move, bool needsCheck) {
+  makeMove(pos, ply, move, side);
+  const bool legal = !inCheck(pos, side) && (!needsCheck || inCheck(pos, side ^ 1));
+  unmakeMove(pos, ply, move.move, side);
+  return legal;
+}
+
+}  // namespace
+
+bool interpretCommand(const char* word, char* reply) {
+  reply[0] = 0;
+  for (const CommandEntry& command : Commands) {
+    if (std::strcmp(word, command.word) == 0) return command.handler(reply);
+  }
+  return false;
+}
+
+bool parseCoordinateMove(Position& pos, const char* text, int, std::uint8_t side, ScoredMove& result) {
+  // Four character positions are read; a shorter text is no move at all.
+  if (std::strlen(text) < CoordinateLength) return false;
+  // Any characters give some square: each is cut to its six low bits.
+  const int from = static_cast<int>(static_cast<unsigned>(columnOf(text[0]) + 8 * rowOfRank(text[1])) & 63u);
+  const int to = static_cast<int>(static_cast<unsigned>(columnOf(text[2]) + 8 * rowOfRank(text[3])) & 63u);
+  const int mover = pos.board[from];
+  const int target = pos.board[to];
+  if (side ? mover <= 0 : mover >= 0) return false;
+  if (side ? target > 0 : target < 0) return false;
+  result.move = encodeMove(from, to, std::abs(mover), std::abs(target));
+  result.score = 0;
+  return true;
+}
+
+bool parseAlgebraicMove(Position& pos, const char* text, int ply, std::uint8_t side, ScoredMove& result) {
+  if (text[0] == 0) return false;
+  if (isFileLetter(text[0]) && isRankDigit(text[1]) && isFileLetter(text[2]) && isRankDigit(text[3])) {
+    return parseCoordinateMove(pos, text, ply, side, result);
+  }
+  // make writes the state of ply + 1, which must stay inside the per-ply arrays.
+  if (ply < 0 || ply >= MAX_PLY) return false;
+
+  char work[AlgebraicBufferSize];
+  std::snprintf(work, sizeof work, "%s", text);
+  if (char* mate = std::strchr(work, '#')) *mate = 0;
+
+  AlgebraicConstraints c;
+  if (!readCastling(work, side, c)) readAlgebraicParts(work, c);
+  if (c.kind == 0) c.kind = Pawn;
+
+  MoveList list;
+  list.count = 0;
+  list.cursor = 0;
+  generateCaptures(pos, ply, side, list);
+  generateQuietMoves(pos, ply, side, list);
+
+  int candidates = 0;
+  ScoredMove chosen{};
+  for (int i = 0; i < list.count; ++i) {
+    const ScoredMove& move = list.entries[i];
+    if (!matchesConstraints(move.move, c)) continue;
+    // Taking a king is never made on the board; it only arises after an illegal position.
+    if (moveCaptured(move.move) == King) continue;
+    if (!playsLegally(pos, ply, side, move, c.check)) continue;
+    if (candidates++ == 0) chosen = move;
+  }
+  if (candidates == 1) {
+    result = chosen;
+    return true;
+  }
+
+  if (c.kind == Unrecognizable) {
+    journalPrintf(journal, "Illegal move (unrecognizable): %s\n", text);
+  } else if (candidates == 0) {
+    journalPrintf(journal, "Illegal move: %s\n", text);
+  } else {
+    journalPrintf(journal, "Illegal move (ambiguous): %s\n", text);
+  }
+  return false;
+}
