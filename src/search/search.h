@@ -63,6 +63,8 @@ bool readInputInteger(std::int32_t& value);
 void discardInputLine(int maxChars);
 // True once standard input has ended and every buffered byte is consumed.
 bool inputAtEnd();
+// Forgets buffered input and the end-of-input mark; for tests that put a new stream on descriptor 0.
+void resetInputBuffer();
 
 // Transposition table
 enum ProbeResult : int { ProbeMiss, ProbeExact, ProbeUpperCut, ProbeLowerCut, ProbeNoCut };
