@@ -28,6 +28,12 @@ extern std::int32_t pickPhase[PLY_SLOTS];
 std::int32_t iterativeDeepening(Position& pos, std::uint8_t side);
 void pollClockAndInput();
 
+// Search limits for the protocol ("sd", "st") and the developer tool; the defaults change nothing.
+extern std::int32_t depthLimit;     // last iteration searched, 1..MAX_PLY (default MAX_PLY)
+extern std::int32_t fixedMoveTime;  // centiseconds per move as a hard limit; 0 = a share of engineTime
+extern bool ignoreTimeBudget;       // never consult the budget (tool); unlike analysis, output and stop rules stay
+extern bool ignoreInput;            // the poll never asks standard input (tool and tests)
+
 // Root search and thinking output
 bool nextRootMove(Position& pos, std::uint8_t side);
 std::int32_t searchRoot(Position& pos, int depth, std::uint8_t side, std::int32_t alpha, std::int32_t beta);
@@ -38,6 +44,24 @@ std::int32_t alphaBeta(Position& pos, int depth, int ply, std::uint8_t side, std
                        std::int32_t beta, bool nullOk);
 
 // Move ordering and selection
+// Picker stages held in pickPhase[ply], in the order they run; the interior search starts a node at
+// PhaseHashMove and loops until PhaseDone.
+constexpr std::int32_t PhaseHashMove = 9;
+constexpr std::int32_t PhasePvMove = 2;
+constexpr std::int32_t PhaseCaptures = 3;
+constexpr std::int32_t PhaseGoodCaptures = 4;
+constexpr std::int32_t PhaseKiller1 = 5;
+constexpr std::int32_t PhaseKiller2 = 6;
+constexpr std::int32_t PhaseAllMoves = 8;
+constexpr std::int32_t PhaseRemaining = 7;
+constexpr std::int32_t PhaseDone = 10;
+// Where a move handed out came from, read as pickPhase[ply] right after nextMove answered true.
+constexpr std::int32_t PickedHashMove = PhasePvMove;
+constexpr std::int32_t PickedPvMove = PhaseCaptures;
+constexpr std::int32_t PickedCapture = PhaseGoodCaptures;
+constexpr std::int32_t PickedKiller1 = PhaseKiller2;
+constexpr std::int32_t PickedKiller2 = PhaseAllMoves;
+constexpr std::int32_t PickedGenerated = PhaseRemaining;
 bool nextMove(Position& pos, int ply, std::uint8_t side);
 void recordKiller(Position& pos, Move move, int ply);
 
