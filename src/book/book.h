@@ -28,6 +28,10 @@ bool writeBookKeys();
 std::uint32_t bookLookup(std::uint64_t key, std::uint8_t side);
 bool bookChooseMove(Position& pos, std::uint8_t side, MoveList& rootList);
 int bookRandom();  // 0..32767, never seeded
+// Generator state: 1 in every new process, so a new process repeats its choices.
+extern std::uint32_t bookRandomState;
+// Which of the heaviest book moves r picks (1 or 2): r * bookMoves / 32768 + 1.
+int bookChoice(int r, int bookMoves);
 
 // Book creation
 void createBook(const char* path);
@@ -36,3 +40,5 @@ void writeBook();
 
 // Position files
 bool loadPosition(Position& pos, const char* fileName);
+// Exactly one king of each colour, and the side to move cannot take the enemy king.
+bool positionIsPlayable(const Position& pos, std::uint8_t side);

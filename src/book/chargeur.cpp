@@ -1,16 +1,424 @@
 // Opening book files, book probing, book creation, and the position-file loader.
 #include "book/book.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "frontend/frontend.h"
+#include "makeunmake/makeunmake.h"
+#include "moves/moves.h"
+#include "search/search.h"
+
+// Plain constant-initialised globals: loadBook runs during the Position's static construction.
 BookEntry* bookEntries = nullptr;
 std::int32_t bookEntryCount = 0;
+std::uint32_t bookRandomState = 1;
 
-bool readBookKeys() { return false; }
-void loadBook() {}
-bool writeBookKeys() { return false; }
-std::uint32_t bookLookup(std::uint64_t, std::uint8_t) { return 0; }
-bool bookChooseMove(Position&, std::uint8_t, MoveList&) { return false; }
-int bookRandom() { return 0; }
-void createBook(const char*) {}
-void bookAdd(Position&, std::uint8_t) {}
-void writeBook() {}
-bool loadPosition(Position&, const char*) { return false; }
+namespace {
+
+constexpr const char* BookFileName = "book.bin";
+constexpr const char* KeyFileName = "bookc.bin";
+constexpr int BookRecordSize = 16;
+constexpr int KeyTables = 12;
+constexpr int KeySize = 8;
+
+// The creation table: 2^20 slots, indexed by the low bits of the position key.
+constexpr std::int32_t BookTableSlots = 1 << 20;
+constexpr std::uint32_t BookSlotMask = BookTableSlots - 1;
+// Positions reached this often by the same colour enter "book.bin" (starting-section ones always).
+constexpr std::uint32_t MinimumWrittenCount = 11;
+constexpr std::uint32_t NormalSectionWeight = 1;
+
+// Book moves beyond the two heaviest are never played.
+constexpr int MaxBookChoices = 2;
+constexpr int BookRandomRange = 32768;
+constexpr std::uint32_t BookRandomMultiplier = 1103515245;
+constexpr std::uint32_t BookRandomIncrement = 12345;
+
+// Source text of book creation.
+constexpr int HeaderSize = 256;         // 255 characters and the terminator
+constexpr int MaxMoveWordLength = 9;
+constexpr const char* MoveStartCharacters = "PNBRQKpnrqkabcdefghOo";
+// makeMove writes the per-ply state of index ply + 1, so an opening line holds moves at plies 0..58.
+constexpr int MaxLinePlies = PLY_SLOTS - 1;
+
+bool startingSection = false;
+
+// ---------------------------------------------------------------------------------------------
+// Little-endian encoding, so the files read the same on every machine
+// ---------------------------------------------------------------------------------------------
+
+void putLe(unsigned char* bytes, std::uint64_t value, int size) {
+  for (int i = 0; i < size; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+std::uint64_t getLe(const unsigned char* bytes, int size) {
+  std::uint64_t value = 0;
+  for (int i = size - 1; i >= 0; --i) value = (value << 8) | bytes[i];
+  return value;
+}
+
+void encodeEntry(const BookEntry& entry, unsigned char* record) {
+  putLe(record, entry.keyLow, 4);
+  putLe(record + 4, entry.keyHigh, 4);
+  putLe(record + 8, entry.side, 2);
+  putLe(record + 10, 0, 2);
+  putLe(record + 12, entry.count, 4);
+}
+
+BookEntry decodeEntry(const unsigned char* record) {
+  BookEntry entry;
+  entry.keyLow = static_cast<std::uint32_t>(getLe(record, 4));
+  entry.keyHigh = static_cast<std::uint32_t>(getLe(record + 4, 4));
+  entry.side = static_cast<std::uint16_t>(getLe(record + 8, 2));
+  entry.unused = static_cast<std::uint16_t>(getLe(record + 10, 2));
+  entry.count = static_cast<std::uint32_t>(getLe(record + 12, 4));
+  return entry;
+}
+
+std::uint64_t entryKey(const BookEntry& entry) {
+  return (static_cast<std::uint64_t>(entry.keyHigh) << 32) | entry.keyLow;
+}
+
+// The in-memory book owns its array; a new one frees the old.
+void replaceBook(BookEntry* entries, std::int32_t count) {
+  delete[] bookEntries;
+  bookEntries = entries;
+  bookEntryCount = count;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading the opening text
+// ---------------------------------------------------------------------------------------------
+
+struct SourceReader {
+  std::FILE* file;
+  int line;  // 1 + newlines read so far
+};
+
+int nextChar(SourceReader& in) {
+  const int c = std::getc(in.file);
+  if (c == '\n') in.line += 1;
+  return c;
+}
+
+// Reads up to "]" (or the end of the file), keeping at most 255 characters of the header.
+void readHeader(SourceReader& in, char* header) {
+  int length = 0;
+  for (int c = nextChar(in); c != EOF && c != ']'; c = nextChar(in)) {
+    if (length < HeaderSize - 1) header[length++] = static_cast<char>(c);
+  }
+  header[length] = 0;
+}
+
+void skipComment(SourceReader& in) {
+  for (int c = nextChar(in); c != EOF && c != '}'; c = nextChar(in)) {
+  }
+}
+
+// A move word ends at a blank or a newline (consumed) or after nine characters (the tenth is read
+// on as source text).
+void readMoveWord(SourceReader& in, int first, char* word) {
+  int length = 0;
+  word[length++] = static_cast<char>(first);
+  while (length < MaxMoveWordLength) {
+    const int c = nextChar(in);
+    if (c == EOF || c == ' ' || c == '\n') break;
+    word[length++] = static_cast<char>(c);
+  }
+  word[length] = 0;
+}
+
+bool isMoveStart(int c) { return c != 0 && c != EOF && std::strchr(MoveStartCharacters, c) != nullptr; }
+
+// Takes back every move of the history, newest first, back to where the history began.
+void takeBackLine(Position& pos, int plies, std::uint8_t newestMover) {
+  std::uint8_t mover = newestMover;
+  for (int i = pos.moveCount - 1; i >= 0; --i) {
+    unmakeMove(pos, plies, pos.moveHistory[i].move, mover);
+    mover ^= 1;
+  }
+}
+
+// The parser's coordinate form checks only the squares' owners; a book line may hold legal moves
+// only, so the move played is the generated legal move with the same squares.
+bool findLegalMove(Position& pos, int ply, std::uint8_t side, const ScoredMove& parsed, ScoredMove& legal) {
+  static MoveList candidates;
+  candidates.count = 0;
+  generateCaptures(pos, ply, side, candidates);
+  generateQuietMoves(pos, ply, side, candidates);
+  filterLegalMoves(candidates, pos, ply, side);
+  for (int i = 0; i < candidates.count; ++i) {
+    const Move move = candidates.entries[i].move;
+    if (moveFrom(move) == moveFrom(parsed.move) && moveTo(move) == moveTo(parsed.move)) {
+      legal = candidates.entries[i];
+      return true;
+    }
+  }
+  return false;
+}
+
+int countKings(const Position& pos, int code) {
+  int kings = 0;
+  for (int sq = 0; sq < 64; ++sq) kings += pos.board[sq] == code;
+  return kings;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Book and key files
+// ---------------------------------------------------------------------------------------------
+
+bool readBookKeys() {
+  std::FILE* file = std::fopen(KeyFileName, "rb");
+  if (file == nullptr) return false;
+  unsigned char bytes[KeySize];
+  for (int sq = 0; sq < 64; ++sq) {
+    for (int t = 0; t < KeyTables; ++t) {
+      // Keys that do not match the book would silently corrupt every probe: stop at once.
+      if (std::fread(bytes, 1, KeySize, file) != KeySize) std::exit(1);
+      ZobristKeys[t][sq] = getLe(bytes, KeySize);
+    }
+  }
+  std::fclose(file);
+  return true;
+}
+
+void loadBook() {
+  std::FILE* file = std::fopen(BookFileName, "rb");
+  if (file == nullptr) {
+    std::fputs("Could not open book file.", stderr);
+    return;
+  }
+  std::fseek(file, 0, SEEK_END);
+  const long size = std::ftell(file);
+  std::fseek(file, 0, SEEK_SET);
+  const std::int32_t count = size > 0 ? static_cast<std::int32_t>(size / BookRecordSize) : 0;
+  BookEntry* entries = count > 0 ? new (std::nothrow) BookEntry[count] : nullptr;
+  if (count > 0 && entries == nullptr) {
+    std::fclose(file);
+    return;
+  }
+  std::int32_t read = 0;
+  unsigned char record[BookRecordSize];
+  while (read < count && std::fread(record, 1, BookRecordSize, file) == BookRecordSize) {
+    entries[read++] = decodeEntry(record);
+  }
+  std::fclose(file);
+  replaceBook(entries, read);
+}
+
+bool writeBookKeys() {
+  std::FILE* file = std::fopen(KeyFileName, "wb");
+  if (file == nullptr) return false;
+  unsigned char bytes[KeySize];
+  bool ok = true;
+  for (int sq = 0; sq < 64; ++sq) {
+    for (int t = 0; t < KeyTables; ++t) {
+      putLe(bytes, ZobristKeys[t][sq], KeySize);
+      ok = ok && std::fwrite(bytes, 1, KeySize, file) == KeySize;
+    }
+  }
+  return std::fclose(file) == 0 && ok;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Book probing
+// ---------------------------------------------------------------------------------------------
+
+std::uint32_t bookLookup(std::uint64_t key, std::uint8_t side) {
+  for (std::int32_t i = 0; i < bookEntryCount; ++i) {
+    const BookEntry& entry = bookEntries[i];
+    if (entryKey(entry) == key && entry.side == side && entry.count != 0) return entry.count;
+  }
+  return 0;
+}
+
+int bookRandom() {
+  // The classic linear congruential generator, upper bits kept: 0..32767, state 1 in a new process.
+  bookRandomState = bookRandomState * BookRandomMultiplier + BookRandomIncrement;
+  return static_cast<int>((bookRandomState / 65536) % BookRandomRange);
+}
+
+int bookChoice(int r, int bookMoves) { return r * bookMoves / BookRandomRange + 1; }
+
+bool bookChooseMove(Position& pos, std::uint8_t side, MoveList& rootList) {
+  if (pos.bookMissCount >= 3) return false;
+  for (int i = 0; i < rootList.count; ++i) {
+    ScoredMove& entry = rootList.entries[i];
+    makeMove(pos, 1, entry, side);
+    const std::uint32_t count = bookLookup(pos.hashKey, side);
+    unmakeMove(pos, 1, entry.move, side);
+    // Starting-section weights fit a signed score: they are below 2^28 plus the occurrences.
+    entry.score = static_cast<std::int32_t>(count);
+  }
+  MoveList& row = pos.pvTable[1];
+  row.count = rootList.count;
+  for (int i = 0; i < rootList.count; ++i) row.entries[i] = rootList.entries[i];
+  sortMoveList(row);
+  int bookMoves = 0;
+  while (bookMoves < row.count && row.entries[bookMoves].score > 0) ++bookMoves;
+  row.count = bookMoves;
+  if (bookMoves == 0) {
+    pos.bookMissCount += 1;
+    return false;
+  }
+  const int choices = bookMoves < MaxBookChoices ? bookMoves : MaxBookChoices;
+  const int b = bookChoice(bookRandom(), choices);
+  row.entries[1] = row.entries[b - 1];
+  journalPrintf(journal, "In book...");
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Book creation
+// ---------------------------------------------------------------------------------------------
+
+void bookAdd(Position& pos, std::uint8_t side) {
+  // Only the creation table is indexed by key bits; a book loaded from file is never added to.
+  if (bookEntryCount != BookTableSlots || bookEntries == nullptr) return;
+  BookEntry& slot = bookEntries[static_cast<std::uint32_t>(pos.hashKey) & BookSlotMask];
+  if (entryKey(slot) == 0) {
+    slot.keyLow = static_cast<std::uint32_t>(pos.hashKey);
+    slot.keyHigh = static_cast<std::uint32_t>(pos.hashKey >> 32);
+    slot.side = side;
+    slot.unused = 0;
+    slot.count = startingSection ? STARTING_SECTION_WEIGHT : NormalSectionWeight;
+  } else if (entryKey(slot) == pos.hashKey && slot.side == side) {
+    slot.count += 1;
+  }
+}
+
+void writeBook() {
+  std::FILE* file = std::fopen(BookFileName, "wb");
+  if (file == nullptr) {
+    std::fputs("Could not create book file.", stderr);
+    return;
+  }
+  unsigned char record[BookRecordSize];
+  for (std::int32_t i = 0; i < bookEntryCount; ++i) {
+    const BookEntry& entry = bookEntries[i];
+    if (entryKey(entry) == 0 || entry.count < MinimumWrittenCount) continue;
+    encodeEntry(entry, record);
+    std::fwrite(record, 1, BookRecordSize, file);
+  }
+  std::fclose(file);
+}
+
+void createBook(const char* path) {
+  std::fputs("Allocating memory...\n", stdout);
+  // Checked before anything is written: without the table neither book file may change.
+  BookEntry* table = new (std::nothrow) BookEntry[BookTableSlots]();
+  if (table == nullptr) {
+    std::fputs("Not enough memory to build the book.\n", stderr);
+    return;
+  }
+  replaceBook(table, BookTableSlots);
+  writeBookKeys();
+
+  SourceReader in{std::fopen(path, "rb"), 1};
+  if (in.file == nullptr) {
+    std::fprintf(stderr, "Cannot open book source: %s\n", path);
+    return;
+  }
+  Position& pos = thePosition;
+  int plies = 0;
+  bool skipping = false;
+  std::uint8_t side = White;
+  char header[HeaderSize];
+  char word[MaxMoveWordLength + 1];
+  for (int c = nextChar(in); c != EOF; c = nextChar(in)) {
+    if (c == '[') {
+      readHeader(in, header);
+      if (std::strcmp(header, "Starting book") == 0) startingSection = true;
+      if (std::strcmp(header, "Normal book") == 0) startingSection = false;
+      takeBackLine(pos, plies, side ^ 1);
+      plies = 0;
+      skipping = false;
+      side = White;
+      std::fputc('.', stdout);
+    } else if (skipping) {
+      continue;
+    } else if (c == '{') {
+      skipComment(in);
+    } else if (isMoveStart(c)) {
+      // The message names the line the word starts on, even when a newline ends it.
+      const int wordLine = in.line;
+      readMoveWord(in, c, word);
+      if (plies >= MaxLinePlies) {
+        skipping = true;  // the rest of an over-long line is cut silently
+        continue;
+      }
+      ScoredMove parsed{0, 0};
+      ScoredMove move{0, 0};
+      if (!parseAlgebraicMove(pos, word, plies, side, parsed) || !findLegalMove(pos, plies, side, parsed, move)) {
+        std::fprintf(stderr, "Line: %d, Illegal move: %s\n", wordLine, word);
+        skipping = true;
+        continue;
+      }
+      makeMove(pos, plies, move, side);
+      bookAdd(pos, side);
+      plies += 1;
+      side ^= 1;
+    }
+  }
+  std::fclose(in.file);
+  writeBook();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Position files
+// ---------------------------------------------------------------------------------------------
+
+bool positionIsPlayable(const Position& pos, std::uint8_t side) {
+  if (countKings(pos, King) != 1 || countKings(pos, -King) != 1) return false;
+  const std::uint8_t enemy = side ? Black : White;
+  return isSquareAttacked(pos, kingSquareOf(pos, enemy), side) == 0;
+}
+
+bool loadPosition(Position& pos, const char* fileName) {
+  std::FILE* file = std::fopen(fileName, "rb");
+  if (file == nullptr) return false;
+  static Position previous;  // over a megabyte: never on the stack
+  previous = pos;
+  clearPosition(pos);
+  int square = 0;
+  bool ok = true;
+  int c = std::getc(file);
+  for (; ok && c != EOF && c != ' '; c = std::getc(file)) {
+    if (c >= '0' && c <= '9') {
+      square += c - '0';
+      ok = square <= 64;  // a run past h1 names no square
+    } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+      const char* kinds = "PNBRQK";
+      const char* kind = std::strchr(kinds, c >= 'a' ? c - 'a' + 'A' : c);
+      ok = kind != nullptr && square < 64;
+      if (ok) {
+        const int code = static_cast<int>(kind - kinds) + 1;
+        pos.board[square++] = static_cast<std::int8_t>(c >= 'a' ? -code : code);
+      }
+    } else if (c == '/') {
+      square = (square + 7) / 8 * 8;
+    }
+  }
+  std::uint8_t side = White;
+  if (ok) {
+    c = std::getc(file);
+    ok = c == 'w' || c == 'b';
+    side = c == 'w' ? White : Black;
+  }
+  std::fclose(file);
+  if (ok) {
+    setupPosition(pos);
+    ok = positionIsPlayable(pos, side);
+  }
+  if (!ok) {
+    pos = previous;
+    return false;
+  }
+  sideToMove = side;
+  return true;
+}

@@ -1,4 +1,63 @@
 // Board editor: the edit words that place and remove men while edit mode is on.
 #include "frontend/frontend.h"
 
-void editBoard(Position&, const char*, char* reply) { reply[0] = 0; }
+#include <cstring>
+
+#include "book/book.h"
+
+namespace {
+
+// The reply the protocol suggests for a set-up the engine cannot play; the position stays as before.
+constexpr const char* IllegalPositionReply = "tellusererror Illegal position";
+constexpr const char* PieceLetters = "PNBRQK";
+
+// The position as it was when the current edit began, restored when the edit is refused.
+Position positionBeforeEdit;
+bool editStarted = false;
+
+// Square of a file letter and a rank digit, or NO_SQUARE when they name none.
+int squareOf(const char* text) {
+  if (text[0] < 'a' || text[0] > 'h') return NO_SQUARE;
+  if (text[1] < '1' || text[1] > '8') return NO_SQUARE;
+  return (text[0] - 'a') + 8 * ('8' - text[1]);
+}
+
+// "." derives everything from the mailbox; after "#" the record is already clear, without it the
+// previous history and castling state would not match the edited board, so both are wiped alike.
+bool finishEdit(Position& pos) {
+  std::int8_t board[64];
+  std::memcpy(board, pos.board, sizeof board);
+  clearPosition(pos);
+  std::memcpy(pos.board, board, sizeof board);
+  setupPosition(pos);
+  return positionIsPlayable(pos, sideToMove);
+}
+
+}  // namespace
+
+void editBoard(Position& pos, const char* word, char* reply) {
+  reply[0] = 0;
+  if (!editStarted) {
+    positionBeforeEdit = pos;
+    editStarted = true;
+  }
+  if (std::strcmp(word, "c") == 0) {
+    editColorWhite ^= 1;
+  } else if (std::strcmp(word, "#") == 0) {
+    clearPosition(pos);
+  } else if (std::strcmp(word, ".") == 0) {
+    editMode = 0;
+    editStarted = false;
+    if (!finishEdit(pos)) {
+      pos = positionBeforeEdit;
+      std::strcpy(reply, IllegalPositionReply);
+    }
+  } else if (word[0] == 'x') {
+    const int sq = squareOf(word + 1);
+    if (sq != NO_SQUARE) pos.board[sq] = 0;
+  } else if (word[0] != 0 && std::strchr(PieceLetters, word[0]) != nullptr) {
+    const int sq = squareOf(word + 1);
+    const int kind = static_cast<int>(std::strchr(PieceLetters, word[0]) - PieceLetters) + 1;
+    if (sq != NO_SQUARE) pos.board[sq] = static_cast<std::int8_t>(editColorWhite ? kind : -kind);
+  }
+}
