@@ -1,0 +1,76 @@
+// Shared set-up for the front-end tests: positions from FEN, the journal file, scripted standard input.
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "board/board.h"
+#include "frontend/frontend.h"
+#include "search/search.h"
+
+namespace frontend_test {
+
+inline const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+inline std::string readJournal() {
+  std::ifstream in("Tarzo.log");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline void clearJournal() { std::remove("Tarzo.log"); }
+
+// Puts a fixed text on descriptor 0, so the command arguments are read from it.
+inline void feedInput(const std::string& text) {
+  const std::string path = "scripted_input.txt";
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+  }
+  const int fd = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_GE(dup2(fd, 0), 0);
+  close(fd);
+  resetInputBuffer();
+}
+
+// Every test starts from the initial position, the initial flags and an empty journal, and leaves them so.
+class FrontEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override { restoreGameState(); }
+  void TearDown() override {
+    restoreGameState();
+    feedInput("");
+  }
+
+  static void restoreGameState() {
+    resetPosition(thePosition);
+    setupPosition(thePosition);
+    sideToMove = White;
+    engineToMove = 0;
+    forceMode = 0;
+    editMode = 0;
+    editColorWhite = 0;
+    analyzeMode = 0;
+    xboardMode = 0;
+    postThinking = 1;
+    engineTime = DEFAULT_CLOCK;
+    opponentTime = DEFAULT_CLOCK;
+    clearJournal();
+  }
+
+  static void setPosition(const char* fen) {
+    const char* error = nullptr;
+    ASSERT_TRUE(loadFen(thePosition, fen, sideToMove, &error)) << fen << ": " << (error ? error : "");
+  }
+};
+
+}  // namespace frontend_test
