@@ -1,5 +1,165 @@
 // tarzo-tool search and bench: fixed-depth searches and the node-count signature.
 #include "tool.h"
 
-int searchCommand(int, char**) { return usageError("search not built yet"); }
-int benchCommand(int, char**) { return usageError("bench not built yet"); }
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/board.h"
+#include "book/book.h"
+#include "frontend/frontend.h"
+#include "search/search.h"
+
+namespace {
+
+constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+constexpr std::int32_t ToolTableMegabytes = 1;
+
+// The bench: openings, middlegames, tactics and endgames, both colours to move. Changing the list
+// or the depth changes the signature.
+constexpr const char* BenchPositions[] = {
+    StartFen,
+    "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+    "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 b - - 0 7",
+    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    "8/pp3k2/2p5/3p1p2/3P1P2/2P3K1/PP6/8 w - - 0 1",
+    "8/5pk1/6p1/R7/5P2/6PK/r7/8 b - - 0 1",
+};
+constexpr int BenchDepth = 8;
+
+// Sets thePosition from a FEN or the word startpos; prints the reason and returns false when refused.
+bool loadPositionArgument(const char* text, std::uint8_t& side) {
+  const char* fen = std::strcmp(text, "startpos") == 0 ? StartFen : text;
+  const char* error = "";
+  if (loadFen(thePosition, fen, side, &error)) return true;
+  char message[200];
+  std::snprintf(message, sizeof message, "bad FEN: %s", error);
+  usageError(message);
+  return false;
+}
+
+bool parseDepth(const char* text, int& depth) {
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || value < 1 || value > MAX_PLY) return false;
+  depth = static_cast<int>(value);
+  return true;
+}
+
+// What earlier searches left in the position (killers, hash moves, lines) would make a search depend
+// on the ones before it.
+void clearSearchMemory(Position& pos) {
+  std::memset(pos.pvTable, 0, sizeof pos.pvTable);
+  std::memset(pos.lineMoves, 0, sizeof pos.lineMoves);
+  std::memset(pos.hashMoves, 0, sizeof pos.hashMoves);
+  std::memset(pos.killers, 0, sizeof pos.killers);
+  std::memset(pos.inCheckAt, 0, sizeof pos.inCheckAt);
+}
+
+// A search as in a console game, but to a fixed depth: no clock, no book, no input, a fresh table.
+std::int32_t searchToDepth(std::uint8_t side, int depth) {
+  xboardMode = 0;
+  analyzeMode = 0;
+  postThinking = 1;
+  depthLimit = depth;
+  fixedMoveTime = 0;
+  ignoreTimeBudget = true;
+  ignoreInput = true;
+  bookEntryCount = 0;
+  clearSearchMemory(thePosition);
+
+  TTableTrans table(ToolTableMegabytes);
+  transTable = &table;
+  thinkStartTime = readClock();
+  const std::int32_t score = iterativeDeepening(thePosition, side);
+  transTable = nullptr;
+  return score;
+}
+
+void bestMoveText(char* text) {
+  if (thePosition.moveLists[1].count == 0) {
+    std::strcpy(text, "none");
+    return;
+  }
+  moveToText(thePosition.pvTable[1].entries[1], text);
+}
+
+// Standard output goes to /dev/null while the bench searches, so only its summary lines show.
+class QuietOutput {
+ public:
+  QuietOutput() {
+    std::fflush(stdout);
+    saved_ = dup(STDOUT_FILENO);
+    const int sink = open("/dev/null", O_WRONLY);
+    if (sink >= 0) {
+      dup2(sink, STDOUT_FILENO);
+      close(sink);
+    }
+  }
+  ~QuietOutput() {
+    std::fflush(stdout);
+    if (saved_ >= 0) {
+      dup2(saved_, STDOUT_FILENO);
+      close(saved_);
+    }
+  }
+  QuietOutput(const QuietOutput&) = delete;
+  QuietOutput& operator=(const QuietOutput&) = delete;
+
+ private:
+  int saved_;
+};
+
+}  // namespace
+
+int searchCommand(int argc, char** argv) {
+  if (argc != 2) return usageError("search takes one position and one depth");
+  int depth = 0;
+  if (!parseDepth(argv[1], depth)) return usageError("depth must be 1 to 59");
+  std::uint8_t side = White;
+  if (!loadPositionArgument(argv[0], side)) return 2;
+
+  const std::int32_t score = searchToDepth(side, depth);
+  char text[MOVE_TEXT_SIZE];
+  bestMoveText(text);
+  std::printf("\nbestmove %s score %d nodes %d\n", text, score, nodeCount);
+  return 0;
+}
+
+int benchCommand(int argc, char**) {
+  if (argc != 0) return usageError("bench takes no arguments");
+  // The journal of a bench is of no use to anyone.
+  std::strcpy(journal.fileName, "/dev/null");
+
+  long long totalNodes = 0;
+  std::chrono::steady_clock::duration elapsed{};
+  int index = 0;
+  for (const char* fen : BenchPositions) {
+    std::uint8_t side = White;
+    if (!loadPositionArgument(fen, side)) return 2;
+    std::int32_t score = 0;
+    const auto start = std::chrono::steady_clock::now();
+    {
+      QuietOutput quiet;
+      score = searchToDepth(side, BenchDepth);
+    }
+    elapsed += std::chrono::steady_clock::now() - start;
+    char text[MOVE_TEXT_SIZE];
+    bestMoveText(text);
+    std::printf("position %2d: bestmove %s score %d nodes %d\n", ++index, text, score, nodeCount);
+    totalNodes += nodeCount;
+  }
+
+  long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+  if (ms < 1) ms = 1;
+  std::printf("bench nodes %lld time %lld ms nps %lld\n", totalNodes, ms, totalNodes * 1000 / ms);
+  return 0;
+}

@@ -1,7 +1,49 @@
 // Output side of the front end: move text, variation text and the move line.
 #include "frontend/frontend.h"
 
-void moveToText(const ScoredMove&, char* text) { text[0] = 0; }
-void variationToText(char* text, const MoveList&) { text[0] = 0; }
-void sendMove(const char*) {}
-std::ostream& endLine(std::ostream& out) { return out; }
+#include <iostream>
+
+namespace {
+
+// "e2e4" plus the blank that follows each move of a variation.
+constexpr int VariationMoveChars = MOVE_TEXT_SIZE;
+
+void squareToText(int sq, char* text) {
+  text[0] = static_cast<char>('a' + fileOf(sq));
+  text[1] = static_cast<char>('8' - rowOf(sq));
+}
+
+}  // namespace
+
+void moveToText(const ScoredMove& move, char* text) {
+  squareToText(moveFrom(move.move), text);
+  squareToText(moveTo(move.move), text + 2);
+  text[4] = 0;
+}
+
+// The buffer holds VARIATION_SIZE bytes: a line too long for it stops after the last whole move that fits.
+void variationToText(char* text, const MoveList& row) {
+  int length = 0;
+  text[0] = 0;
+  for (int i = 1; i <= row.count && i < MAX_MOVES; ++i) {
+    if (length + VariationMoveChars >= VARIATION_SIZE) break;
+    moveToText(row.entries[i], text + length);
+    length += VariationMoveChars - 1;
+    text[length++] = ' ';
+    text[length] = 0;
+  }
+}
+
+void sendMove(const char* text) {
+  if (xboardMode) {
+    std::cout << "move " << text << endLine;
+  } else {
+    std::cout << endLine << "My move: " << text << endLine << endLine;
+  }
+}
+
+std::ostream& endLine(std::ostream& out) {
+  out << '\n';
+  out.flush();
+  return out;
+}

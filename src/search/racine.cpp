@@ -1,5 +1,109 @@
-// Root search and thinking output.
+// Root search and thinking output: one iteration over the ordered root moves, each new best move reported.
 #include "search/search.h"
 
-std::int32_t searchRoot(Position&, int, std::uint8_t, std::int32_t alpha, std::int32_t) { return alpha; }
-void printThinking(Position&, int) {}
+#include <cstdio>
+
+#include "frontend/frontend.h"
+#include "makeunmake/makeunmake.h"
+#include "moves/moves.h"
+
+namespace {
+
+constexpr double PawnsPerCentipawn = 0.01;
+constexpr double SecondsPerCentisecond = 0.01;
+
+// The progress line before each root move: "stat01:" in analysis, an overwritten console line
+// otherwise, nothing for an interface outside analysis.
+void printProgress(int index, int count) {
+  if (analyzeMode) {
+    std::printf("stat01: %d %d %d %d %d\n", readClock() - deepeningStartTime, nodeCount, iterationDepth,
+                count - index - 1, count);
+  } else if (!xboardMode) {
+    std::printf("\r [%d] (%2d/%d)", iterationDepth, index + 1, count);
+  }
+}
+
+// A child search of the root move just made: the interior search while depth remains, else the
+// quiescence search.
+std::int32_t searchChild(Position& pos, int newDepth, std::uint8_t opponent, std::int32_t alpha, std::int32_t beta) {
+  if (newDepth > 0) return -alphaBeta(pos, newDepth, 2, opponent, -beta, -alpha, true);
+  return -quiesce(pos, 2, opponent, -beta, -alpha);
+}
+
+}  // namespace
+
+std::int32_t searchRoot(Position& pos, int depth, std::uint8_t side, std::int32_t alpha, std::int32_t beta) {
+  pollClockAndInput();
+  std::int32_t best = alpha;
+  MoveList& root = pos.moveLists[1];
+  const std::uint8_t opponent = side ^ 1;
+
+  while (nextRootMove(pos, side) && !abortSearch) {
+    const int i = root.cursor;
+    printProgress(i, root.count);
+
+    ScoredMove& entry = root.entries[i];
+    makeMove(pos, 1, entry, side);
+    pos.lineMoves[2] = entry;
+
+    // A root move that gives check is searched one ply deeper.
+    const bool check = inCheck(pos, opponent) != 0;
+    pos.inCheckAt[2] = check;
+    const int newDepth = depth - 1 + (check ? 1 : 0);
+
+    std::int32_t score;
+    if (i == 0) {
+      score = searchChild(pos, newDepth, opponent, best, beta);
+    } else {
+      score = searchChild(pos, newDepth, opponent, best, best + 1);
+      if (score > best && score < beta) score = searchChild(pos, newDepth, opponent, best, beta);
+    }
+
+    pos.lineMoves[2].score = score;
+    entry.score = score;
+    unmakeMove(pos, 1, entry.move, side);
+
+    if (abortSearch) break;
+    if (score > best) {
+      printThinking(pos, iterationDepth);
+      if (score >= beta) return score;
+      best = score;
+    } else if (i == 0) {
+      // A first move that does not beat alpha ends the iteration as a fail low.
+      return best;
+    }
+  }
+  return best;
+}
+
+void printThinking(Position& pos, int depth) {
+  MoveList& pv = pos.pvTable[1];
+  pv.count = depth;
+  pv.entries[1].score = pos.lineMoves[2].score;
+  const std::int32_t score = pv.entries[1].score;
+  const MoveList& root = pos.moveLists[1];
+
+  if (xboardMode && !postThinking) return;
+
+  char text[VARIATION_SIZE];
+  variationToText(text, pv);
+  const double seconds = (readClock() - thinkStartTime) * SecondsPerCentisecond;
+  const double pawns = score * PawnsPerCentipawn;
+
+  if (xboardMode) {
+    if (analyzeMode) {
+      // The opening parenthesis is never closed: that is the analysis line interfaces expect here.
+      std::printf("%d %d %d %d (%s\n", depth, score, readClock() - deepeningStartTime, nodeCount, text);
+    } else {
+      std::printf("%d %d %d %d %s\n", depth, score, readClock() - thinkStartTime, nodeCount, text);
+    }
+    journalPrintf(journal, "[%2d] (%2d/%d) n: %8d  %5.2f   % 7.2f %s", depth, root.cursor + 1, root.count, nodeCount,
+                  seconds, pawns, text);
+    return;
+  }
+
+  std::printf("\r [%d] (%2d/%d)  n: %8d %5.2f   % 7.2f %s\n", depth, root.cursor + 1, root.count, nodeCount, seconds,
+              pawns, text);
+  journalPrintf(journal, "\r[%2d] (%2d/%d) n: %8d  %5.2f   % 7.2f %s", depth, root.cursor + 1, root.count, nodeCount,
+                seconds, pawns, text);
+}
