@@ -1,0 +1,255 @@
+// Command interpreter: the effect, reply, printed text and journal lines of each command word.
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "frontend/frontend_fixture.h"
+#include "makeunmake/makeunmake.h"
+
+namespace {
+
+using frontend_test::FrontEndTest;
+using frontend_test::feedInput;
+using frontend_test::readJournal;
+
+class CommandTest : public FrontEndTest {
+ protected:
+  char reply[REPLY_SIZE];
+
+  // Runs one command word with the given text as the rest of the input; returns what it printed.
+  std::string run(const char* word, const std::string& input, bool expectedResult) {
+    feedInput(input);
+    ::testing::internal::CaptureStdout();
+    std::strcpy(reply, "stale");
+    const bool result = interpretCommand(word, reply);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(result, expectedResult) << word;
+    return printed;
+  }
+
+  static std::string nextInputWord() {
+    char word[WORD_SIZE];
+    return readInputWord(word, WORD_SIZE) ? std::string(word) : std::string("<end of input>");
+  }
+};
+
+TEST_F(CommandTest, LevelTakesTheBaseMinutesAndConsumesThreeWords) {
+  struct Case {
+    const char* input;
+    std::int32_t engineTime;
+  };
+  const Case cases[] = {
+      {"40 5 0 next", 30000},
+      {"0 1 12 next", 6000},
+      {"40 0:30 0 next", 0},         // leading digits only
+      {"40 x 0 next", 0},            // no digit at all
+      {"40 +5 0 next", 0},           // a sign is not a digit
+      {"40\n5\n0\nnext", 30000},     // arguments may sit on later lines
+      {"123456789012345678 5 0 next", 30000},   // an overlong word is cut, the rest of it dropped
+      {"40 123456789012345 0 next", 2147483647},  // cut to 11 digits, and the clock saturates
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    engineTime = 1;
+    EXPECT_EQ(run("level", c.input, true), "");
+    EXPECT_EQ(engineTime, c.engineTime);
+    EXPECT_EQ(opponentTime, DEFAULT_CLOCK);
+    EXPECT_EQ(nextInputWord(), "next");
+  }
+}
+
+TEST_F(CommandTest, TimeStoresAndJournalsTheEngineClock) {
+  run("time", "500\n", true);
+  EXPECT_EQ(engineTime, 500);
+  EXPECT_EQ(opponentTime, DEFAULT_CLOCK);
+  EXPECT_EQ(readJournal(), "500\n");
+
+  run("otim", "250\n", true);
+  EXPECT_EQ(opponentTime, 250);
+  EXPECT_EQ(engineTime, 500);
+}
+
+TEST_F(CommandTest, ClockWithoutANumberLeavesTheWordInTheInput) {
+  for (const char* word : {"time", "otim"}) {
+    SCOPED_TRACE(word);
+    engineTime = 1234;
+    opponentTime = 4321;
+    run(word, "e2e4 next", true);
+    EXPECT_EQ(engineTime, 1234);
+    EXPECT_EQ(opponentTime, 4321);
+    EXPECT_EQ(nextInputWord(), "e2e4");
+  }
+}
+
+TEST_F(CommandTest, NewRestoresTheGameButNotAnalysis) {
+  std::int8_t initialBoard[64];
+  std::memcpy(initialBoard, thePosition.board, sizeof initialBoard);
+  const std::uint64_t initialKey = thePosition.hashKey;
+  ScoredMove move{};
+  ASSERT_TRUE(parseCoordinateMove(thePosition, "e2e4", 1, White, move));
+  makeGameMove(thePosition, move, White);
+  sideToMove = Black;
+  engineToMove = 1;
+  forceMode = 1;
+  analyzeMode = 1;
+  engineTime = 5;
+  opponentTime = 6;
+
+  run("new", "", true);
+
+  EXPECT_EQ(std::memcmp(thePosition.board, initialBoard, sizeof initialBoard), 0);
+  EXPECT_EQ(thePosition.hashKey, initialKey);
+  EXPECT_EQ(thePosition.moveCount, 0);
+  EXPECT_EQ(sideToMove, White);
+  EXPECT_EQ(engineToMove, 0);
+  EXPECT_EQ(forceMode, 0);
+  EXPECT_EQ(analyzeMode, 1);
+  EXPECT_EQ(engineTime, DEFAULT_CLOCK);
+  EXPECT_EQ(opponentTime, DEFAULT_CLOCK);
+  EXPECT_STREQ(reply, "");
+}
+
+TEST_F(CommandTest, FlagCommandsSetTheirFlagAndJournalTheirLine) {
+  struct Case {
+    const char* word;
+    bool result;
+    const char* journal;
+  };
+  const Case cases[] = {
+      {"xboard", true, "Interface graphique: Winboard\n"},
+      {"white", true, "Les blancs jouent.\n"},
+      {"black", true, "Les noirs jouent.\n"},
+      {"edit", true, "Edit.\n"},
+      {"exit", true, "Exit.\n"},
+      {"analyze", false, "Analyse.\n"},
+      {"force", true, ""},
+      {"post", true, ""},
+      {"nopost", true, ""},
+      {"random", true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    frontend_test::clearJournal();
+    sideToMove = White;
+    engineToMove = 0;
+    forceMode = 1;
+    analyzeMode = 1;
+    editMode = 0;
+    editColorWhite = 0;
+    xboardMode = 0;
+    postThinking = 1;
+    if (std::strcmp(c.word, "white") == 0) sideToMove = Black;
+    if (std::strcmp(c.word, "exit") == 0) engineToMove = 1;
+    if (std::strcmp(c.word, "force") == 0) forceMode = 0;
+    EXPECT_EQ(run(c.word, "", c.result), "");
+    EXPECT_STREQ(reply, "");
+    EXPECT_EQ(readJournal(), c.journal);
+    const std::string w = c.word;
+    EXPECT_EQ(xboardMode, w == "xboard" ? 1 : 0);
+    EXPECT_EQ(sideToMove, w == "black" ? Black : White);
+    EXPECT_EQ(editMode, w == "edit" ? 1 : 0);
+    EXPECT_EQ(editColorWhite, w == "edit" ? 1 : 0);
+    EXPECT_EQ(forceMode, (w == "exit" || w == "analyze") ? 0 : 1);
+    EXPECT_EQ(analyzeMode, w == "exit" ? 0 : 1);
+    EXPECT_EQ(engineToMove, w == "analyze" ? 1 : 0);
+    EXPECT_EQ(postThinking, w == "nopost" ? 0 : 1);
+  }
+  editMode = 0;
+}
+
+TEST_F(CommandTest, GoGreetsAndHandsTheMoveToTheEngine) {
+  forceMode = 1;
+  EXPECT_EQ(run("go", "", false), "tellics set 1 Tarzo v2.1.1\ntellics say Hello from Tarzo v2.1.1\n");
+  EXPECT_EQ(engineToMove, 1);
+  EXPECT_EQ(forceMode, 0);
+  EXPECT_EQ(sideToMove, White);
+  EXPECT_EQ(readJournal(), "Demarrage.\n");
+}
+
+TEST_F(CommandTest, PonderingCommandsPrintTheirNotice) {
+  EXPECT_EQ(run("hard", "", true), "(no pondering)\n");
+  EXPECT_EQ(run("easy", "", true), "(no pondering)\n");
+}
+
+TEST_F(CommandTest, ResultDropsTheRestOfItsLineOnly) {
+  run("result", "1-0 {White mates}\nnext", true);
+  EXPECT_EQ(nextInputWord(), "next");
+}
+
+TEST_F(CommandTest, UndoWithoutHistoryChangesNothing) {
+  EXPECT_EQ(run("undo", "", true), "");
+  EXPECT_STREQ(reply, "Error (no move to undo): undo");
+  EXPECT_EQ(sideToMove, White);
+  EXPECT_EQ(engineToMove, 0);
+  EXPECT_EQ(thePosition.moveCount, 0);
+  EXPECT_EQ(thePosition.board[52], Pawn);
+}
+
+TEST_F(CommandTest, UndoTakesBackTheLastMoveAndLetsTheEngineMove) {
+  ScoredMove move{};
+  ASSERT_TRUE(parseCoordinateMove(thePosition, "e2e4", 1, White, move));
+  makeGameMove(thePosition, move, White);
+  sideToMove = Black;
+  forceMode = 1;
+  run("undo", "", false);
+  EXPECT_STREQ(reply, "");
+  EXPECT_EQ(thePosition.moveCount, 0);
+  EXPECT_EQ(thePosition.board[52], Pawn);
+  EXPECT_EQ(thePosition.board[36], 0);
+  EXPECT_EQ(sideToMove, White);
+  EXPECT_EQ(engineToMove, 1);
+  EXPECT_EQ(forceMode, 0);
+}
+
+TEST_F(CommandTest, QuitJournalsTheBoardPicture) {
+  run("quit", "", true);
+  EXPECT_EQ(readJournal(),
+            "-4-2-3-5-6-3-2-4\n"
+            "-1-1-1-1-1-1-1-1\n"
+            "+0+0+0+0+0+0+0+0\n"
+            "+0+0+0+0+0+0+0+0\n"
+            "+0+0+0+0+0+0+0+0\n"
+            "+0+0+0+0+0+0+0+0\n"
+            "+1+1+1+1+1+1+1+1\n"
+            "+4+2+3+5+6+3+2+4\n"
+            "\n");
+}
+
+TEST_F(CommandTest, LoadposReadsItsFileName) {
+  {
+    std::ofstream("after_e4.pos") << "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n";
+  }
+  EXPECT_EQ(run("loadpos", "after_e4.pos next", true), "Entrez le nom de fichier: Chargement ok.");
+  EXPECT_EQ(sideToMove, Black);
+  EXPECT_EQ(thePosition.board[36], Pawn);
+  EXPECT_EQ(nextInputWord(), "next");
+
+  EXPECT_EQ(run("loadpos", "no_such_file.pos", true), "Entrez le nom de fichier: Chargement pas reussi.");
+}
+
+TEST_F(CommandTest, LoadposCutsALongNameToFiftyNineCharacters) {
+  const std::string kept(59, 'p');
+  {
+    std::ofstream(kept) << "4k3/8/8/8/8/8/8/4K3 w\n";
+  }
+  EXPECT_EQ(run("loadpos", kept + "tail_that_is_dropped next", true), "Entrez le nom de fichier: Chargement ok.");
+  EXPECT_EQ(thePosition.board[4], -King);
+  EXPECT_EQ(thePosition.board[0], 0);
+  EXPECT_EQ(nextInputWord(), "next");
+}
+
+TEST_F(CommandTest, OtherWordsAreNotCommands) {
+  for (const char* word : {"Quit", "UNDO", "Go", "e2e4", "levels", "", "quit2"}) {
+    SCOPED_TRACE(word);
+    EXPECT_EQ(run(word, "untouched", false), "");
+    EXPECT_STREQ(reply, "");
+    EXPECT_EQ(readJournal(), "");
+    EXPECT_EQ(nextInputWord(), "untouched");
+  }
+  EXPECT_EQ(engineToMove, 0);
+  EXPECT_EQ(sideToMove, White);
+}
+
+}  // namespace
