@@ -1,4 +1,79 @@
 // tarzo-tool perft: leaf counts of the legal move tree.
 #include "tool.h"
 
-int perftCommand(int, char**) { return usageError("perft not built yet"); }
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/board.h"
+#include "makeunmake/makeunmake.h"
+#include "moves/moves.h"
+
+namespace {
+
+constexpr int MaxPerftDepth = MAX_PLY - 1;  // every ply of the walk needs its own move list
+constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+void squareText(int sq, char* out) {
+  out[0] = static_cast<char>('a' + fileOf(sq));
+  out[1] = static_cast<char>('8' - rowOf(sq));
+}
+
+bool parseDepth(const char* text, int& depth) {
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || value < 1 || value > MaxPerftDepth) return false;
+  depth = static_cast<int>(value);
+  return true;
+}
+
+// Root moves one by one, each with the leaves below it, in generation order.
+std::uint64_t divide(Position& pos, int depth, std::uint8_t side) {
+  MoveList& root = pos.moveLists[1];
+  root.count = 0;
+  generateCaptures(pos, 1, side, root);
+  generateQuietMoves(pos, 1, side, root);
+  std::uint64_t total = 0;
+  for (int i = 0; i < root.count; i++) {
+    const ScoredMove entry = root.entries[i];
+    makeMove(pos, 1, entry, side);
+    if (!inCheck(pos, side)) {
+      const std::uint64_t nodes = countLeafNodes(pos, 2, depth - 1, side ? 0 : 1);
+      char text[5] = {};
+      squareText(moveFrom(entry.move), text);
+      squareText(moveTo(entry.move), text + 2);
+      std::printf("%s: %" PRIu64 "\n", text, nodes);
+      total += nodes;
+    }
+    unmakeMove(pos, 1, entry.move, side);
+  }
+  return total;
+}
+
+}  // namespace
+
+int perftCommand(int argc, char** argv) {
+  if (argc < 2 || argc > 3) return usageError("perft needs a FEN (or startpos) and a depth");
+  bool divideRoot = false;
+  if (argc == 3) {
+    if (std::strcmp(argv[2], "--divide") != 0) return usageError("unknown perft option");
+    divideRoot = true;
+  }
+  int depth = 0;
+  if (!parseDepth(argv[1], depth)) return usageError("perft depth must be a whole number from 1 to 57");
+  const char* fen = std::strcmp(argv[0], "startpos") == 0 ? StartFen : argv[0];
+  std::uint8_t side = White;
+  const char* error = nullptr;
+  if (!loadFen(thePosition, fen, side, &error)) return usageError(error);
+
+  const auto start = std::chrono::steady_clock::now();
+  const std::uint64_t nodes = divideRoot ? divide(thePosition, depth, side) : countLeafNodes(thePosition, 1, depth, side);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+  const long long micros = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
+  const std::uint64_t nps = micros > 0 ? nodes * 1000000 / static_cast<std::uint64_t>(micros) : nodes;
+  std::printf("nodes %" PRIu64 " time %lld ms nps %" PRIu64 "\n", nodes, ms, nps);
+  return 0;
+}

@@ -1,4 +1,294 @@
 // FEN reader: sets the global position and side to move from Forsyth-Edwards Notation, refusing malformed or impossible positions.
 #include "board/board.h"
 
-bool loadFen(Position&, const char*, std::uint8_t&, const char** error) { *error = "not built"; return false; }
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int MaxFields = 6;
+constexpr int MinFields = 4;  // the half-move clock and move number may be left out
+constexpr int MaxFieldLength = 96;
+constexpr long MaxClock = 9999;  // larger numbers are taken as typing errors
+
+struct FenFields {
+  char text[MaxFields][MaxFieldLength];
+  int count;
+};
+
+// Splits on blanks; false when there are too many fields or one is absurdly long.
+bool splitFields(const char* fen, FenFields& fields, const char** error) {
+  fields.count = 0;
+  const char* p = fen;
+  while (true) {
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') p++;
+    if (*p == '\0') break;
+    if (fields.count == MaxFields) {
+      *error = "FEN has more than six fields";
+      return false;
+    }
+    int length = 0;
+    while (*p != '\0' && *p != ' ' && *p != '\t' && *p != '\n' && *p != '\r') {
+      if (length == MaxFieldLength - 1) {
+        *error = "FEN field too long";
+        return false;
+      }
+      fields.text[fields.count][length++] = *p++;
+    }
+    fields.text[fields.count][length] = '\0';
+    fields.count++;
+  }
+  if (fields.count < MinFields) {
+    *error = "FEN needs placement, side to move, castling and en-passant fields";
+    return false;
+  }
+  return true;
+}
+
+int codeOfLetter(char c) {
+  switch (c) {
+    case 'P': return Pawn;
+    case 'N': return Knight;
+    case 'B': return Bishop;
+    case 'R': return Rook;
+    case 'Q': return Queen;
+    case 'K': return King;
+    case 'p': return -Pawn;
+    case 'n': return -Knight;
+    case 'b': return -Bishop;
+    case 'r': return -Rook;
+    case 'q': return -Queen;
+    case 'k': return -King;
+    default: return 0;
+  }
+}
+
+// Eight ranks from the eighth down, squares 0..63 in order.
+bool parsePlacement(const char* text, std::int8_t board[64], const char** error) {
+  int sq = 0;
+  int rank = 0;
+  int file = 0;
+  for (const char* p = text;; p++) {
+    const char c = *p;
+    if (c == '/' || c == '\0') {
+      if (file != 8) {
+        *error = "FEN rank does not hold exactly eight squares";
+        return false;
+      }
+      rank++;
+      if (c == '\0') break;
+      if (rank == 8) {
+        *error = "FEN placement has more than eight ranks";
+        return false;
+      }
+      file = 0;
+      continue;
+    }
+    if (c >= '1' && c <= '8') {
+      const int run = c - '0';
+      if (file + run > 8) {
+        *error = "FEN rank does not hold exactly eight squares";
+        return false;
+      }
+      for (int i = 0; i < run; i++) board[sq++] = 0;
+      file += run;
+      continue;
+    }
+    const int code = codeOfLetter(c);
+    if (code == 0) {
+      *error = "FEN placement has an unknown letter";
+      return false;
+    }
+    if (file == 8) {
+      *error = "FEN rank does not hold exactly eight squares";
+      return false;
+    }
+    board[sq++] = static_cast<std::int8_t>(code);
+    file++;
+  }
+  if (rank != 8) {
+    *error = "FEN placement needs eight ranks";
+    return false;
+  }
+  return true;
+}
+
+bool checkMen(const std::int8_t board[64], const char** error) {
+  int whiteKings = 0;
+  int blackKings = 0;
+  for (int sq = 0; sq < 64; sq++) {
+    if (board[sq] == King) whiteKings++;
+    if (board[sq] == -King) blackKings++;
+    const bool edgeRank = sq < 8 || sq >= 56;
+    if (edgeRank && (board[sq] == Pawn || board[sq] == -Pawn)) {
+      *error = "FEN has a pawn on the first or last rank";
+      return false;
+    }
+  }
+  if (whiteKings != 1 || blackKings != 1) {
+    *error = "FEN needs exactly one king of each colour";
+    return false;
+  }
+  return true;
+}
+
+int signOf(int v) { return (v > 0) - (v < 0); }
+
+// Whether the man on from (of either colour) attacks target, from the mailbox alone.
+bool manAttacks(const std::int8_t board[64], int from, int target) {
+  const int code = board[from];
+  const int kind = code < 0 ? -code : code;
+  const int dr = rowOf(target) - rowOf(from);
+  const int df = fileOf(target) - fileOf(from);
+  const int adr = dr < 0 ? -dr : dr;
+  const int adf = df < 0 ? -df : df;
+  if (adr == 0 && adf == 0) return false;
+  switch (kind) {
+    case Pawn: return adf == 1 && dr == (code > 0 ? -1 : 1);  // White pawns advance toward row 0
+    case Knight: return (adr == 1 && adf == 2) || (adr == 2 && adf == 1);
+    case King: return adr <= 1 && adf <= 1;
+    default: break;
+  }
+  const bool diagonal = adr == adf;
+  const bool straight = adr == 0 || adf == 0;
+  if (!((diagonal && (kind == Bishop || kind == Queen)) || (straight && (kind == Rook || kind == Queen)))) return false;
+  const int step = 8 * signOf(dr) + signOf(df);
+  for (int sq = from + step; sq != target; sq += step) {
+    if (board[sq] != 0) return false;
+  }
+  return true;
+}
+
+bool canTakeKing(const std::int8_t board[64], std::uint8_t side) {
+  const int enemyKingCode = side ? -King : King;
+  int target = 0;
+  while (board[target] != enemyKingCode) target++;
+  for (int sq = 0; sq < 64; sq++) {
+    const bool ours = side ? board[sq] > 0 : board[sq] < 0;
+    if (ours && manAttacks(board, sq, target)) return true;
+  }
+  return false;
+}
+
+bool parseSide(const char* text, std::uint8_t& side, const char** error) {
+  if (std::strcmp(text, "w") == 0) side = White;
+  else if (std::strcmp(text, "b") == 0) side = Black;
+  else {
+    *error = "FEN side to move must be w or b";
+    return false;
+  }
+  return true;
+}
+
+// Rights absent from the field are lost; so is a right whose king or rook is not on its home square.
+bool parseCastling(const char* text, const std::int8_t board[64], std::uint8_t& lost, const char** error) {
+  lost = WhiteShortLost | WhiteLongLost | BlackShortLost | BlackLongLost;
+  if (std::strcmp(text, "-") == 0) return true;
+  struct Right {
+    char letter;
+    std::uint8_t bit;
+    int kingSquare;
+    int rookSquare;
+    int sign;
+  };
+  static constexpr Right Rights[] = {
+      {'K', WhiteShortLost, 60, 63, 1}, {'Q', WhiteLongLost, 60, 56, 1},
+      {'k', BlackShortLost, 4, 7, -1},  {'q', BlackLongLost, 4, 0, -1},
+  };
+  std::uint8_t seen = 0;
+  for (const char* p = text; *p; p++) {
+    const Right* right = nullptr;
+    for (const Right& r : Rights) {
+      if (r.letter == *p) right = &r;
+    }
+    if (right == nullptr || (seen & right->bit)) {
+      *error = "FEN castling field must be - or letters from KQkq, each at most once";
+      return false;
+    }
+    seen |= right->bit;
+    if (board[right->kingSquare] == right->sign * King && board[right->rookSquare] == right->sign * Rook) {
+      lost &= static_cast<std::uint8_t>(~right->bit);
+    }
+  }
+  return true;
+}
+
+// The en-passant square lies behind a pawn of the side that just moved, with its path empty.
+bool parseEnPassant(const char* text, const std::int8_t board[64], std::uint8_t side, int& square,
+                    const char** error) {
+  square = NO_SQUARE;
+  if (std::strcmp(text, "-") == 0) return true;
+  const char expectedRank = side ? '6' : '3';
+  if (std::strlen(text) != 2 || text[0] < 'a' || text[0] > 'h' || text[1] != expectedRank) {
+    *error = side ? "FEN en-passant square must be - or on the sixth rank when White moves"
+                  : "FEN en-passant square must be - or on the third rank when Black moves";
+    return false;
+  }
+  const int sq = 8 * ('8' - text[1]) + (text[0] - 'a');
+  const int ahead = side ? sq + 8 : sq - 8;   // where the pawn that passed now stands
+  const int behind = side ? sq - 8 : sq + 8;  // where it started
+  const int passedPawn = side ? -Pawn : Pawn;
+  if (board[sq] != 0 || board[behind] != 0 || board[ahead] != passedPawn) {
+    *error = "FEN en-passant square does not follow a two-square pawn step";
+    return false;
+  }
+  square = sq;
+  return true;
+}
+
+bool parseNumber(const char* text, long low, long& value) {
+  if (*text == '\0' || std::strlen(text) > 5) return false;
+  for (const char* p = text; *p; p++) {
+    if (*p < '0' || *p > '9') return false;
+  }
+  value = std::strtol(text, nullptr, 10);
+  return value >= low && value <= MaxClock;
+}
+
+}  // namespace
+
+bool loadFen(Position& pos, const char* fen, std::uint8_t& side, const char** error) {
+  static const char* ignored;
+  if (error == nullptr) error = &ignored;
+  if (fen == nullptr) {
+    *error = "no FEN given";
+    return false;
+  }
+  static FenFields fields;
+  if (!splitFields(fen, fields, error)) return false;
+
+  std::int8_t board[64];
+  std::uint8_t newSide = White;
+  std::uint8_t lost = 0;
+  int epSquare = NO_SQUARE;
+  long halfMoves = 0;
+  long moveNumber = 1;
+  if (!parsePlacement(fields.text[0], board, error) || !parseSide(fields.text[1], newSide, error) ||
+      !checkMen(board, error) || !parseCastling(fields.text[2], board, lost, error) ||
+      !parseEnPassant(fields.text[3], board, newSide, epSquare, error)) {
+    return false;
+  }
+  if (fields.count > 4 && !parseNumber(fields.text[4], 0, halfMoves)) {
+    *error = "FEN half-move clock must be a number from 0 to 9999";
+    return false;
+  }
+  if (fields.count > 5 && !parseNumber(fields.text[5], 1, moveNumber)) {
+    *error = "FEN move number must be a number from 1 to 9999";
+    return false;
+  }
+  if (canTakeKing(board, newSide)) {
+    *error = "FEN side to move could take the enemy king";
+    return false;
+  }
+
+  clearPosition(pos);
+  std::memcpy(pos.board, board, sizeof board);
+  setupPosition(pos);
+  pos.castleLost[1] = lost;
+  if (newSide == White) pos.epSquareBlack[1] = epSquare;
+  else pos.epSquareWhite[1] = epSquare;
+  pos.fiftyCount = static_cast<std::int32_t>(halfMoves);
+  pos.moveCount = 0;
+  side = newSide;
+  return true;
+}

@@ -1,5 +1,87 @@
 // Unmake move and take-back: exact reversal of a made move.
 #include "makeunmake/makeunmake.h"
 
-void unmakeMove(Position&, int, Move, std::uint8_t) {}
-bool takeBackMove(Position&) { return false; }
+#include "frontend/frontend.h"
+#include "makeunmake/occupancy.h"
+
+namespace {
+
+constexpr int PromotionGain = 900 - 100;  // a queen replaced a pawn
+
+}  // namespace
+
+void unmakeMove(Position& pos, int ply, Move move, std::uint8_t side) {
+  const int from = moveFrom(move);
+  const int to = moveTo(move);
+  const int piece = movePiece(move);
+  const int captured = moveCaptured(move);
+  const std::uint8_t white = side ? 1 : 0;
+  const int us = white ? 0 : 1;  // offset of the mover's sets and key tables
+  const int them = us ^ 1;
+  const int sign = white ? 1 : -1;
+  const Bitboard fromMask = bitOf(from);
+  const Bitboard toMask = bitOf(to);
+
+  pos.fiftyCount = pos.fiftySaved[ply];
+  pos.moveCount--;
+  pos.keyHistory[pos.moveCount] = 0;
+
+  moveInOccupancy(pos, to, from);
+  Bitboard& ourPieces = piecesOf(pos, white);
+  ourPieces = (ourPieces & ~toMask) | fromMask;
+  pos.board[to] = 0;
+
+  const int movedSet = 2 * (piece - 1) + us;
+  // A promoted pawn is no longer in its set: remove to, add from rather than toggling both.
+  pos.manSets[movedSet] = (pos.manSets[movedSet] & ~toMask) | fromMask;
+  pos.board[from] = static_cast<std::int8_t>(sign * piece);
+  pos.hashKey ^= ZobristKeys[movedSet][from] ^ ZobristKeys[movedSet][to];
+  if (piece == Pawn) {
+    if (movePromotion(move) == Queen) {
+      const int queenSet = WhiteQueens + us;
+      pos.manSets[queenSet] &= ~toMask;
+      pos.hashKey ^= ZobristKeys[queenSet][to] ^ ZobristKeys[movedSet][to];
+      std::int8_t* counts = countOf(pos, white);
+      counts[Queen]--;
+      counts[0]--;
+      counts[Pawn]++;
+      materialOf(pos, white) -= PromotionGain;
+    }
+  } else if (piece == King) {
+    kingSquareOf(pos, white) = from;
+    // Recognised from the king's squares exactly as make does, whether or not the word carries the castle flag.
+    if (isCastlingStep(white, from, to)) {
+      const CastleRookPath rook = castleRookPath(to);
+      moveCastleRook(pos, white, rook.to, rook.from);
+    }
+  }
+
+  if (captured >= Pawn && captured <= Queen) {
+    std::int8_t* counts = countOf(pos, white ^ 1);
+    const int victimSet = 2 * (captured - 1) + them;
+    int victim = to;
+    if (captured == Pawn) {
+      if (moveIsEnPassant(move)) victim = white ? to + 8 : to - 8;
+    } else {
+      counts[0]++;
+    }
+    counts[captured]++;
+    counts[6]++;
+    materialOf(pos, white ^ 1) += PieceValue[captured];
+    addToOccupancy(pos, victim);
+    piecesOf(pos, white ^ 1) |= bitOf(victim);
+    pos.manSets[victimSet] |= bitOf(victim);
+    pos.board[victim] = static_cast<std::int8_t>(-sign * captured);
+    pos.hashKey ^= ZobristKeys[victimSet][victim];
+  }
+
+  pos.emptySquares = ~pos.occupied;
+}
+
+bool takeBackMove(Position& pos) {
+  if (pos.moveCount <= 0) return false;  // nothing to undo: never read before the history's start
+  sideToMove = sideToMove ? 0 : 1;
+  unmakeMove(pos, 1, pos.moveHistory[pos.moveCount - 1].move, sideToMove);
+  pos.castleLost[1] = static_cast<std::uint8_t>(pos.castleHistory[pos.moveCount] & 0xFF);
+  return true;
+}

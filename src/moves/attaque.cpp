@@ -1,6 +1,44 @@
 // Attack queries: is a square attacked, who attacks it, is a king in check.
 #include "moves/moves.h"
 
-int isSquareAttacked(const Position&, int, std::uint8_t) { return 0; }
-Bitboard attackersOf(const Position&, int, std::uint8_t) { return 0; }
-int inCheck(const Position&, std::uint8_t) { return 0; }
+// Every query looks backwards from the square: the attack pattern of each kind, placed on the
+// square, meets exactly the men of that kind that attack it (pawns use the other colour's table).
+
+int isSquareAttacked(const Position& pos, int sq, std::uint8_t byWhite) {
+  const int shift = byWhite ? 0 : 1;  // man sets alternate White, Black by kind
+  const Bitboard* sets = pos.manSets + shift;
+  const Bitboard pawnSources = byWhite ? pos.pawnAttacksBlack[sq] : pos.pawnAttacksWhite[sq];
+  if (pawnSources & sets[WhitePawns]) return Pawn;
+  if (pos.knightAttacks[sq] & sets[WhiteKnights]) return Knight;
+  const Bitboard diagonals = bishopAttacks(pos, sq);
+  if (diagonals & sets[WhiteBishops]) return Bishop;
+  const Bitboard lines = rookAttacks(pos, sq);
+  if (lines & sets[WhiteRooks]) return Rook;
+  if ((diagonals | lines) & sets[WhiteQueens]) return Queen;
+  if (pos.kingAttacks[sq] & sets[WhiteKings]) return King;
+  return 0;
+}
+
+Bitboard attackersOf(const Position& pos, int sq, std::uint8_t ofWhite) {
+  const Bitboard* sets = pos.manSets + (ofWhite ? 0 : 1);
+  const Bitboard pawnSources = ofWhite ? pos.pawnAttacksBlack[sq] : pos.pawnAttacksWhite[sq];
+  const Bitboard diagonals = bishopAttacks(pos, sq);
+  const Bitboard lines = rookAttacks(pos, sq);
+  return (pos.knightAttacks[sq] & sets[WhiteKnights]) | (lines & sets[WhiteRooks]) |
+         (pawnSources & sets[WhitePawns]) | (diagonals & sets[WhiteBishops]) |
+         ((diagonals | lines) & sets[WhiteQueens]) | (pos.kingAttacks[sq] & sets[WhiteKings]);
+}
+
+int inCheck(const Position& pos, std::uint8_t side) {
+  // Asked at every node: one combined test, no early exits, since only the truth value matters.
+  const std::uint8_t mover = side ? 1 : 0;
+  const int sq = kingSquareOf(pos, mover);
+  const Bitboard* enemy = pos.manSets + mover;  // the other colour's sets: Black's when White moves
+  const Bitboard pawnSources = mover ? pos.pawnAttacksWhite[sq] : pos.pawnAttacksBlack[sq];
+  const Bitboard queens = enemy[WhiteQueens];
+  const Bitboard hits = (pawnSources & enemy[WhitePawns]) | (pos.knightAttacks[sq] & enemy[WhiteKnights]) |
+                        (pos.kingAttacks[sq] & enemy[WhiteKings]) |
+                        (bishopAttacks(pos, sq) & (enemy[WhiteBishops] | queens)) |
+                        (rookAttacks(pos, sq) & (enemy[WhiteRooks] | queens));
+  return hits != 0;
+}

@@ -1,5 +1,202 @@
 // Pseudo-legal move generation: captures and promotions, quiet moves and castling, in fixed scan order.
 #include "moves/moves.h"
 
-void generateCaptures(const Position&, int, std::uint8_t, MoveList&) {}
-void generateQuietMoves(const Position&, int, std::uint8_t, MoveList&) {}
+namespace {
+
+constexpr Bitboard FileA = 0x0101010101010101ULL;
+constexpr Bitboard FileH = 0x8080808080808080ULL;
+constexpr Bitboard ThirdRank = 0x0000FF0000000000ULL;  // squares 40..47: White double steps cross it
+constexpr Bitboard SixthRank = 0x0000000000FF0000ULL;  // squares 16..23: Black double steps cross it
+constexpr int PromotionKind = Queen;
+constexpr Move PromotionBits = static_cast<Move>(PromotionKind) << MovePromotionShift;
+constexpr Move EnPassantCapture = (static_cast<Move>(Pawn) << MoveCapturedShift) | (Move{1} << MoveEnPassantShift);
+constexpr Move CastleBit = Move{1} << MoveCastleShift;
+
+// Appends entries while the list has room; a full list silently drops the rest.
+struct Appender {
+  ScoredMove* next;
+  ScoredMove* end;
+  explicit Appender(MoveList& list) : next(list.entries + list.count), end(list.entries + MAX_MOVES) {}
+  void add(Move move) {
+    if (next < end) *next++ = ScoredMove{move, 0};
+  }
+  void finish(MoveList& list) const { list.count = static_cast<std::int32_t>(next - list.entries); }
+};
+
+inline Move baseMove(int from, int to, int kind) {
+  return static_cast<Move>(from) | (static_cast<Move>(to) << MoveToShift) | (static_cast<Move>(kind) << MovePieceShift);
+}
+
+inline Bitboard withoutSquare(Bitboard set, int sq) { return set & ~(Bitboard{1} << sq); }
+
+inline int kindOn(const Position& pos, int sq) {
+  const int code = pos.board[sq];
+  return code < 0 ? -code : code;
+}
+
+// Squares a man of the kind attacks from a square over the current occupancy.
+template <int Kind>
+inline Bitboard attacksFrom(const Position& pos, int from) {
+  if (Kind == Knight) return pos.knightAttacks[from];
+  if (Kind == Bishop) return bishopAttacks(pos, from);
+  if (Kind == Rook) return rookAttacks(pos, from);
+  if (Kind == Queen) return queenAttacks(pos, from);
+  return pos.kingAttacks[from];
+}
+
+// Captures of every man of one kind: targets are the enemy men its attack set reaches.
+template <int Kind>
+inline void addPieceCaptures(const Position& pos, Bitboard men, Bitboard enemy, Appender& out) {
+  while (men) {
+    const int from = findBit(men);
+    men = withoutSquare(men, from);
+    Bitboard targets = attacksFrom<Kind>(pos, from) & enemy;
+    while (targets) {
+      const int to = findBit(targets);
+      targets = withoutSquare(targets, to);
+      out.add(baseMove(from, to, Kind) | (static_cast<Move>(kindOn(pos, to)) << MoveCapturedShift));
+    }
+  }
+}
+
+// Non-capturing moves of every man of one kind.
+template <int Kind>
+inline void addPieceQuietMoves(const Position& pos, Bitboard men, Appender& out) {
+  while (men) {
+    const int from = findBit(men);
+    men = withoutSquare(men, from);
+    Bitboard targets = attacksFrom<Kind>(pos, from) & pos.emptySquares;
+    while (targets) {
+      const int to = findBit(targets);
+      targets = withoutSquare(targets, to);
+      out.add(baseMove(from, to, Kind));
+    }
+  }
+}
+
+// Pawn captures onto one combined target set; firstStep/secondStep lead from a target back to its captors.
+inline void addPawnCaptures(const Position& pos, Bitboard firstTargets, Bitboard secondTargets, int firstStep,
+                            int secondStep, Bitboard lastRank, Appender& out) {
+  Bitboard targets = firstTargets | secondTargets;
+  while (targets) {
+    const int to = findBit(targets);
+    const Bitboard toMask = Bitboard{1} << to;
+    targets &= ~toMask;
+    Move extra;
+    if (toMask & lastRank) {
+      extra = PromotionBits | (static_cast<Move>(kindOn(pos, to)) << MoveCapturedShift);
+    } else if (pos.board[to] != 0) {
+      extra = static_cast<Move>(kindOn(pos, to)) << MoveCapturedShift;
+    } else {
+      extra = EnPassantCapture;
+    }
+    if (firstTargets & toMask) out.add(baseMove(to + firstStep, to, Pawn) | extra);
+    if (secondTargets & toMask) out.add(baseMove(to + secondStep, to, Pawn) | extra);
+  }
+}
+
+// Pushes onto a set of target squares; step leads from the target back to the pawn.
+inline void addPawnPushes(Bitboard targets, int step, Bitboard lastRank, Appender& out) {
+  while (targets) {
+    const int to = findBit(targets);
+    const Bitboard toMask = Bitboard{1} << to;
+    targets &= ~toMask;
+    out.add(baseMove(to + step, to, Pawn) | ((toMask & lastRank) ? PromotionBits : 0));
+  }
+}
+
+constexpr Bitboard RankEight = 0x00000000000000FFULL;
+constexpr Bitboard RankOne = 0xFF00000000000000ULL;
+
+inline Move castleMove(int from, int to) { return baseMove(from, to, King) | CastleBit; }
+
+constexpr Bitboard squareBit(int sq) { return Bitboard{1} << sq; }
+
+// One castling: its rights bit, the king's step, the rook's home, the squares that must be empty
+// and the three squares (king's start, crossing and arrival) that must not be attacked.
+struct CastleRule {
+  std::uint8_t lostBit;
+  int kingFrom;
+  int kingTo;
+  int rookHome;
+  Bitboard mustBeEmpty;
+  int mustBeSafe[3];
+};
+
+// Short before long for each colour; b1 and b8 must be empty but may be attacked.
+constexpr CastleRule CastleRules[2][2] = {
+    {{BlackShortLost, 4, 6, 7, squareBit(5) | squareBit(6), {4, 5, 6}},
+     {BlackLongLost, 4, 2, 0, squareBit(1) | squareBit(2) | squareBit(3), {4, 3, 2}}},
+    {{WhiteShortLost, 60, 62, 63, squareBit(61) | squareBit(62), {60, 61, 62}},
+     {WhiteLongLost, 60, 58, 56, squareBit(57) | squareBit(58) | squareBit(59), {60, 59, 58}}},
+};
+
+void addCastlings(const Position& pos, int ply, std::uint8_t side, Appender& out) {
+  const std::uint8_t white = side ? 1 : 0;
+  const std::uint8_t enemy = white ^ 1;
+  const int sign = white ? 1 : -1;
+  for (const CastleRule& rule : CastleRules[white]) {
+    if ((pos.castleLost[ply] & rule.lostBit) || pos.board[rule.kingFrom] != sign * King ||
+        pos.board[rule.rookHome] != sign * Rook || (pos.occupied & rule.mustBeEmpty)) {
+      continue;
+    }
+    if (isSquareAttacked(pos, rule.mustBeSafe[0], enemy) || isSquareAttacked(pos, rule.mustBeSafe[1], enemy) ||
+        isSquareAttacked(pos, rule.mustBeSafe[2], enemy)) {
+      continue;
+    }
+    out.add(castleMove(rule.kingFrom, rule.kingTo));
+  }
+}
+
+}  // namespace
+
+void generateCaptures(const Position& pos, int ply, std::uint8_t side, MoveList& list) {
+  Appender out(list);
+  if (side) {
+    const Bitboard enemy = pos.blackPieces;
+    addPieceCaptures<Knight>(pos, pos.manSets[WhiteKnights], enemy, out);
+    addPieceCaptures<Rook>(pos, pos.manSets[WhiteRooks], enemy, out);
+    addPieceCaptures<Queen>(pos, pos.manSets[WhiteQueens], enemy, out);
+    addPieceCaptures<Bishop>(pos, pos.manSets[WhiteBishops], enemy, out);
+    Bitboard targets = enemy;
+    if (pos.epSquareBlack[ply] >= 0) targets |= Bitboard{1} << pos.epSquareBlack[ply];
+    const Bitboard pawns = pos.manSets[WhitePawns];
+    addPawnCaptures(pos, ((pawns & ~FileH) >> 7) & targets, ((pawns & ~FileA) >> 9) & targets, 7, 9, RankEight, out);
+    addPieceCaptures<King>(pos, pos.manSets[WhiteKings], enemy, out);
+  } else {
+    const Bitboard enemy = pos.whitePieces;
+    addPieceCaptures<Knight>(pos, pos.manSets[BlackKnights], enemy, out);
+    addPieceCaptures<Queen>(pos, pos.manSets[BlackQueens], enemy, out);
+    addPieceCaptures<Rook>(pos, pos.manSets[BlackRooks], enemy, out);
+    addPieceCaptures<Bishop>(pos, pos.manSets[BlackBishops], enemy, out);
+    Bitboard targets = enemy;
+    if (pos.epSquareWhite[ply] >= 0) targets |= Bitboard{1} << pos.epSquareWhite[ply];
+    const Bitboard pawns = pos.manSets[BlackPawns];
+    addPawnCaptures(pos, ((pawns & ~FileA) << 7) & targets, ((pawns & ~FileH) << 9) & targets, -7, -9, RankOne, out);
+    addPieceCaptures<King>(pos, pos.manSets[BlackKings], enemy, out);
+  }
+  out.finish(list);
+}
+
+void generateQuietMoves(const Position& pos, int ply, std::uint8_t side, MoveList& list) {
+  Appender out(list);
+  addCastlings(pos, ply, side, out);
+  const int colour = side ? 0 : 1;  // offset of the mover's sets among the alternating man sets
+  addPieceQuietMoves<Knight>(pos, pos.manSets[WhiteKnights + colour], out);
+  addPieceQuietMoves<Bishop>(pos, pos.manSets[WhiteBishops + colour], out);
+  addPieceQuietMoves<Rook>(pos, pos.manSets[WhiteRooks + colour], out);
+  addPieceQuietMoves<Queen>(pos, pos.manSets[WhiteQueens + colour], out);
+  if (side) {
+    const Bitboard single = (pos.manSets[WhitePawns] >> 8) & pos.emptySquares;
+    const Bitboard twoStep = ((single & ThirdRank) >> 8) & pos.emptySquares;
+    addPawnPushes(twoStep, 16, 0, out);
+    addPawnPushes(single, 8, RankEight, out);
+  } else {
+    const Bitboard single = (pos.manSets[BlackPawns] << 8) & pos.emptySquares;
+    const Bitboard twoStep = ((single & SixthRank) << 8) & pos.emptySquares;
+    addPawnPushes(twoStep, -16, 0, out);
+    addPawnPushes(single, -8, RankOne, out);
+  }
+  addPieceQuietMoves<King>(pos, pos.manSets[WhiteKings + colour], out);
+  out.finish(list);
+}
