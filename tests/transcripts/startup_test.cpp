@@ -1,0 +1,157 @@
+// Start-up of the engine binary: banner order, table size option and its errors, end of input, signals.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <string>
+#include <vector>
+
+#include "transcript_util.h"
+
+namespace {
+
+const std::string Banner =
+    "Tarzo v2.1.1\n"
+    "Moteur d'echecs pour la console et les interfaces xboard/WinBoard.\n"
+    "Par l'equipe Tarzo. Jouez vos coups sous la forme e2e4.\n"
+    "\n";
+const std::string BadSize = "\nMauvaise grosseur de table.";
+
+std::string announcement(long positions) { return "Tranposition: " + std::to_string(positions) + " positions\n"; }
+
+int countOf(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(Startup, BannerCreditsTableAndPromptComeInOrder) {
+  const RunResult r = runTarzo("");
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.exitStatus, 0);  // end of input ends the loop like "quit"
+  EXPECT_EQ(r.out, Banner + announcement(65536) + "Whit : ");
+  EXPECT_EQ(r.journal, "");  // no word was read
+}
+
+TEST(Startup, TableSizeOptionTakesTheLastSizeAndIgnoresOtherArguments) {
+  struct Case {
+    std::vector<std::string> args;
+    long positions;
+  };
+  const Case cases[] = {
+      {{"-h", "3"}, 131072},
+      {{"-h", "16"}, 1048576},
+      {{"foo", "-h", "3", "bar"}, 131072},
+      {{"-x", "7", "-h", "2"}, 131072},
+      {{"-h", "1", "-h", "4"}, 262144},
+      {{"-h", "3abc"}, 131072},  // leading digits
+      {{"-H", "3"}, 65536},      // the option is case-sensitive; unknown words are ignored
+  };
+  for (const Case& c : cases) {
+    const RunResult r = runTarzo("", c.args);
+    const std::string label = testing::PrintToString(c.args);
+    EXPECT_EQ(r.exitStatus, 0) << label;
+    // One table, announced once.
+    EXPECT_EQ(r.out, Banner + announcement(c.positions) + "Whit : ") << label;
+  }
+}
+
+TEST(Startup, BadTableSizeEndsWithStatusOneBeforeTheLoop) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"-h"},          {"-h", "0"},   {"-h", "abc"},  {"-h", "-5"},         {"-h", "4096"},
+      {"-h", "99999999999999999999999"}, {"-h", ""},  {"-h", "3", "-h"},    {"-h", "0", "-h", "3"},
+      {"-h", "3", "-h", "x"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    const RunResult r = runTarzo("quit\n", args);
+    const std::string label = testing::PrintToString(args);
+    ASSERT_FALSE(r.timedOut) << label;
+    EXPECT_EQ(r.exitStatus, 1) << label;
+    EXPECT_EQ(r.out, Banner + BadSize) << label;
+    EXPECT_EQ(r.journal, "") << label;  // nothing is journalled
+  }
+}
+
+TEST(Startup, TableThatCannotBeAllocatedIsRejectedLikeABadSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit below allows";
+#else
+  // Cap the address space (the engine inherits the cap) so that two 256 MB tables cannot both exist.
+  constexpr rlim_t Cap = 400ull << 20;
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+  rlimit capped = saved;
+  capped.rlim_cur = saved.rlim_max == RLIM_INFINITY || saved.rlim_max > Cap ? Cap : saved.rlim_max;
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &capped), 0);
+  const RunResult r = runTarzo("quit\n", {"-h", "1000"});
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &saved), 0);
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.out, Banner + BadSize);
+#endif
+}
+
+TEST(MainLoop, EveryWordGetsOnePassAndEndOfInputStops) {
+  const RunResult r = runTarzo("  quit");  // no newline: the word ends with the input
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(r.out, Banner + announcement(65536) + "Whit : \n");
+  EXPECT_NE(r.journal.find("Analyze Off\nTurn: White\n\n"), std::string::npos) << r.journal;
+
+  // Words after "quit" are never read.
+  const RunResult after = runTarzo("quit\nquit\n");
+  EXPECT_EQ(after.exitStatus, 0);
+  EXPECT_EQ(countOf(after.out, "Whit : "), 1);
+  EXPECT_EQ(countOf(after.journal, "Analyze "), 1);
+}
+
+TEST(MainLoop, JournalOfQuitEndsWithTheLoopLines) {
+  const RunResult r = runTarzo("quit\n");
+  EXPECT_EQ(r.exitStatus, 0);
+  const std::string tail = "Command: quit\nAnalyze Off\nTurn: White\n\n";
+  ASSERT_GE(r.journal.size(), tail.size());
+  EXPECT_EQ(r.journal.substr(r.journal.size() - tail.size()), tail) << r.journal;
+}
+
+TEST(MainLoop, OverlongWordIsCutTo255AndItsRestDiscarded) {
+  const std::string longWord(300, 'a');
+  const RunResult r = runTarzo(longWord + "\nquit\n");
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.exitStatus, 0);
+  // Two words, two passes: the 45 characters beyond the buffer did not make a word of their own.
+  EXPECT_EQ(countOf(r.out, "Whit : "), 2);
+  EXPECT_EQ(countOf(r.journal, "Analyze "), 2);
+  const std::string cut(255, 'a');
+  EXPECT_NE(r.journal.find(cut), std::string::npos) << r.journal;
+  EXPECT_EQ(r.journal.find(cut + "a"), std::string::npos);
+  EXPECT_EQ(r.out.find(cut + "a"), std::string::npos);
+}
+
+TEST(MainLoop, JournalAppendsAcrossRuns) {
+  const std::string dir = makeTempDir();
+  ASSERT_FALSE(dir.empty());
+  const RunResult first = runTarzo("quit\n", {}, dir);
+  const RunResult second = runTarzo("quit\n", {}, dir);
+  EXPECT_EQ(first.exitStatus, 0);
+  EXPECT_EQ(second.exitStatus, 0);
+  ASSERT_FALSE(first.journal.empty());
+  EXPECT_EQ(second.journal, first.journal + first.journal);
+  removeDir(dir);
+}
+
+TEST(MainLoop, SignalsWhileWaitingForAWordChangeNothing) {
+  const std::string dir = makeTempDir();
+  ASSERT_FALSE(dir.empty());
+  EngineProcess engine;
+  ASSERT_TRUE(startEngine(engine, {}, dir));
+  ASSERT_TRUE(waitForOutput(engine, "Whit : ", 10000)) << engine.seen;
+  ASSERT_EQ(kill(engine.pid, SIGINT), 0);
+  ASSERT_EQ(kill(engine.pid, SIGTERM), 0);
+  ASSERT_EQ(kill(engine.pid, SIGINT), 0);
+  sendLine(engine, "quit");
+  EXPECT_EQ(stopEngine(engine), 0);
+  EXPECT_EQ(engine.pending, "\n") << engine.seen;  // the empty reply of "quit", nothing else
+  removeDir(dir);
+}
+
+}  // namespace
