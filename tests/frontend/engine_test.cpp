@@ -1,0 +1,239 @@
+// Game driver: the opponent's move, its refusals, the end of the game and the engine's turn.
+#include <cstring>
+#include <regex>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "frontend/frontend_fixture.h"
+#include "makeunmake/makeunmake.h"
+#include "search/search.h"
+
+namespace {
+
+using frontend_test::FrontEndTest;
+using frontend_test::readJournal;
+
+// Below 30 seconds on the clock the search budget is one centisecond.
+constexpr std::int32_t FastClock = 100;
+
+class GameDriverTest : public FrontEndTest {
+ protected:
+  char reply[REPLY_SIZE];
+  std::string printed;
+
+  void SetUp() override {
+    FrontEndTest::SetUp();
+    // The scripted input of a test run must not stop the search; the one-centisecond budget does.
+    ignoreInput = true;
+    engineTime = FastClock;
+  }
+  void TearDown() override {
+    ignoreInput = false;
+    FrontEndTest::TearDown();
+  }
+
+  bool input(const char* word) {
+    ::testing::internal::CaptureStdout();
+    std::strcpy(reply, "stale");
+    const bool result = processInput(word, reply);
+    printed = ::testing::internal::GetCapturedStdout();
+    return result;
+  }
+
+  static std::string lastMoveText() {
+    char text[MOVE_TEXT_SIZE];
+    moveToText(thePosition.moveHistory[thePosition.moveCount - 1], text);
+    return text;
+  }
+};
+
+struct RefusalCase {
+  const char* fen;
+  const char* word;
+  const char* journal;
+};
+
+TEST_F(GameDriverTest, RefusedMovesLeaveEverythingAsItWas) {
+  const RefusalCase cases[] = {
+      {frontend_test::StartFen, "e2e5", "Pas genere.\n"},
+      {frontend_test::StartFen, "g1g3", "Pas genere.\n"},
+      {frontend_test::StartFen, "e7e5", ""},      // not White's man
+      {frontend_test::StartFen, "Quit", ""},      // a capitalised command is read as a move
+      {frontend_test::StartFen, "xyzzy", ""},
+      {frontend_test::StartFen, "e2", ""},
+      // The knight is pinned to its king by the rook on e7.
+      {"4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1", "e2f4", "Met en echec.\n"},
+      {"4k3/4r3/8/8/8/8/8/4K3 w - - 0 1", "e1e2", "Met en echec.\n"},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(std::string(c.fen) + " : " + c.word);
+    setPosition(c.fen);
+    frontend_test::clearJournal();
+    std::int8_t board[64];
+    std::memcpy(board, thePosition.board, sizeof board);
+    const std::uint64_t key = thePosition.hashKey;
+    EXPECT_FALSE(input(c.word));
+    EXPECT_EQ(std::string(reply), std::string("Illegal move: ") + c.word);
+    EXPECT_EQ(readJournal(), c.journal);
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(std::memcmp(board, thePosition.board, sizeof board), 0);
+    EXPECT_EQ(thePosition.hashKey, key);
+    EXPECT_EQ(thePosition.moveCount, 0);
+    EXPECT_EQ(sideToMove, White);
+    EXPECT_EQ(engineToMove, 0);
+  }
+}
+
+TEST_F(GameDriverTest, ReplyHoldsALongestWordWhole) {
+  const std::string word(WORD_SIZE - 1, 'z');
+  EXPECT_FALSE(input(word.c_str()));
+  EXPECT_EQ(std::string(reply), "Illegal move: " + word);
+}
+
+TEST_F(GameDriverTest, KingCaptureIsNeverPlayed) {
+  // Only an edited board can leave the king en prise with the other side to move.
+  clearPosition(thePosition);
+  thePosition.board[4] = -King;   // e8
+  thePosition.board[60] = Rook;   // e1
+  thePosition.board[61] = King;   // f1
+  setupPosition(thePosition);
+  frontend_test::clearJournal();
+  EXPECT_FALSE(input("e1e8"));
+  EXPECT_STREQ(reply, "Illegal move: e1e8");
+  EXPECT_EQ(readJournal(), "Pas genere.\n");
+  EXPECT_EQ(thePosition.board[4], -King);
+}
+
+TEST_F(GameDriverTest, FullHistoryRefusesFurtherMoves) {
+  thePosition.moveCount = MAX_GAME_MOVES;
+  EXPECT_FALSE(input("e2e4"));
+  EXPECT_STREQ(reply, "Illegal move: e2e4");
+  EXPECT_EQ(thePosition.board[52], Pawn);
+  EXPECT_EQ(thePosition.moveCount, MAX_GAME_MOVES);
+  thePosition.moveCount = 0;
+}
+
+TEST_F(GameDriverTest, ForceModeRecordsAndEchoesMovesForBothSides) {
+  forceMode = 1;
+  EXPECT_FALSE(input("e2e4"));
+  EXPECT_STREQ(reply, "");
+  EXPECT_EQ(printed, "e2e4\n");
+  EXPECT_EQ(sideToMove, Black);
+  EXPECT_EQ(engineToMove, 0);
+  EXPECT_FALSE(input("e7e5"));
+  EXPECT_EQ(printed, "e7e5\n");
+  EXPECT_EQ(sideToMove, White);
+  EXPECT_EQ(thePosition.moveCount, 2);
+  EXPECT_EQ(readJournal(), "");
+
+  // "go" leaves force mode and the engine plays the side to move at once.
+  EXPECT_TRUE(input("go"));
+  EXPECT_EQ(forceMode, 0);
+  EXPECT_EQ(engineToMove, 0);
+  EXPECT_EQ(sideToMove, Black);
+  EXPECT_EQ(thePosition.moveCount, 3);
+  EXPECT_EQ(std::string(reply), lastMoveText());
+}
+
+TEST_F(GameDriverTest, ConsoleTurnPrintsStatisticsAndPlaysTheReply) {
+  EXPECT_TRUE(input("e2e4"));
+  ASSERT_EQ(std::strlen(reply), 4u);
+  EXPECT_EQ(std::string(reply), lastMoveText());
+  EXPECT_EQ(thePosition.moveCount, 2);
+  EXPECT_EQ(sideToMove, White);
+  EXPECT_EQ(engineToMove, 0);
+  // Thinking lines come first; the statistics line ends the output.
+  const std::regex statistics("\n\nd: \\d+ s: +-?\\d+\\.\\d\\d nps: \\d+ c: ([a-h][1-8][a-h][1-8] )+\n$");
+  EXPECT_TRUE(std::regex_search(printed, statistics)) << printed;
+  const std::string variation = printed.substr(printed.rfind("c: ") + 3);
+  EXPECT_EQ(variation.substr(0, 4), reply) << "the variation starts with the move played";
+  const std::string journal = readJournal();
+  EXPECT_NE(journal.find("\n\nTransposition hits: "), std::string::npos) << journal;
+  EXPECT_NE(journal.find("\nRefutation: "), std::string::npos) << journal;
+  // A search well under a second takes nothing off the clock.
+  EXPECT_EQ(engineTime, FastClock);
+}
+
+TEST_F(GameDriverTest, XboardTurnPrintsTheProtocolStatistics) {
+  xboardMode = 1;
+  postThinking = 0;
+  EXPECT_TRUE(input("d2d4"));
+  EXPECT_EQ(thePosition.moveCount, 2);
+  // Only search notices such as "Fail low" may come before it: thinking lines are off.
+  const std::regex statistics("(^|\n)\\d+ -?\\d+ \\d+ \\d+ ([a-h][1-8][a-h][1-8] )+\n$");
+  EXPECT_TRUE(std::regex_search(printed, statistics)) << printed;
+  EXPECT_EQ(std::string(reply), lastMoveText());
+  EXPECT_EQ(engineTime, FastClock);
+}
+
+TEST_F(GameDriverTest, ConsoleClockLosesWholeSecondsOfThinking) {
+  // Thirty seconds on the clock give a budget of one second.
+  engineTime = 3000;
+  EXPECT_TRUE(input("e2e4"));
+  EXPECT_LE(engineTime, 2900);
+  EXPECT_GE(engineTime, 2700);
+  EXPECT_EQ(engineTime % 100, 0);
+}
+
+TEST_F(GameDriverTest, UndoTakesBackTheReplyAndTheEngineMovesAgain) {
+  ASSERT_TRUE(input("e2e4"));
+  ASSERT_EQ(thePosition.moveCount, 2);
+  EXPECT_TRUE(input("undo"));
+  EXPECT_EQ(thePosition.moveCount, 2);
+  EXPECT_EQ(sideToMove, White);
+  EXPECT_EQ(engineToMove, 0);
+  EXPECT_EQ(std::string(reply), lastMoveText());
+  EXPECT_EQ(thePosition.board[36], Pawn);
+}
+
+TEST_F(GameDriverTest, UndoAtTheStartIsRefused) {
+  EXPECT_FALSE(input("undo"));
+  EXPECT_STREQ(reply, "Error (no move to undo): undo");
+  EXPECT_EQ(printed, "");
+  EXPECT_EQ(engineToMove, 0);
+  EXPECT_EQ(thePosition.moveCount, 0);
+  EXPECT_EQ(readJournal(), "Command: undo\n");
+}
+
+struct EndCase {
+  const char* fen;
+  const char* word;
+  const char* reply;
+};
+
+TEST_F(GameDriverTest, GameEndsAreAnsweredWithoutASearch) {
+  const EndCase cases[] = {
+      {"7k/8/6K1/8/8/8/Q7/8 w - - 0 1", "a2a8", "1-0 {White mates}"},
+      {"7K/8/6k1/8/8/8/q7/8 b - - 0 1", "a2a8", "0-1 {Black mates}"},
+      {"k7/2K5/8/8/8/8/8/1Q6 w - - 0 1", "b1b6", "1/2-1/2 {Stalemate}"},
+      {"K7/2k5/8/8/8/8/8/1q6 b - - 0 1", "b1b6", "1/2-1/2 {Stalemate}"},
+      {"4k3/8/8/8/8/8/3n4/4K3 w - - 0 1", "e1d2", "1/2-1/2\n"},  // bare kings
+      {"k7/2K5/1Q6/8/8/8/8/8 b - - 0 1", "go", "1/2-1/2 {Stalemate}"},
+  };
+  for (const EndCase& c : cases) {
+    SCOPED_TRACE(std::string(c.fen) + " : " + c.word);
+    setPosition(c.fen);
+    engineToMove = 0;
+    const std::int32_t before = thePosition.moveCount;
+    EXPECT_FALSE(input(c.word));
+    EXPECT_STREQ(reply, c.reply);
+    const bool isMove = std::strcmp(c.word, "go") != 0;
+    EXPECT_EQ(thePosition.moveCount, before + (isMove ? 1 : 0)) << "no reply move is played";
+    // The turn ended early: the flag keeps the value the opponent's move or "go" gave it.
+    EXPECT_EQ(engineToMove, 1);
+  }
+}
+
+TEST_F(GameDriverTest, EditModeSendsWordsToTheEditor) {
+  EXPECT_FALSE(input("edit"));
+  EXPECT_EQ(editMode, 1);
+  for (const char* word : {"#", "Ke1", "c", "Ke8", "undo", "."}) EXPECT_FALSE(input(word)) << word;
+  EXPECT_EQ(editMode, 0);
+  EXPECT_EQ(thePosition.board[60], King);
+  EXPECT_EQ(thePosition.board[4], -King);
+  EXPECT_EQ(readJournal(),
+            "Edit.\nCommand: edit\nCommand: #\nCommand: Ke1\nCommand: c\nCommand: Ke8\nCommand: undo\nCommand: .\n");
+}
+
+}  // namespace
