@@ -133,12 +133,13 @@ void readMoveWord(SourceReader& in, int first, char* word) {
 
 bool isMoveStart(int c) { return c != 0 && c != EOF && std::strchr(MoveStartCharacters, c) != nullptr; }
 
-// Takes back every move of the history, newest first, back to where the history began.
-void takeBackLine(Position& pos, int plies, std::uint8_t newestMover) {
-  std::uint8_t mover = newestMover;
+// Takes back every move of the history, newest first, back to where the history began. The colour of
+// each move is read from the man it left on its destination: the history may also hold game moves
+// or a previous build's last line, whose colours need not alternate back from this line's.
+void takeBackLine(Position& pos, int plies) {
   for (int i = pos.moveCount - 1; i >= 0; --i) {
-    unmakeMove(pos, plies, pos.moveHistory[i].move, mover);
-    mover ^= 1;
+    const Move move = pos.moveHistory[i].move;
+    unmakeMove(pos, plies, move, pos.board[moveTo(move)] > 0 ? White : Black);
   }
 }
 
@@ -335,7 +336,7 @@ void createBook(const char* path) {
       readHeader(in, header);
       if (std::strcmp(header, "Starting book") == 0) startingSection = true;
       if (std::strcmp(header, "Normal book") == 0) startingSection = false;
-      takeBackLine(pos, plies, side ^ 1);
+      takeBackLine(pos, plies);
       plies = 0;
       skipping = false;
       side = White;

@@ -1,0 +1,123 @@
+// Book and key files: record layout, loading, writing, and the key file's order and truncation rule.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "book/book_fixture.h"
+
+namespace book_test {
+namespace {
+
+using BookFiles = BookTest;
+
+// Fields chosen so that every byte differs: a swapped or misplaced byte shows.
+const std::vector<Record> SampleRecords = {
+    {0x0123456789ABCDEFull, 1, 11},
+    {0xF0E1D2C3B4A59687ull, 0, 5},
+    {0x1122334455667788ull, 0, STARTING_SECTION_WEIGHT + 3},
+    {0, 1, 50},  // empty slot: key 0
+};
+
+TEST_F(BookFiles, LoadReadsEveryRecordInFileOrder) {
+  writeBookFile(SampleRecords);
+  loadBook();
+  ASSERT_EQ(bookEntryCount, static_cast<std::int32_t>(SampleRecords.size()));
+  for (std::size_t i = 0; i < SampleRecords.size(); ++i) {
+    const BookEntry& e = bookEntries[i];
+    const Record loaded{(static_cast<std::uint64_t>(e.keyHigh) << 32) | e.keyLow, e.side, e.count};
+    EXPECT_EQ(loaded, SampleRecords[i]) << "entry " << i;
+  }
+}
+
+TEST_F(BookFiles, WriteKeepsNonEmptyRecordsAboveTenInSlotOrder) {
+  writeBookFile(SampleRecords);
+  loadBook();
+  std::remove("book.bin");
+  writeBook();
+  const std::vector<Record> expected = {SampleRecords[0], SampleRecords[2]};
+  EXPECT_EQ(readBookFile(), expected);
+  // Byte for byte the records the loader read.
+  EXPECT_EQ(readBytes("book.bin"), encodeRecord(SampleRecords[0].key, 1, 11) +
+                                       encodeRecord(SampleRecords[2].key, 0, STARTING_SECTION_WEIGHT + 3));
+}
+
+TEST_F(BookFiles, TrailingPartialRecordIsIgnored) {
+  std::string bytes = encodeRecord(0xAAAA, 1, 20) + encodeRecord(0xBBBB, 0, 30) + "xyz";
+  ASSERT_EQ(bytes.size(), 35u);
+  writeBytes("book.bin", bytes);
+  loadBook();
+  ASSERT_EQ(bookEntryCount, 2);
+  EXPECT_EQ(bookLookup(0xBBBB, 0), 30u);
+}
+
+TEST_F(BookFiles, EmptyFileGivesEmptyBookSilently) {
+  writeBookFile({{0xAAAA, 1, 20}});
+  loadBook();
+  writeBytes("book.bin", "");
+  testing::internal::CaptureStderr();
+  loadBook();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(bookEntryCount, 0);
+  EXPECT_EQ(bookLookup(0xAAAA, 1), 0u);
+}
+
+TEST_F(BookFiles, MissingFileIsReportedAndBookStays) {
+  writeBookFile({{0xAAAA, 1, 20}});
+  loadBook();
+  std::remove("book.bin");
+  testing::internal::CaptureStderr();
+  loadBook();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not open book file.");
+  EXPECT_EQ(bookLookup(0xAAAA, 1), 20u);
+}
+
+TEST_F(BookFiles, UncreatableBookFileIsReported) {
+  ASSERT_EQ(mkdir("book.bin", 0755), 0);  // a directory cannot be opened for writing
+  testing::internal::CaptureStderr();
+  writeBook();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not create book file.");
+  rmdir("book.bin");
+}
+
+TEST_F(BookFiles, KeyFileHoldsKeysSquareBySquareAndReadsBack) {
+  ASSERT_TRUE(writeBookKeys());
+  const std::string bytes = readBytes("bookc.bin");
+  ASSERT_EQ(bytes.size(), 6144u);
+  for (int sq = 0; sq < 64; ++sq) {
+    for (int t = 0; t < 12; ++t) {
+      ASSERT_EQ(littleEndian(bytes, static_cast<std::size_t>(sq * 12 + t) * 8, 8), ZobristKeys[t][sq])
+          << "table " << t << " square " << sq;
+    }
+  }
+  const std::uint64_t written = ZobristKeys[11][63];
+  ZobristKeys[11][63] ^= 0xFFFF;
+  ZobristKeys[0][0] = 0;
+  ASSERT_TRUE(readBookKeys());
+  EXPECT_EQ(ZobristKeys[11][63], written);
+  EXPECT_EQ(ZobristKeys[0][0], littleEndian(bytes, 0, 8));
+}
+
+TEST_F(BookFiles, MissingKeyFileIsNoError) {
+  const std::uint64_t before = ZobristKeys[3][17];
+  EXPECT_FALSE(readBookKeys());
+  EXPECT_EQ(ZobristKeys[3][17], before);
+}
+
+TEST_F(BookFiles, TruncatedKeyFileEndsTheProgramSilently) {
+  ASSERT_TRUE(writeBookKeys());
+  writeBytes("bookc.bin", readBytes("bookc.bin").substr(0, 6143));
+  EXPECT_EXIT(readBookKeys(), testing::ExitedWithCode(1), "^$");
+}
+
+TEST_F(BookFiles, UnwritableKeyFileAnswersFalse) {
+  ASSERT_EQ(mkdir("bookc.bin", 0755), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(writeBookKeys());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  rmdir("bookc.bin");
+}
+
+}  // namespace
+}  // namespace book_test

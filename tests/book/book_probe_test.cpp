@@ -1,0 +1,182 @@
+// Book probing: lookup, the choice between the two heaviest book moves, the miss count and the pv row.
+#include <set>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "book/book_fixture.h"
+
+namespace book_test {
+namespace {
+
+class BookProbe : public BookTest {
+ protected:
+  void SetUp() override {
+    BookTest::SetUp();
+    savedRandomState = bookRandomState;
+    buildRootList(root(), White);
+  }
+  void TearDown() override {
+    bookRandomState = savedRandomState;
+    BookTest::TearDown();
+  }
+
+  static MoveList& root() { return thePosition.moveLists[1]; }
+
+  // A book built by hand and loaded through the loader.
+  static void useBook(const std::vector<Record>& records) {
+    writeBookFile(records);
+    loadBook();
+  }
+
+  // Consults the book for White in the initial position with the generator at a given state.
+  static bool probeWith(std::uint32_t state) {
+    buildRootList(root(), White);
+    bookRandomState = state;
+    return bookChooseMove(thePosition, White, root());
+  }
+
+  // A generator state whose next number is below (or at least) half the range.
+  static std::uint32_t stateGiving(bool lowHalf) {
+    for (std::uint32_t state = 1;; ++state) {
+      bookRandomState = state;
+      if ((bookRandom() < 16384) == lowHalf) return state;
+    }
+  }
+
+  std::uint32_t savedRandomState = 1;
+};
+
+TEST_F(BookProbe, ChoiceSplitsTheRangeBetweenTheTwoHeaviest) {
+  struct Case {
+    int r, bookMoves, expected;
+  };
+  const Case cases[] = {{0, 2, 1}, {16383, 2, 1}, {16384, 2, 2}, {32767, 2, 2}, {0, 1, 1}, {32767, 1, 1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(bookChoice(c.r, c.bookMoves), c.expected) << "r " << c.r << ", book moves " << c.bookMoves;
+  }
+}
+
+TEST_F(BookProbe, GeneratorStaysInRangeAndRepeatsFromTheSameState) {
+  bookRandomState = 1;
+  std::vector<int> first;
+  for (int i = 0; i < 2000; ++i) first.push_back(bookRandom());
+  for (int r : first) ASSERT_TRUE(r >= 0 && r <= 32767) << r;
+  EXPECT_GT(std::set<int>(first.begin(), first.end()).size(), 1900u);
+  bookRandomState = 1;
+  for (int i = 0; i < 2000; ++i) ASSERT_EQ(bookRandom(), first[static_cast<std::size_t>(i)]) << "draw " << i;
+}
+
+TEST_F(BookProbe, HeavierMoveBelowHalfTheRangeLighterAbove) {
+  const ScoredMove e4 = rootMove(root(), "e2e4");
+  const ScoredMove d4 = rootMove(root(), "d2d4");
+  useBook({{keyAfter({"d2d4"}), White, 20}, {keyAfter({"e2e4"}), White, 500}});
+  const std::uint64_t keyBefore = thePosition.hashKey;
+  for (bool lowHalf : {true, false}) {
+    const std::uint32_t state = stateGiving(lowHalf);
+    ASSERT_TRUE(probeWith(state));
+    const ScoredMove& chosen = thePosition.pvTable[1].entries[1];
+    EXPECT_EQ(chosen.move, lowHalf ? e4.move : d4.move) << "state " << state;
+    EXPECT_EQ(chosen.score, lowHalf ? 500 : 20);
+  }
+  EXPECT_EQ(thePosition.bookMissCount, 0);
+  EXPECT_EQ(thePosition.hashKey, keyBefore);
+  EXPECT_EQ(thePosition.moveCount, 0);
+}
+
+TEST_F(BookProbe, SingleBookMoveIsAlwaysPlayed) {
+  const ScoredMove nf3 = rootMove(root(), "g1f3");
+  useBook({{keyAfter({"g1f3"}), White, 12}});
+  for (bool lowHalf : {true, false}) {
+    ASSERT_TRUE(probeWith(stateGiving(lowHalf)));
+    EXPECT_EQ(thePosition.pvTable[1].entries[1].move, nf3.move);
+    EXPECT_EQ(thePosition.pvTable[1].count, 1);
+  }
+}
+
+TEST_F(BookProbe, PvRowHoldsTheBookMovesHeaviestFirstAndTheChoice) {
+  const ScoredMove e4 = rootMove(root(), "e2e4");
+  const ScoredMove d4 = rootMove(root(), "d2d4");
+  const ScoredMove c4 = rootMove(root(), "c2c4");
+  useBook({{keyAfter({"e2e4"}), White, 500},
+           {keyAfter({"c2c4"}), White, 20},
+           {keyAfter({"d2d4"}), White, STARTING_SECTION_WEIGHT},
+           {keyAfter({"e2e4", "e7e5"}), Black, 900}});  // deeper: no root move reaches it
+  ASSERT_TRUE(probeWith(stateGiving(false)));
+  const MoveList& row = thePosition.pvTable[1];
+  EXPECT_EQ(row.count, 3);
+  EXPECT_EQ(row.entries[0].move, d4.move);  // a starting-section move ranks first
+  EXPECT_EQ(row.entries[0].score, static_cast<std::int32_t>(STARTING_SECTION_WEIGHT));
+  EXPECT_EQ(row.entries[1].move, e4.move);  // r in the upper half: the second heaviest
+  EXPECT_EQ(row.entries[1].score, 500);
+  EXPECT_EQ(row.entries[2].move, c4.move);
+  EXPECT_EQ(row.entries[2].score, 20);
+
+  ASSERT_TRUE(probeWith(stateGiving(true)));
+  EXPECT_EQ(row.entries[1].move, d4.move);  // r in the lower half: the heaviest
+}
+
+TEST_F(BookProbe, HitIsJournalled) {
+  useBook({{keyAfter({"e2e4"}), White, 500}});
+  std::remove("Tarzo.log");
+  ASSERT_TRUE(probeWith(1));
+  EXPECT_EQ(readBytes("Tarzo.log"), "In book...\n");
+}
+
+TEST_F(BookProbe, OtherColourWithTheSameKeyDoesNotMatch) {
+  const std::uint64_t key = keyAfter({"e2e4"});
+  useBook({{key, Black, 500}});
+  EXPECT_EQ(bookLookup(key, White), 0u);
+  EXPECT_EQ(bookLookup(key, Black), 500u);
+  EXPECT_FALSE(probeWith(1));
+  EXPECT_EQ(thePosition.bookMissCount, 1);
+}
+
+TEST_F(BookProbe, LookupTakesTheFirstNonZeroMatchInArrayOrder) {
+  useBook({{0x77, White, 0}, {0x77, Black, 3}, {0x77, White, 7}, {0x77, White, 9}});
+  EXPECT_EQ(bookLookup(0x77, White), 7u);
+  EXPECT_EQ(bookLookup(0x78, White), 0u);
+}
+
+TEST_F(BookProbe, ThreeMissesSwitchTheBookOffUntilTheNextGame) {
+  useBook({{keyAfter({"e2e4"}), White, 500}});
+  const std::uint64_t bookKey = keyAfter({"e2e4"});
+  // Misses come from a Black consultation after 1.e4, where the book knows nothing; a hit in
+  // between does not clear the count.
+  auto missOnce = [] {
+    static Position before;
+    before = thePosition;
+    makeGameMove(thePosition, rootMove(root(), "e2e4"), White);
+    buildRootList(root(), Black);
+    EXPECT_FALSE(bookChooseMove(thePosition, Black, root()));
+    const std::int32_t misses = thePosition.bookMissCount;
+    thePosition = before;
+    thePosition.bookMissCount = misses;
+  };
+  missOnce();
+  EXPECT_TRUE(probeWith(1));
+  missOnce();
+  EXPECT_EQ(thePosition.bookMissCount, 2);
+  EXPECT_TRUE(probeWith(1));
+  missOnce();
+  EXPECT_EQ(thePosition.bookMissCount, 3);
+  EXPECT_FALSE(probeWith(1));
+  EXPECT_EQ(thePosition.bookMissCount, 3);
+  EXPECT_EQ(bookLookup(bookKey, White), 500u);  // the book itself is still there
+
+  resetPosition(thePosition);
+  setupPosition(thePosition);
+  EXPECT_TRUE(probeWith(1));
+}
+
+TEST_F(BookProbe, EmptyRootListCountsAsAMiss) {
+  useBook({{keyAfter({"e2e4"}), White, 500}});
+  MoveList empty;
+  empty.count = 0;
+  empty.cursor = 0;
+  EXPECT_FALSE(bookChooseMove(thePosition, White, empty));
+  EXPECT_EQ(thePosition.bookMissCount, 1);
+}
+
+}  // namespace
+}  // namespace book_test
