@@ -1,0 +1,75 @@
+// Shared helpers for the move tests: positions from FEN, move text, full pseudo-legal lists and the perft data file.
+#pragma once
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "board/board.h"
+#include "moves/moves.h"
+
+namespace moves_test {
+
+inline const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// Loads a FEN into the global position; the test fails at once on a refused FEN.
+inline std::uint8_t setFen(const std::string& fen) {
+  std::uint8_t side = White;
+  const char* error = nullptr;
+  EXPECT_TRUE(loadFen(thePosition, fen.c_str(), side, &error)) << fen << ": " << (error ? error : "");
+  return side;
+}
+
+inline std::string squareText(int sq) { return {static_cast<char>('a' + fileOf(sq)), static_cast<char>('8' - rowOf(sq))}; }
+
+inline std::string moveText(Move m) { return squareText(moveFrom(m)) + squareText(moveTo(m)); }
+
+inline std::vector<std::string> listText(const MoveList& list) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < list.count; i++) texts.push_back(moveText(list.entries[i].move));
+  return texts;
+}
+
+// Captures then quiet moves, as every caller generates a full list.
+inline void generateAll(const Position& pos, int ply, std::uint8_t side, MoveList& list) {
+  list.count = 0;
+  generateCaptures(pos, ply, side, list);
+  generateQuietMoves(pos, ply, side, list);
+}
+
+inline const Move* findMove(const MoveList& list, const std::string& text) {
+  for (int i = 0; i < list.count; i++) {
+    if (moveText(list.entries[i].move) == text) return &list.entries[i].move;
+  }
+  return nullptr;
+}
+
+// One line of the perft data file: "FEN ;D1 n ;D2 n ...".
+struct PerftCase {
+  std::string fen;
+  std::vector<std::uint64_t> counts;  // counts[d - 1] is the count at depth d
+};
+
+inline std::vector<PerftCase> readPerftCases() {
+  std::vector<PerftCase> cases;
+  std::ifstream in(std::string(TARZO_SHARED_DIR) + "/testdata/perft-queen-only.epd");
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::size_t cut = line.find(';');
+    if (cut == std::string::npos) continue;
+    PerftCase c;
+    c.fen = line.substr(0, cut);
+    while (!c.fen.empty() && c.fen.back() == ' ') c.fen.pop_back();
+    std::istringstream rest(line.substr(cut));
+    std::string mark;
+    std::uint64_t count = 0;
+    while (rest >> mark >> count) c.counts.push_back(count);
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+}  // namespace moves_test
