@@ -204,16 +204,17 @@ TEST_F(CommandTest, UndoTakesBackTheLastMoveAndLetsTheEngineMove) {
 }
 
 TEST_F(CommandTest, QuitJournalsTheBoardPicture) {
+  setPosition("r3k3/1P6/8/3q4/8/8/6n1/4K2R w K - 0 1");
   run("quit", "", true);
   EXPECT_EQ(readJournal(),
-            "-4-2-3-5-6-3-2-4\n"
-            "-1-1-1-1-1-1-1-1\n"
+            "-4+0+0+0-6+0+0+0\n"
+            "+0+1+0+0+0+0+0+0\n"
+            "+0+0+0+0+0+0+0+0\n"
+            "+0+0+0-5+0+0+0+0\n"
             "+0+0+0+0+0+0+0+0\n"
             "+0+0+0+0+0+0+0+0\n"
-            "+0+0+0+0+0+0+0+0\n"
-            "+0+0+0+0+0+0+0+0\n"
-            "+1+1+1+1+1+1+1+1\n"
-            "+4+2+3+5+6+3+2+4\n"
+            "+0+0+0+0+0+0-2+0\n"
+            "+0+0+0+0+6+0+0+4\n"
             "\n");
 }
 
