@@ -7,7 +7,7 @@ std::int32_t pickPhase[PLY_SLOTS];
 
 namespace {
 
-// Material won by the bare values of victim and capturer (0 for a quiet move minus the mover).
+// Material won by bare values: the victim minus the capturer.
 inline std::int32_t bareGain(Move move) { return PieceValue[moveCaptured(move)] - PieceValue[movePiece(move)]; }
 
 // Offers a remembered move as a one-entry list when it is still playable here.
