@@ -1,5 +1,74 @@
 // Static exchange evaluation of a capture sequence on one square, with x-ray attackers.
 #include "moves/moves.h"
 
-std::int32_t staticExchange(const Position&, int, int, std::uint8_t) { return 0; }
-Bitboard addXrayAttackers(const Position&, Bitboard attackers, int, int) { return attackers; }
+namespace {
+
+// Index in Position::rays of each step: +1, +7, +8, +9, -1, -7, -8, -9.
+int rayIndex(int step) {
+  switch (step) {
+    case 1: return 0;
+    case 7: return 1;
+    case 8: return 2;
+    case 9: return 3;
+    case -1: return 4;
+    case -7: return 5;
+    case -8: return 6;
+    case -9: return 7;
+    default: return -1;
+  }
+}
+
+int kindOn(const Position& pos, int sq) {
+  const int code = pos.board[sq];
+  return code < 0 ? -code : code;
+}
+
+// The cheapest attacker of the side, pawns first and the king last; empty when the side has none.
+Bitboard cheapestAttacker(const Position& pos, Bitboard attackers, std::uint8_t side) {
+  for (int kind = Pawn; kind <= King; ++kind) {
+    const Bitboard set = attackers & pos.manSets[manSetIndex(kind, side)];
+    if (set) return set;
+  }
+  return 0;
+}
+
+}  // namespace
+
+Bitboard addXrayAttackers(const Position& pos, Bitboard attackers, int sq, int step) {
+  const int forward = rayIndex(step);
+  if (forward < 0) return attackers;
+  const bool straight = step == 1 || step == -1 || step == 8 || step == -8;
+  // The ray that leads away from the target, behind sq.
+  const Bitboard behindRay = pos.rays[rayIndex(-step)][sq];
+  const Bitboard line = straight ? rookAttacks(pos, sq) : bishopAttacks(pos, sq);
+  const Bitboard firstMan = line & behindRay & pos.occupied;
+  if (!firstMan) return attackers;
+  const int behind = findBit(firstMan);
+  const int kind = kindOn(pos, behind);
+  const bool slidesThisWay = kind == Queen || kind == (straight ? Rook : Bishop);
+  return slidesThisWay ? attackers | SquareMask[behind] : attackers;
+}
+
+std::int32_t staticExchange(const Position& pos, int from, int to, std::uint8_t side) {
+  std::int32_t value = PieceValue[kindOn(pos, to)];
+  int victim = kindOn(pos, from);  // the man standing on the target, next to be taken
+  std::int32_t sign = 1;
+  std::uint8_t toMove = side ? Black : White;
+
+  Bitboard attackers = (attackersOf(pos, to, White) | attackersOf(pos, to, Black)) & ~SquareMask[from];
+  if (pos.direction[from][to] != 0) attackers = addXrayAttackers(pos, attackers, from, pos.direction[from][to]);
+
+  // Every possible recapture is counted: neither side may stand pat.
+  while (attackers) {
+    sign = -sign;
+    const Bitboard cheapest = cheapestAttacker(pos, attackers, toMove);
+    if (!cheapest) break;
+    const int sq = findBit(cheapest);
+    value += sign * PieceValue[victim];
+    victim = kindOn(pos, sq);
+    toMove = toMove ? Black : White;
+    attackers &= ~SquareMask[sq];
+    if (pos.direction[sq][to] != 0) attackers = addXrayAttackers(pos, attackers, sq, pos.direction[sq][to]);
+  }
+  return value;
+}

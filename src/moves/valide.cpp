@@ -1,4 +1,67 @@
 // Stored-move validation: is a remembered move pseudo-legal in the current position.
 #include "moves/moves.h"
 
-int isStoredMoveValid(const Position&, int, std::uint8_t, Move) { return 0; }
+namespace {
+
+// Move fields are read as signed 4-bit values: a nibble of 8 or more counts as negative.
+int signedNibble(int nibble) { return nibble >= 8 ? nibble - 16 : nibble; }
+
+constexpr int PawnStep = 8;
+constexpr int CastlingKingStep = 2;
+constexpr int WhiteShortCastleTo = 62;
+constexpr int BlackShortCastleTo = 6;
+
+// What one castling needs: its right kept, the squares between king and rook empty, the king's path safe.
+struct CastlingNeeds {
+  std::uint8_t lostBit;
+  int empty[3];
+  int emptyCount;
+  int safe[3];
+};
+
+constexpr CastlingNeeds WhiteShort = {WhiteShortLost, {61, 62, 0}, 2, {60, 61, 62}};
+constexpr CastlingNeeds WhiteLong = {WhiteLongLost, {57, 58, 59}, 3, {60, 59, 58}};
+constexpr CastlingNeeds BlackShort = {BlackShortLost, {5, 6, 0}, 2, {4, 5, 6}};
+constexpr CastlingNeeds BlackLong = {BlackLongLost, {1, 2, 3}, 3, {4, 3, 2}};
+
+int isCastlingValid(const Position& pos, int ply, std::uint8_t side, int to) {
+  const CastlingNeeds& needs = side ? (to == WhiteShortCastleTo ? WhiteShort : WhiteLong)
+                                    : (to == BlackShortCastleTo ? BlackShort : BlackLong);
+  if (pos.castleLost[ply] & needs.lostBit) return 0;
+  for (int k = 0; k < needs.emptyCount; ++k) {
+    if (!(pos.emptySquares & SquareMask[needs.empty[k]])) return 0;
+  }
+  const std::uint8_t enemy = side ? Black : White;
+  for (int sq : needs.safe) {
+    if (isSquareAttacked(pos, sq, enemy)) return 0;
+  }
+  return 1;
+}
+
+// Only pushes are kept: stored captures are found again by the capture stage.
+int isPawnPushValid(const Position& pos, std::uint8_t side, int from, int to, int captured) {
+  if (captured != 0 || pos.board[to] != 0) return 0;
+  const int step = side ? -PawnStep : PawnStep;
+  if (to - from == step) return 1;
+  return to - from == 2 * step && pos.board[to - step] == 0;
+}
+
+}  // namespace
+
+int isStoredMoveValid(const Position& pos, int ply, std::uint8_t side, Move move) {
+  const int piece = signedNibble(movePiece(move));
+  const int captured = signedNibble(moveCaptured(move));
+  const int from = moveFrom(move);
+  const int to = moveTo(move);
+
+  if (piece < Pawn || piece > King) return 0;
+  if (captured < NoKind || captured > Queen) return 0;
+  if (pos.board[from] != (side ? piece : -piece)) return 0;
+
+  if (piece == Pawn) return isPawnPushValid(pos, side, from, to, captured);
+  const int distance = to > from ? to - from : from - to;
+  if (piece == King && distance == CastlingKingStep) return isCastlingValid(pos, ply, side, to);
+
+  if (pos.board[to] != (side ? -captured : captured)) return 0;
+  return (attackersOf(pos, to, side) & SquareMask[from]) ? 1 : 0;
+}
