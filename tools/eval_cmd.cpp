@@ -1,5 +1,55 @@
 // tarzo-tool eval and see: static evaluation and exchange value of a position.
+#include <cstdio>
+#include <cstring>
+
+#include "board/board.h"
+#include "eval/eval.h"
+#include "moves/moves.h"
 #include "tool.h"
 
-int evalCommand(int, char**) { return usageError("eval not built yet"); }
-int seeCommand(int, char**) { return usageError("see not built yet"); }
+namespace {
+
+constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// Sets thePosition from a FEN or the word startpos; prints the reason and returns false when refused.
+bool loadPositionArgument(const char* text, std::uint8_t& side) {
+  const char* fen = std::strcmp(text, "startpos") == 0 ? StartFen : text;
+  const char* error = "";
+  if (loadFen(thePosition, fen, side, &error)) return true;
+  char message[200];
+  std::snprintf(message, sizeof message, "bad FEN: %s", error);
+  usageError(message);
+  return false;
+}
+
+// Square from a file letter and a rank digit ("e4" is 36); -1 when not a square.
+int parseSquare(const char* text) {
+  const char file = text[0];
+  const char rank = text[1];
+  if (file < 'a' || file > 'h' || rank < '1' || rank > '8') return NO_SQUARE;
+  return ('8' - rank) * 8 + (file - 'a');
+}
+
+}  // namespace
+
+int evalCommand(int argc, char** argv) {
+  if (argc != 1) return usageError("eval takes one position");
+  std::uint8_t side = White;
+  if (!loadPositionArgument(argv[0], side)) return 2;
+  std::printf("eval %d\n", static_cast<int>(evaluate(thePosition)));
+  return 0;
+}
+
+int seeCommand(int argc, char** argv) {
+  if (argc != 2) return usageError("see takes one position and one move");
+  const char* moveText = argv[1];
+  const int from = std::strlen(moveText) == 4 ? parseSquare(moveText) : NO_SQUARE;
+  const int to = from == NO_SQUARE ? NO_SQUARE : parseSquare(moveText + 2);
+  if (from == NO_SQUARE || to == NO_SQUARE || from == to) return usageError("move must look like e4d5");
+  std::uint8_t side = White;
+  if (!loadPositionArgument(argv[0], side)) return 2;
+  const int code = thePosition.board[from];
+  if (side ? code <= 0 : code >= 0) return usageError("no man of the side to move on the move's first square");
+  std::printf("see %d\n", static_cast<int>(staticExchange(thePosition, from, to, side)));
+  return 0;
+}
