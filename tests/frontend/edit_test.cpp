@@ -1,0 +1,255 @@
+// Board editor and position loader: edit words, position files, and the refusal of positions the engine cannot play.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "book/book.h"
+#include "frontend/frontend_fixture.h"
+
+namespace frontend_test {
+namespace {
+
+const std::string InitialField = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
+const char* const AfterE4Fen = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
+const char* const PositionFile = "edit_test_position.txt";
+
+int squareOf(const char* name) { return (name[0] - 'a') + 8 * ('8' - name[1]); }
+
+struct Snapshot {
+  std::int8_t board[64];
+  std::uint64_t hashKey;
+  std::int32_t moveCount;
+  std::uint8_t side;
+};
+
+Snapshot snapshot() {
+  Snapshot s{};
+  std::memcpy(s.board, thePosition.board, sizeof s.board);
+  s.hashKey = thePosition.hashKey;
+  s.moveCount = thePosition.moveCount;
+  s.side = sideToMove;
+  return s;
+}
+
+void expectUnchanged(const Snapshot& before) {
+  EXPECT_EQ(std::memcmp(before.board, thePosition.board, sizeof before.board), 0);
+  EXPECT_EQ(before.hashKey, thePosition.hashKey);
+  EXPECT_EQ(before.moveCount, thePosition.moveCount);
+  EXPECT_EQ(before.side, sideToMove);
+}
+
+void expectConsistent() {
+  const char* why = nullptr;
+  EXPECT_TRUE(positionIsConsistent(thePosition, &why)) << why;
+}
+
+class PositionEditing : public FrontEndTest {
+ protected:
+  void TearDown() override {
+    std::remove(PositionFile);
+    FrontEndTest::TearDown();
+  }
+
+  static bool loadText(const std::string& text) {
+    std::FILE* file = std::fopen(PositionFile, "wb");
+    EXPECT_NE(file, nullptr);
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+    return loadPosition(thePosition, PositionFile);
+  }
+
+  // Feeds words through the game driver, as the main loop does; answers the last reply.
+  static std::string play(const std::vector<const char*>& words) {
+    char reply[REPLY_SIZE] = {};
+    for (const char* word : words) processInput(word, reply);
+    return reply;
+  }
+};
+
+TEST_F(PositionEditing, LoaderReadsTheBoardFieldAndTheSideToMove) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::uint8_t side;
+  };
+  const Case cases[] = {
+      {"white to move", InitialField + " w", White},
+      {"black to move", InitialField + " b", Black},
+      {"rest of the file not read", InitialField + " w KQkq - 0 1\nanything", White},
+      {"no slashes", "rnbqkbnrpppppppp8888PPPPPPPPRNBQKBNR w", White},
+      {"line ends and tabs skipped", "rnbqkbnr/pppppppp/8/8/\r\n8/8/\tPPPPPPPP/RNBQKBNR w", White},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setPosition(AfterE4Fen);
+    thePosition.castleLost[1] = WhiteShortLost | BlackLongLost;
+    ASSERT_TRUE(loadText(c.text));
+    EXPECT_EQ(sideToMove, c.side);
+    const std::uint64_t loadedKey = thePosition.hashKey;
+    const std::vector<std::int8_t> loadedBoard(thePosition.board, thePosition.board + 64);
+    resetPosition(thePosition);
+    setupPosition(thePosition);
+    EXPECT_EQ(loadedKey, thePosition.hashKey);
+    EXPECT_EQ(loadedBoard, std::vector<std::int8_t>(thePosition.board, thePosition.board + 64));
+  }
+}
+
+TEST_F(PositionEditing, LoadedPositionStartsWithAllRightsNoEnPassantAndNoHistory) {
+  setPosition(AfterE4Fen);
+  thePosition.castleLost[1] = WhiteShortLost | BlackLongLost;
+  thePosition.fiftyCount = 7;
+  ASSERT_TRUE(loadText(InitialField + " b"));
+  EXPECT_EQ(thePosition.castleLost[1], 0);
+  EXPECT_EQ(thePosition.epSquareWhite[1], NO_SQUARE);
+  EXPECT_EQ(thePosition.epSquareBlack[1], NO_SQUARE);
+  EXPECT_EQ(thePosition.moveCount, 0);
+  EXPECT_EQ(thePosition.fiftyCount, 0);
+  expectConsistent();
+}
+
+TEST_F(PositionEditing, SevenSquareRankLeavesItsEighthSquareEmpty) {
+  ASSERT_TRUE(loadText("rnbqkbn/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w"));
+  EXPECT_EQ(thePosition.board[squareOf("h8")], 0);
+  EXPECT_EQ(thePosition.board[squareOf("g8")], -Knight);
+  EXPECT_EQ(thePosition.board[squareOf("a7")], -Pawn);
+  EXPECT_EQ(thePosition.blackCount[Rook], 1);
+  expectConsistent();
+}
+
+TEST_F(PositionEditing, RefusedFilesLeaveThePreviousPosition) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"letter naming no piece", "rnbqkbnr/ppppXppp/8/8/8/8/PPPPPPPP/RNBQKBNR w"},
+      {"no side letter", InitialField},
+      {"blank and no side letter", InitialField + " "},
+      {"two blanks", InitialField + "  w"},
+      {"side letter on the next line", InitialField + "\nw"},
+      {"other side letter", InitialField + " W"},
+      {"man past h1", InitialField + "/P w"},
+      {"empty squares past h1", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR9 w"},
+      {"no kings", "8/8/8/8/8/8/8/8 w"},
+      {"no White king", "4k3/8/8/8/8/8/8/8 w"},
+      {"two White kings", "4k3/8/8/8/8/8/8/3KK3 w"},
+      {"side to move can take the king", "4k3/8/8/8/8/8/8/4R1K1 w"},
+      {"empty file", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setPosition(AfterE4Fen);
+    const Snapshot before = snapshot();
+    EXPECT_FALSE(loadText(c.text));
+    expectUnchanged(before);
+    expectConsistent();
+  }
+  EXPECT_FALSE(loadPosition(thePosition, "no-such-position-file.txt"));
+}
+
+TEST_F(PositionEditing, KingInCheckOnTheOtherSideIsAccepted) {
+  ASSERT_TRUE(loadText("4k3/8/8/8/8/8/8/4R1K1 b"));
+  EXPECT_EQ(sideToMove, Black);
+  EXPECT_EQ(thePosition.whiteKingSquare, squareOf("g1"));
+}
+
+TEST_F(PositionEditing, LoadCommandAnswersWhetherItLoaded) {
+  struct Case {
+    std::string text;
+    const char* answer;
+  };
+  const Case cases[] = {{InitialField + " w", "Chargement ok."},
+                        {"rnbqkbnr/ppppXppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", "Chargement pas reussi."}};
+  for (const Case& c : cases) {
+    std::FILE* file = std::fopen(PositionFile, "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs(c.text.c_str(), file);
+    std::fclose(file);
+    feedInput(std::string(PositionFile) + "\n");
+    char reply[REPLY_SIZE] = {};
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(interpretCommand("loadpos", reply));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(c.answer), std::string::npos) << c.answer;
+  }
+}
+
+TEST_F(PositionEditing, EditSequencePlacesMenOfBothColours) {
+  sideToMove = Black;
+  EXPECT_EQ(play({"edit", "#", "Ke1", "Qd1", "c", "Ke8", "."}), "");
+  EXPECT_EQ(editMode, 0);
+  EXPECT_EQ(sideToMove, Black);
+  std::int8_t expected[64] = {};
+  expected[squareOf("e1")] = King;
+  expected[squareOf("d1")] = Queen;
+  expected[squareOf("e8")] = -King;
+  EXPECT_EQ(std::memcmp(expected, thePosition.board, sizeof expected), 0);
+  EXPECT_EQ(thePosition.whiteKingSquare, squareOf("e1"));
+  EXPECT_EQ(thePosition.blackKingSquare, squareOf("e8"));
+  EXPECT_EQ(thePosition.whiteMaterial, 900);
+  expectConsistent();
+}
+
+TEST_F(PositionEditing, MalformedEditWordsAreIgnoredAndXEmptiesASquare) {
+  const Snapshot initial = snapshot();
+  play({"edit"});
+  for (const char* word : {"Pa9", "Za4", "pa4", "P", "Pa", "x", "xz1", "Ki1", "cc", "##"}) {
+    char reply[REPLY_SIZE] = "not cleared";
+    editBoard(thePosition, word, reply);
+    EXPECT_STREQ(reply, "") << word;
+    EXPECT_EQ(std::memcmp(initial.board, thePosition.board, sizeof initial.board), 0) << word;
+  }
+  EXPECT_EQ(editColorWhite, 1);
+  play({"xe1", "Kd3xyz"});  // only the first three characters of a word count
+  EXPECT_EQ(thePosition.board[squareOf("e1")], 0);
+  EXPECT_EQ(thePosition.board[squareOf("d3")], King);
+  EXPECT_EQ(play({"."}), "");
+  EXPECT_EQ(thePosition.whiteKingSquare, squareOf("d3"));
+  expectConsistent();
+}
+
+TEST_F(PositionEditing, EditWithoutClearingRebuildsFromTheBoardAlone) {
+  setPosition(AfterE4Fen);
+  play({"force", "e7e5"});
+  ASSERT_EQ(thePosition.moveCount, 1);
+  EXPECT_EQ(play({"edit", "xa2", "Qh4", "."}), "");
+  EXPECT_EQ(thePosition.board[squareOf("a2")], 0);
+  EXPECT_EQ(thePosition.board[squareOf("h4")], Queen);
+  EXPECT_EQ(thePosition.board[squareOf("e5")], -Pawn);
+  EXPECT_EQ(thePosition.moveCount, 0);  // the history no longer matches the board
+  EXPECT_EQ(thePosition.whiteMaterial, 4000 - 100 + 900);
+  expectConsistent();
+}
+
+TEST_F(PositionEditing, EditThatCannotBePlayedIsRefusedAndThePositionStays) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> words;
+    std::uint8_t side;
+  };
+  const Case cases[] = {
+      {"no Black king", {"edit", "#", "Ke1", "."}, White},
+      {"no kings", {"edit", "#", "."}, White},
+      {"two White kings", {"edit", "Kd3", "."}, White},
+      {"White to move can take the king", {"edit", "#", "Ke1", "Re4", "c", "Ke8", "."}, White},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setPosition(AfterE4Fen);
+    sideToMove = c.side;
+    const Snapshot before = snapshot();
+    EXPECT_EQ(play(c.words), "tellusererror Illegal position");
+    EXPECT_EQ(editMode, 0);
+    expectUnchanged(before);
+    expectConsistent();
+  }
+  // The same set-up with Black to move is legal.
+  sideToMove = Black;
+  EXPECT_EQ(play({"edit", "#", "Ke1", "Re4", "c", "Ke8", "."}), "");
+  EXPECT_EQ(thePosition.board[squareOf("e4")], Rook);
+}
+
+}  // namespace
+}  // namespace frontend_test
