@@ -34,6 +34,7 @@ constexpr std::uint32_t NormalSectionWeight = 1;
 // Book moves beyond the two heaviest are never played.
 constexpr int MaxBookChoices = 2;
 constexpr int BookRandomRange = 32768;
+constexpr std::uint32_t MaxBookScore = 0x7FFFFFFF;
 constexpr std::uint32_t BookRandomMultiplier = 1103515245;
 constexpr std::uint32_t BookRandomIncrement = 12345;
 
@@ -253,8 +254,8 @@ bool bookChooseMove(Position& pos, std::uint8_t side, MoveList& rootList) {
     makeMove(pos, 1, entry, side);
     const std::uint32_t count = bookLookup(pos.hashKey, side);
     unmakeMove(pos, 1, entry.move, side);
-    // Starting-section weights fit a signed score: they are below 2^28 plus the occurrences.
-    entry.score = static_cast<std::int32_t>(count);
+    // A count read from a file may exceed the signed score range; it still ranks as a book move.
+    entry.score = static_cast<std::int32_t>(count < MaxBookScore ? count : MaxBookScore);
   }
   MoveList& row = pos.pvTable[1];
   row.count = rootList.count;

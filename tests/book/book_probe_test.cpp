@@ -116,6 +116,14 @@ TEST_F(BookProbe, PvRowHoldsTheBookMovesHeaviestFirstAndTheChoice) {
   EXPECT_EQ(row.entries[1].move, d4.move);  // r in the lower half: the heaviest
 }
 
+TEST_F(BookProbe, CountBeyondTheScoreRangeStillRanksFirst) {
+  const ScoredMove nf3 = rootMove(root(), "g1f3");
+  useBook({{keyAfter({"e2e4"}), White, 500}, {keyAfter({"g1f3"}), White, 0xFFFFFFF0u}});
+  ASSERT_TRUE(probeWith(stateGiving(true)));
+  EXPECT_EQ(thePosition.pvTable[1].count, 2);
+  EXPECT_EQ(thePosition.pvTable[1].entries[1].move, nf3.move);
+}
+
 TEST_F(BookProbe, HitIsJournalled) {
   useBook({{keyAfter({"e2e4"}), White, 500}});
   std::remove("Tarzo.log");
