@@ -96,6 +96,14 @@ constexpr int FirstKingSideFile = 5;           // kings on files f..h use the ki
 // Per side and file index: the row, in that side's own view, of its rearmost pawn; NoPawnRow if none.
 using PawnRears = std::int32_t[2][FileSlots];
 
+// Removes one square from a non-empty set and returns it. Every term here is a sum, so the visiting
+// order does not matter and the lowest square is the cheapest to find.
+inline int popSquare(Bitboard& set) {
+  const int sq = __builtin_ctzll(set);
+  set &= set - 1;
+  return sq;
+}
+
 template <std::uint8_t Side>
 int ownSquare(int sq) {
   return Side == White ? sq : MirrorSquare[sq];
@@ -104,8 +112,7 @@ int ownSquare(int sq) {
 template <std::uint8_t Side>
 void fillPawnRears(const Position& pos, PawnRears& rears) {
   for (Bitboard set = pos.manSets[manSetIndex(Pawn, Side)]; set; ) {
-    const int sq = findBit(set);
-    set ^= SquareMask[sq];
+    const int sq = popSquare(set);
     const int row = rowOf(ownSquare<Side>(sq));
     std::int32_t& rear = rears[Side][fileOf(sq) + 1];
     if (row > rear) rear = row;
@@ -165,8 +172,7 @@ std::int32_t pawnTerms(const Position& pos, const PawnRears& rears) {
   const std::int32_t* enemy = rears[!Side];
   std::int32_t score = 0;
   for (Bitboard set = pos.manSets[manSetIndex(Pawn, Side)]; set; ) {
-    const int sq = findBit(set);
-    set ^= SquareMask[sq];
+    const int sq = popSquare(set);
     const int i = fileOf(sq) + 1;
     const int r = rowOf(ownSquare<Side>(sq));
     score += PawnSquareTable[ownSquare<Side>(sq)];
@@ -188,8 +194,7 @@ template <std::uint8_t Side>
 std::int32_t tableSum(const std::int32_t* table, Bitboard set) {
   std::int32_t sum = 0;
   while (set) {
-    const int sq = findBit(set);
-    set ^= SquareMask[sq];
+    const int sq = popSquare(set);
     sum += table[ownSquare<Side>(sq)];
   }
   return sum;
@@ -199,8 +204,7 @@ template <std::uint8_t Side>
 std::int32_t rookTerms(const Position& pos, const PawnRears& rears) {
   std::int32_t score = 0;
   for (Bitboard set = pos.manSets[manSetIndex(Rook, Side)]; set; ) {
-    const int sq = findBit(set);
-    set ^= SquareMask[sq];
+    const int sq = popSquare(set);
     const int i = fileOf(sq) + 1;
     if (rears[Side][i] == NoPawnRow) {
       score += rears[!Side][i] == NoPawnRow ? RookOpenFileBonus : RookHalfOpenFileBonus;
