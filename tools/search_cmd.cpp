@@ -20,7 +20,7 @@ constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w 
 constexpr std::int32_t ToolTableMegabytes = 1;
 
 // The bench: openings, middlegames, tactics and endgames, both colours to move. Changing the list
-// or the depth changes the signature.
+// or the depth changes the signature, and so does a key file (bookc.bin) other than the engine's own keys.
 constexpr const char* BenchPositions[] = {
     StartFen,
     "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
@@ -31,9 +31,9 @@ constexpr const char* BenchPositions[] = {
     "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1",
     "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
     "8/pp3k2/2p5/3p1p2/3P1P2/2P3K1/PP6/8 w - - 0 1",
-    "8/5pk1/6p1/R7/5P2/6PK/r7/8 b - - 0 1",
+    "1K1k4/1P6/8/8/8/8/r7/2R5 w - - 0 1",
 };
-constexpr int BenchDepth = 8;
+constexpr int BenchDepth = 7;
 
 // Sets thePosition from a FEN or the word startpos; prints the reason and returns false when refused.
 bool loadPositionArgument(const char* text, std::uint8_t& side) {
@@ -54,17 +54,9 @@ bool parseDepth(const char* text, int& depth) {
   return true;
 }
 
-// What earlier searches left in the position (killers, hash moves, lines) would make a search depend
-// on the ones before it.
-void clearSearchMemory(Position& pos) {
-  std::memset(pos.pvTable, 0, sizeof pos.pvTable);
-  std::memset(pos.lineMoves, 0, sizeof pos.lineMoves);
-  std::memset(pos.hashMoves, 0, sizeof pos.hashMoves);
-  std::memset(pos.killers, 0, sizeof pos.killers);
-  std::memset(pos.inCheckAt, 0, sizeof pos.inCheckAt);
-}
-
 // A search as in a console game, but to a fixed depth: no clock, no book, no input, a fresh table.
+// The FEN reader clears the whole record, so nothing earlier searches left (killers, hash moves,
+// lines) carries over.
 std::int32_t searchToDepth(std::uint8_t side, int depth) {
   xboardMode = 0;
   analyzeMode = 0;
@@ -74,7 +66,6 @@ std::int32_t searchToDepth(std::uint8_t side, int depth) {
   ignoreTimeBudget = true;
   ignoreInput = true;
   bookEntryCount = 0;
-  clearSearchMemory(thePosition);
 
   TTableTrans table(ToolTableMegabytes);
   transTable = &table;

@@ -1,0 +1,266 @@
+// Iterative deepening: mates found with their scores, budget and depth limit, input stopping a search, book hook.
+#include <unistd.h>
+
+#include <chrono>
+#include <set>
+#include <string>
+
+#include "search/search_fixture.h"
+
+namespace search_test {
+namespace {
+
+constexpr const char* MateInOne = "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1";        // a1a8
+constexpr const char* MateInTwo = "7k/8/8/8/8/8/R7/1R4K1 w - - 0 1";            // a2a7 or b1b7, then mate
+constexpr const char* BlackMateInOne = "r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1";   // a8a1
+constexpr const char* Middlegame = "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 b - - 0 7";
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+struct MateCase {
+  const char* fen;
+  bool withTable;
+  std::set<std::string> firstMoves;
+  std::int32_t lowestScore;  // without a table every mate scores 30000; a table hit may shorten it
+};
+
+class MateTest : public SearchTest, public ::testing::WithParamInterface<MateCase> {};
+
+TEST_P(MateTest, FoundWithMateScoreAndSearchStops) {
+  const MateCase& c = GetParam();
+  if (c.withTable) useTable();
+  load(c.fen);
+  depthLimit = 6;
+  ignoreTimeBudget = true;
+  testing::internal::CaptureStdout();
+  const std::int32_t score = iterativeDeepening(thePosition, side);
+  const std::string out = testing::internal::GetCapturedStdout();
+
+  EXPECT_GE(score, c.lowestScore);
+  EXPECT_LE(score, MATE_SCORE);
+  EXPECT_EQ(thePosition.pvTable[1].entries[1].score, score);
+  EXPECT_EQ(c.firstMoves.count(moveText(thePosition.pvTable[1].entries[1].move)), 1u)
+      << moveText(thePosition.pvTable[1].entries[1].move);
+  // The mate stop rule ends the search before the depth limit.
+  EXPECT_NE(out.find("Mate\n"), std::string::npos) << out;
+  EXPECT_LT(iterationDepth, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mates, MateTest,
+    ::testing::Values(MateCase{MateInOne, false, {"a1a8"}, MATE_SCORE},
+                      MateCase{MateInOne, true, {"a1a8"}, MATE_SCORE},
+                      MateCase{BlackMateInOne, false, {"a8a1"}, MATE_SCORE},
+                      MateCase{MateInTwo, false, {"a2a7", "b1b7"}, MATE_SCORE},
+                      MateCase{MateInTwo, true, {"a2a7", "b1b7"}, MATE_BOUND}));
+
+TEST_F(SearchTest, MateInOneStopsAfterTheFirstIteration) {
+  load(MateInOne);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(iterativeDeepening(thePosition, side), MATE_SCORE);
+  testing::internal::GetCapturedStdout();
+  // One less than the last iteration entered.
+  EXPECT_EQ(iterationDepth, 0);
+}
+
+TEST_F(SearchTest, MateInTwoFailsHighOutOfItsWindow) {
+  load(MateInTwo);
+  ignoreTimeBudget = true;
+  testing::internal::CaptureStdout();
+  iterativeDeepening(thePosition, side);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Fail high\n"), std::string::npos) << out;
+  EXPECT_NE(readJournal().find("Fail high\n"), std::string::npos);
+}
+
+TEST_F(SearchTest, DepthLimitEndsTheSearchAfterThatIteration) {
+  load(Middlegame);
+  depthLimit = 3;
+  ignoreTimeBudget = true;
+  testing::internal::CaptureStdout();
+  const std::int32_t score = iterativeDeepening(thePosition, side);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(iterationDepth, 3);
+  EXPECT_EQ(thePosition.pvTable[1].count, 3);
+  EXPECT_EQ(thePosition.pvTable[1].entries[1].score, score);
+  EXPECT_TRUE(isLegal(thePosition.pvTable[1].entries[1].move));
+  EXPECT_EQ(out.find("[4]"), std::string::npos);
+}
+
+TEST_F(SearchTest, SameSearchTwiceGivesTheSameMoveScoreAndNodes) {
+  useTable();
+  depthLimit = 5;
+  ignoreTimeBudget = true;
+  std::int32_t scores[2];
+  std::int32_t nodes[2];
+  Move moves[2];
+  for (int run = 0; run < 2; ++run) {
+    delete table;
+    useTable();
+    load(Middlegame);
+    testing::internal::CaptureStdout();
+    scores[run] = iterativeDeepening(thePosition, side);
+    testing::internal::GetCapturedStdout();
+    nodes[run] = nodeCount;
+    moves[run] = thePosition.pvTable[1].entries[1].move;
+  }
+  EXPECT_EQ(scores[0], scores[1]);
+  EXPECT_EQ(nodes[0], nodes[1]);
+  EXPECT_EQ(moves[0], moves[1]);
+}
+
+TEST_F(SearchTest, NoLegalMoveFailsLowAndScoresZero) {
+  load("R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1");
+  const ScoredMove earlier{encodeMove(52, 36, Pawn), 77};
+  thePosition.pvTable[1].entries[1] = earlier;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(iterativeDeepening(thePosition, side), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Fail low\n");
+  // The caller must not play it: the driver handles positions without a legal move.
+  EXPECT_EQ(thePosition.pvTable[1].entries[1].move, earlier.move);
+}
+
+// The budget: a thirtieth of the clock in whole seconds, at least 1; a fixed move time less its margin.
+struct BudgetCase {
+  std::int32_t clock;
+  std::int32_t moveTime;
+  std::int32_t budget;
+};
+
+class BudgetTest : public SearchTest, public ::testing::WithParamInterface<BudgetCase> {};
+
+TEST_P(BudgetTest, SetFromTheClockOrTheMoveTime) {
+  const BudgetCase& c = GetParam();
+  load("7k/8/8/8/8/8/8/KR6 w - - 0 1");
+  engineTime = c.clock;
+  fixedMoveTime = c.moveTime;
+  depthLimit = 1;
+  testing::internal::CaptureStdout();
+  iterativeDeepening(thePosition, side);
+  testing::internal::GetCapturedStdout();
+  // A depth-1 search of a few moves polls the clock at most once or twice.
+  EXPECT_LE(timeBudget, c.budget);
+  EXPECT_GE(timeBudget, c.budget - 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, BudgetTest,
+                         ::testing::Values(BudgetCase{30000, 0, 1000}, BudgetCase{5999, 0, 100},
+                                           BudgetCase{3000, 0, 100}, BudgetCase{2999, 0, 1}, BudgetCase{0, 0, 1},
+                                           BudgetCase{30000, 300, 298}, BudgetCase{30000, 2, 1}));
+
+TEST_F(SearchTest, OneCentisecondStillPlaysALegalMoveFromDepthOne) {
+  load(Middlegame);
+  engineTime = 100;
+  const auto start = std::chrono::steady_clock::now();
+  testing::internal::CaptureStdout();
+  iterativeDeepening(thePosition, side);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_LT(secondsSince(start), 1.0);
+  EXPECT_TRUE(isLegal(thePosition.pvTable[1].entries[1].move));
+  EXPECT_NE(out.find("\r [1] ( 1/"), std::string::npos);
+  EXPECT_NE(out.find("n: "), std::string::npos) << "the first iteration reports a best move";
+}
+
+TEST_F(SearchTest, FixedMoveTimeIsAHardLimit) {
+  load(Middlegame);
+  fixedMoveTime = 30;
+  const auto start = std::chrono::steady_clock::now();
+  testing::internal::CaptureStdout();
+  iterativeDeepening(thePosition, side);
+  testing::internal::GetCapturedStdout();
+  const double elapsed = secondsSince(start);
+  EXPECT_LT(elapsed, 0.30 + 0.05);
+  EXPECT_GT(elapsed, 0.20);
+  EXPECT_TRUE(isLegal(thePosition.pvTable[1].entries[1].move));
+}
+
+// Input sent on a pipe that stands in for standard input stops the search at the next poll.
+class PendingInputTest : public SearchTest {
+ protected:
+  void SetUp() override {
+    SearchTest::SetUp();
+    savedStdin = dup(0);
+    ASSERT_GE(savedStdin, 0);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(dup2(fds[0], 0), 0);
+    close(fds[0]);
+    writeEnd = fds[1];
+    resetInputBuffer();
+    ignoreInput = false;
+  }
+  void TearDown() override {
+    close(writeEnd);
+    dup2(savedStdin, 0);
+    close(savedStdin);
+    resetInputBuffer();
+    SearchTest::TearDown();
+  }
+  int savedStdin = -1;
+  int writeEnd = -1;
+};
+
+TEST_F(PendingInputTest, StopsTheSearchAndTheBestMoveStands) {
+  load(Middlegame);
+  engineTime = 30000;  // ten seconds of budget: only the input can end the search early
+  ASSERT_EQ(write(writeEnd, "quit\n", 5), 5);
+  const auto start = std::chrono::steady_clock::now();
+  testing::internal::CaptureStdout();
+  const std::int32_t score = iterativeDeepening(thePosition, side);
+  testing::internal::GetCapturedStdout();
+  EXPECT_LT(secondsSince(start), 1.0);
+  EXPECT_TRUE(abortSearch);
+  EXPECT_TRUE(isLegal(thePosition.pvTable[1].entries[1].move));
+  EXPECT_EQ(thePosition.pvTable[1].entries[1].score, score);
+  const std::string journalText = readJournal();
+  EXPECT_NE(journalText.find("Abort\n"), std::string::npos);
+  EXPECT_NE(journalText.find("Abort est a true\n"), std::string::npos);
+  // The poll consumed nothing: the word is still there for the main loop.
+  char word[WORD_SIZE];
+  ASSERT_TRUE(readInputWord(word, WORD_SIZE));
+  EXPECT_STREQ(word, "quit");
+}
+
+TEST_F(PendingInputTest, AnalysisRunsUntilInputArrives) {
+  load(Middlegame);
+  analyzeMode = 1;
+  xboardMode = 1;
+  testing::internal::CaptureStdout();
+  // Analysis never looks at the budget; without input it would go on to depth 59.
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(write(writeEnd, "exit\n", 5), 5);
+  iterativeDeepening(thePosition, side);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_LT(secondsSince(start), 1.0);
+  EXPECT_TRUE(abortSearch);
+  EXPECT_EQ(out.find("Mate"), std::string::npos);
+  EXPECT_NE(out.find("stat01: "), std::string::npos);
+}
+
+TEST_F(SearchTest, BookMoveAnswers1000BeforeAnythingIsReset) {
+  load(StartFen);
+  // A one-entry book holding the position after e2e4, entered by White.
+  const Move e2e4 = findMove("e2e4");
+  makeMove(thePosition, 1, ScoredMove{e2e4, 0}, White);
+  BookEntry entry{static_cast<std::uint32_t>(thePosition.hashKey), static_cast<std::uint32_t>(thePosition.hashKey >> 32),
+                  White, 0, 5};
+  unmakeMove(thePosition, 1, e2e4, White);
+  BookEntry* savedEntries = bookEntries;
+  bookEntries = &entry;
+  bookEntryCount = 1;
+  nodeCount = 4321;
+  ttHits = 9;
+
+  const std::int32_t score = iterativeDeepening(thePosition, side);
+  bookEntries = savedEntries;
+  bookEntryCount = 0;
+  EXPECT_EQ(score, 1000);
+  EXPECT_EQ(thePosition.pvTable[1].entries[1].move, e2e4);
+  EXPECT_EQ(nodeCount, 4321);
+  EXPECT_EQ(ttHits, 0);
+}
+
+}  // namespace
+}  // namespace search_test

@@ -1,0 +1,119 @@
+// Shared set-up for the search tests: positions from FEN, the engine flags and search limits, legal moves.
+#pragma once
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "board/board.h"
+#include "book/book.h"
+#include "frontend/frontend.h"
+#include "makeunmake/makeunmake.h"
+#include "moves/moves.h"
+#include "search/search.h"
+
+namespace search_test {
+
+constexpr std::int32_t UnlimitedBudget = 1000000;
+inline const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+inline std::string readJournal() {
+  std::ifstream in("Tarzo.log");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Every test starts from console play with a fresh journal, no table, no book and no input poll,
+// and leaves the flags, limits and position as the other tests expect them.
+class SearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedBookEntryCount = bookEntryCount;
+    bookEntryCount = 0;
+    xboardMode = 0;
+    analyzeMode = 0;
+    postThinking = 1;
+    engineTime = DEFAULT_CLOCK;
+    depthLimit = MAX_PLY;
+    fixedMoveTime = 0;
+    ignoreTimeBudget = false;
+    ignoreInput = true;
+    transTable = nullptr;
+    abortSearch = 0;
+    timeBudget = UnlimitedBudget;  // interior searches called directly must not time out
+    thinkStartTime = readClock();
+    std::remove("Tarzo.log");
+  }
+
+  void TearDown() override {
+    transTable = nullptr;
+    delete table;
+    table = nullptr;
+    bookEntryCount = savedBookEntryCount;
+    xboardMode = 0;
+    analyzeMode = 0;
+    postThinking = 1;
+    engineTime = DEFAULT_CLOCK;
+    depthLimit = MAX_PLY;
+    fixedMoveTime = 0;
+    ignoreTimeBudget = false;
+    ignoreInput = false;
+    abortSearch = 0;
+    resetPosition(thePosition);
+    setupPosition(thePosition);
+  }
+
+  void load(const char* fen) {
+    const char* error = "";
+    ASSERT_TRUE(loadFen(thePosition, fen, side, &error)) << fen << ": " << error;
+  }
+
+  void useTable() {
+    table = new TTableTrans(1);
+    transTable = table;
+  }
+
+  // The legal moves of the side to move, from a list of its own (the search's lists stay untouched).
+  MoveList legalMoves() {
+    MoveList list{};
+    generateCaptures(thePosition, 1, side, list);
+    generateQuietMoves(thePosition, 1, side, list);
+    filterLegalMoves(list, thePosition, 1, side);
+    return list;
+  }
+
+  bool isLegal(Move move) {
+    const MoveList list = legalMoves();
+    for (int i = 0; i < list.count; ++i) {
+      if (list.entries[i].move == move) return true;
+    }
+    return false;
+  }
+
+  // The legal move with these squares, as the generator builds it; 0 when there is none.
+  Move findMove(const char* text) {
+    const int from = ('8' - text[1]) * 8 + (text[0] - 'a');
+    const int to = ('8' - text[3]) * 8 + (text[2] - 'a');
+    const MoveList list = legalMoves();
+    for (int i = 0; i < list.count; ++i) {
+      if (moveFrom(list.entries[i].move) == from && moveTo(list.entries[i].move) == to) return list.entries[i].move;
+    }
+    return 0;
+  }
+
+  std::string moveText(Move move) {
+    char text[MOVE_TEXT_SIZE];
+    moveToText(ScoredMove{move, 0}, text);
+    return text;
+  }
+
+  std::uint8_t side = White;
+  TTableTrans* table = nullptr;
+  std::int32_t savedBookEntryCount = 0;
+};
+
+}  // namespace search_test

@@ -1,0 +1,298 @@
+// Interior and root search: mate and stalemate scores, draws in the tree, null-move conditions, thinking output.
+#include <algorithm>
+#include <cctype>
+#include <iterator>
+#include <regex>
+#include <string>
+
+#include "search/search_fixture.h"
+
+namespace search_test {
+namespace {
+
+constexpr const char* BackRankMated = "R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1";
+constexpr const char* Stalemated = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";
+constexpr int Sentinel = -7;
+
+long countMatches(const std::string& text, const char* pattern) {
+  const std::regex re(pattern);
+  return static_cast<long>(std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
+}
+
+TEST_F(SearchTest, CheckmatedSideScoresMinus30000AtEveryPly) {
+  for (int ply : {2, 5, 31, 58}) {
+    for (int depth : {1, 4}) {
+      load(BackRankMated);
+      thePosition.inCheckAt[ply] = true;
+      EXPECT_EQ(alphaBeta(thePosition, depth, ply, side, -INFINITE_SCORE, INFINITE_SCORE, true), -MATE_SCORE)
+          << "ply " << ply << " depth " << depth;
+    }
+  }
+}
+
+TEST_F(SearchTest, NodesAtOrPastThePlyLimitAnswerBeta) {
+  load(BackRankMated);
+  EXPECT_EQ(alphaBeta(thePosition, 3, MAX_PLY, side, -50, 70, true), 70);
+  EXPECT_EQ(quiesce(thePosition, MAX_PLY, side, -50, 70), 70);
+}
+
+TEST_F(SearchTest, AbortAndSpentBudgetAnswerBetaUnlessAnalysing) {
+  load(StartFen);
+  abortSearch = 1;
+  EXPECT_EQ(alphaBeta(thePosition, 3, 2, side, -50, 70, true), 70);
+  abortSearch = 0;
+
+  timeBudget = 0;
+  EXPECT_EQ(alphaBeta(thePosition, 2, 2, side, -50, 70, true), 70);
+  // Analysis and the tool's fixed-depth searches never look at the budget.
+  analyzeMode = 1;
+  EXPECT_NE(alphaBeta(thePosition, 2, 2, side, -50, 70, true), 70);
+  analyzeMode = 0;
+  ignoreTimeBudget = true;
+  EXPECT_NE(alphaBeta(thePosition, 2, 2, side, -50, 70, true), 70);
+}
+
+TEST_F(SearchTest, StalemateScoresZeroAndLeavesNoTableEntry) {
+  useTable();
+  load(Stalemated);
+  EXPECT_EQ(alphaBeta(thePosition, 3, 2, side, -100, 100, true), 0);
+  const TTEntry& slot = table->slot(thePosition, side);
+  EXPECT_EQ(slot.keyLow | slot.keyHigh | slot.dataLow | slot.dataHigh, 0u);
+
+  // The checkmate beside it is stored.
+  load(BackRankMated);
+  thePosition.inCheckAt[2] = true;
+  EXPECT_EQ(alphaBeta(thePosition, 3, 2, side, -100, 100, true), -MATE_SCORE);
+  const TTEntry& mateSlot = table->slot(thePosition, side);
+  EXPECT_EQ(mateSlot.keyLow, static_cast<std::uint32_t>(thePosition.hashKey));
+}
+
+// Knights out and back: after g1f3 g8f6 f3g1 f6g8 g1f3 the position after the first g1f3 is back.
+class RepetitionTest : public SearchTest {
+ protected:
+  void playKnightDance() {
+    load(StartFen);
+    for (const char* text : {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3"}) {
+      const Move move = findMove(text);
+      ASSERT_NE(move, 0u) << text;
+      makeGameMove(thePosition, ScoredMove{move, 0}, side);
+      side ^= 1;
+    }
+  }
+};
+
+TEST_F(RepetitionTest, FirstRepetitionInsideTheTreeScoresZero) {
+  playKnightDance();
+  const ScoredMove marker{encodeMove(62, 45, Knight), 17};
+  const ScoredMove old{encodeMove(1, 18, Knight), 5};
+
+  // The parent would take the draw (beta > 0): the move that led here joins its line.
+  thePosition.lineMoves[2] = marker;
+  thePosition.pvTable[1].entries[1] = old;
+  EXPECT_EQ(alphaBeta(thePosition, 4, 2, side, -100, 100, true), 0);
+  EXPECT_EQ(thePosition.pvTable[1].entries[1].move, marker.move);
+
+  // With beta at or below 0 the line is left alone.
+  thePosition.pvTable[1].entries[1] = old;
+  EXPECT_EQ(alphaBeta(thePosition, 4, 2, side, -100, 0, true), 0);
+  EXPECT_EQ(thePosition.pvTable[1].entries[1].move, old.move);
+}
+
+// A null move that refutes the node returns before the picker is started, so pickPhase of the node
+// keeps a sentinel exactly when the null move was tried (the side to move is far ahead in all cases).
+struct NullMoveCase {
+  const char* name;
+  const char* fen;
+  int depth;
+  bool inCheck;
+  bool nullOk;
+  bool tried;
+};
+
+void PrintTo(const NullMoveCase& c, std::ostream* out) { *out << c.name; }
+
+const NullMoveCase NullMoveCases[] = {
+    {"six men, depth 4", "7k/p7/8/8/8/8/PPPPP3/3QK3 w - - 0 1", 4, false, true, true},
+    {"six men, depth 3", "7k/p7/8/8/8/8/PPPPP3/3QK3 w - - 0 1", 3, false, true, false},
+    {"five men", "7k/p7/8/8/8/8/PPPP4/3QK3 w - - 0 1", 4, false, true, false},
+    {"in check", "7k/p7/8/8/1b6/8/PP3PPP/3QK3 w - - 0 1", 4, true, true, false},
+    {"not allowed", "7k/p7/8/8/8/8/PPPPP3/3QK3 w - - 0 1", 4, false, false, false},
+    {"black, six men", "3qk3/ppppp3/8/8/8/8/P7/7K b - - 0 1", 5, false, true, true},
+};
+
+class NullMoveTest : public SearchTest, public ::testing::WithParamInterface<NullMoveCase> {};
+
+TEST_P(NullMoveTest, TriedOnlyWithMenDepthAndNoCheck) {
+  const NullMoveCase& c = GetParam();
+  load(c.fen);
+  thePosition.inCheckAt[2] = c.inCheck;
+  pickPhase[2] = Sentinel;
+  thePosition.epSquareWhite[3] = 44;
+  thePosition.epSquareBlack[3] = 20;
+  const std::int32_t score = alphaBeta(thePosition, c.depth, 2, side, 0, 1, c.nullOk);
+  EXPECT_GE(score, 1);
+  EXPECT_EQ(pickPhase[2] == Sentinel, c.tried);
+  if (c.tried) {
+    // The en-passant squares of the next ply come back as they were.
+    EXPECT_EQ(thePosition.epSquareWhite[3], 44);
+    EXPECT_EQ(thePosition.epSquareBlack[3], 20);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Conditions, NullMoveTest, ::testing::ValuesIn(NullMoveCases),
+                         [](const ::testing::TestParamInfo<NullMoveCase>& param) {
+                           std::string name = param.param.name;
+                           for (char& ch : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           }
+                           return name;
+                         });
+
+TEST_F(SearchTest, TableHitWithoutCutForbidsTheNullMove) {
+  useTable();
+  load(NullMoveCases[0].fen);
+  // An upper bound of 500 at depth 10: above alpha 0, so it gives no cut.
+  thePosition.pvTable[2].entries[2] = ScoredMove{0, 0};
+  ASSERT_TRUE(table->storeResult(thePosition, 2, 10, side, 500, 600));
+  pickPhase[2] = Sentinel;
+  alphaBeta(thePosition, 4, 2, side, 0, 1, true);
+  EXPECT_NE(pickPhase[2], Sentinel);
+}
+
+TEST_F(SearchTest, PrincipalVariationTravelsUpToTheRootRow) {
+  load("6k1/5ppp/8/8/8/8/5PPP/R5K1 b - - 0 1");  // Black to move, White mates with a1a8 next
+  const Move blackMove = findMove("g8h8");
+  ASSERT_NE(blackMove, 0u);
+  iterationDepth = 2;
+  thePosition.lineMoves[2] = ScoredMove{blackMove, 0};
+  makeMove(thePosition, 1, ScoredMove{blackMove, 0}, Black);
+  thePosition.inCheckAt[2] = false;
+  // White to move at ply 2 with a mate in one: the line a1a8 is written into row 1 behind g8h8.
+  const std::int32_t score = alphaBeta(thePosition, 2, 2, White, -INFINITE_SCORE, INFINITE_SCORE, true);
+  EXPECT_EQ(score, MATE_SCORE);
+  EXPECT_EQ(moveText(thePosition.pvTable[1].entries[1].move), "g8h8");
+  EXPECT_EQ(moveText(thePosition.pvTable[1].entries[2].move), "a1a8");
+}
+
+// Thinking output of a new best root move in each mode.
+class ThinkingTest : public SearchTest {
+ protected:
+  void SetUp() override {
+    SearchTest::SetUp();
+    load(StartFen);
+    MoveList& pv = thePosition.pvTable[1];
+    pv.entries[1] = ScoredMove{findMove("e2e4"), 0};
+    pv.entries[2] = ScoredMove{encodeMove(12, 28, Pawn), 0};
+    pv.entries[3] = ScoredMove{encodeMove(62, 45, Knight), 0};
+    thePosition.lineMoves[2] = ScoredMove{pv.entries[1].move, 35};
+    thePosition.moveLists[1].cursor = 1;
+    thePosition.moveLists[1].count = 20;
+    nodeCount = 1234;
+    thinkStartTime = readClock() - 150;
+    deepeningStartTime = readClock() - 250;
+  }
+  std::string think() {
+    testing::internal::CaptureStdout();
+    printThinking(thePosition, 3);
+    return testing::internal::GetCapturedStdout();
+  }
+};
+
+TEST_F(ThinkingTest, ConsoleLineAndJournal) {
+  const std::string out = think();
+  EXPECT_TRUE(std::regex_match(out, std::regex("\r \\[3\\] \\( 2/20\\)  n:     1234  1\\.5\\d      0\\.35 e2e4 e7e5 g1f3 \n")))
+      << out;
+  EXPECT_TRUE(std::regex_search(readJournal(), std::regex("\r\\[ 3\\] \\( 2/20\\) n:     1234   1\\.5\\d      0\\.35 e2e4 e7e5 g1f3 \n")));
+  EXPECT_EQ(thePosition.pvTable[1].count, 3);
+  EXPECT_EQ(thePosition.pvTable[1].entries[1].score, 35);
+}
+
+TEST_F(ThinkingTest, ProtocolLineWithPost) {
+  xboardMode = 1;
+  const std::string out = think();
+  EXPECT_TRUE(std::regex_match(out, std::regex("3 35 15\\d 1234 e2e4 e7e5 g1f3 \n"))) << out;
+  EXPECT_TRUE(std::regex_search(readJournal(), std::regex("^\\[ 3\\] \\( 2/20\\) n:     1234   1\\.5\\d      0\\.35 e2e4 e7e5 g1f3 \n")));
+}
+
+TEST_F(ThinkingTest, AnalysisLineLeavesItsParenthesisOpen) {
+  xboardMode = 1;
+  analyzeMode = 1;
+  const std::string out = think();
+  // Time since the iterations began, not since the driver's start.
+  EXPECT_TRUE(std::regex_match(out, std::regex("3 35 25\\d 1234 \\(e2e4 e7e5 g1f3 \n"))) << out;
+}
+
+TEST_F(ThinkingTest, ProtocolWithoutPostWritesNothing) {
+  xboardMode = 1;
+  postThinking = 0;
+  EXPECT_EQ(think(), "");
+  EXPECT_EQ(readJournal(), "");
+  EXPECT_EQ(thePosition.pvTable[1].entries[1].score, 35);
+}
+
+TEST_F(ThinkingTest, NegativeScoreInPawns) {
+  thePosition.lineMoves[2].score = -1250;
+  const std::string out = think();
+  EXPECT_NE(out.find("   -12.50 e2e4"), std::string::npos) << out;
+}
+
+// Progress lines of one root iteration, by mode.
+class RootProgressTest : public SearchTest {
+ protected:
+  std::string searchDepthOne() {
+    load(StartFen);
+    MoveList& root = thePosition.moveLists[1];
+    root = legalMoves();
+    root.cursor = -1;
+    iterationDepth = 1;
+    nodeCount = 0;
+    deepeningStartTime = readClock();
+    testing::internal::CaptureStdout();
+    score = searchRoot(thePosition, 1, side, -INFINITE_SCORE, INFINITE_SCORE);
+    return testing::internal::GetCapturedStdout();
+  }
+  std::int32_t score = 0;
+};
+
+TEST_F(RootProgressTest, ConsoleOverwritesOneProgressLinePerMove) {
+  const std::string out = searchDepthOne();
+  EXPECT_EQ(out.rfind("\r [1] ( 1/20)", 0), 0u) << out;
+  EXPECT_NE(out.find("\r [1] (20/20)"), std::string::npos);
+  // Only the thinking lines end with a newline.
+  const auto thinkingLines = countMatches(out, "  n: ");
+  EXPECT_GE(thinkingLines, 1);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), thinkingLines);
+  EXPECT_TRUE(isLegal(thePosition.pvTable[1].entries[1].move));
+  EXPECT_EQ(thePosition.pvTable[1].entries[1].score, score);
+}
+
+TEST_F(RootProgressTest, AnalysisWritesStatusBeforeEveryMove) {
+  analyzeMode = 1;
+  xboardMode = 1;
+  const std::string out = searchDepthOne();
+  std::smatch m;
+  EXPECT_TRUE(std::regex_search(out, m, std::regex("^stat01: \\d+ 0 1 19 20\n")));
+  EXPECT_TRUE(std::regex_search(out, std::regex("\nstat01: \\d+ \\d+ 1 0 20\n")));
+  EXPECT_EQ(countMatches(out, "stat01:"), 20);
+}
+
+TEST_F(RootProgressTest, ProtocolOutsideAnalysisShowsOnlyThinking) {
+  xboardMode = 1;
+  const std::string out = searchDepthOne();
+  EXPECT_EQ(out.find("stat01"), std::string::npos);
+  EXPECT_EQ(out.find('\r'), std::string::npos);
+  EXPECT_TRUE(std::regex_search(out, std::regex("^1 -?\\d+ \\d+ \\d+ [a-h][1-8][a-h][1-8] \n"))) << out;
+}
+
+TEST_F(SearchTest, EmptyRootListAnswersAlphaSilently) {
+  load(BackRankMated);
+  MoveList& root = thePosition.moveLists[1];
+  root.count = 0;
+  root.cursor = -1;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(searchRoot(thePosition, 1, side, -77, 99), -77);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+}  // namespace
+}  // namespace search_test
