@@ -2,13 +2,12 @@
 #pragma once
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "board/board.h"
+#include "frontend/frontend_fixture.h"
 #include "book/book.h"
 #include "frontend/frontend.h"
 #include "makeunmake/makeunmake.h"
@@ -20,12 +19,7 @@ namespace search_test {
 constexpr std::int32_t UnlimitedBudget = 1000000;
 inline const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-inline std::string readJournal() {
-  std::ifstream in("Tarzo.log");
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using frontend_test::readJournal;
 
 // Every test starts from console play with a fresh journal, no table, no book and no input poll,
 // and leaves the flags, limits and position as the other tests expect them.
@@ -34,26 +28,24 @@ class SearchTest : public ::testing::Test {
   void SetUp() override {
     savedBookEntryCount = bookEntryCount;
     bookEntryCount = 0;
-    xboardMode = 0;
-    analyzeMode = 0;
-    postThinking = 1;
-    engineTime = DEFAULT_CLOCK;
-    depthLimit = MAX_PLY;
-    fixedMoveTime = 0;
-    ignoreTimeBudget = false;
+    restoreDefaults();
     ignoreInput = true;
-    transTable = nullptr;
-    abortSearch = 0;
     timeBudget = UnlimitedBudget;  // interior searches called directly must not time out
     thinkStartTime = readClock();
     std::remove("Tarzo.log");
   }
 
   void TearDown() override {
-    transTable = nullptr;
     delete table;
     table = nullptr;
     bookEntryCount = savedBookEntryCount;
+    restoreDefaults();
+    resetPosition(thePosition);
+    setupPosition(thePosition);
+  }
+
+  // The flags and limits as a new engine has them.
+  static void restoreDefaults() {
     xboardMode = 0;
     analyzeMode = 0;
     postThinking = 1;
@@ -62,9 +54,8 @@ class SearchTest : public ::testing::Test {
     fixedMoveTime = 0;
     ignoreTimeBudget = false;
     ignoreInput = false;
+    transTable = nullptr;
     abortSearch = 0;
-    resetPosition(thePosition);
-    setupPosition(thePosition);
   }
 
   void load(const char* fen) {
