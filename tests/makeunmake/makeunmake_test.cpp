@@ -1,0 +1,274 @@
+// Tests of make and unmake: the effects of each kind of move, exact reversal over whole move trees, and take-back.
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "frontend/frontend.h"
+#include "makeunmake/makeunmake.h"
+#include "moves/moves_fixture.h"
+
+namespace {
+
+using moves_test::generateAll;
+using moves_test::setFen;
+
+// The fields make and unmake must restore; histories are kept for the first entries only (test lines are short).
+constexpr int KeptHistory = 8;
+struct Snapshot {
+  std::int8_t board[64];
+  Bitboard occupied, occupiedR90, occupiedA1H8, occupiedA8H1, whitePieces, blackPieces, emptySquares;
+  Bitboard manSets[12];
+  std::int8_t whiteCount[7], blackCount[7];
+  std::int32_t whiteKingSquare, blackKingSquare, whiteMaterial, blackMaterial;
+  std::uint64_t hashKey;
+  std::int32_t fiftyCount, moveCount;
+  ScoredMove moveHistory[KeptHistory];
+  std::int32_t castleHistory[KeptHistory];
+  std::uint64_t keyHistory[KeptHistory];
+};
+
+Snapshot takeSnapshot(const Position& pos) {
+  Snapshot s;
+  std::memset(&s, 0, sizeof s);  // padding too, so that whole snapshots compare with memcmp
+  std::memcpy(s.board, pos.board, sizeof s.board);
+  s.occupied = pos.occupied;
+  s.occupiedR90 = pos.occupiedR90;
+  s.occupiedA1H8 = pos.occupiedA1H8;
+  s.occupiedA8H1 = pos.occupiedA8H1;
+  s.whitePieces = pos.whitePieces;
+  s.blackPieces = pos.blackPieces;
+  s.emptySquares = pos.emptySquares;
+  std::memcpy(s.manSets, pos.manSets, sizeof s.manSets);
+  std::memcpy(s.whiteCount, pos.whiteCount, sizeof s.whiteCount);
+  std::memcpy(s.blackCount, pos.blackCount, sizeof s.blackCount);
+  s.whiteKingSquare = pos.whiteKingSquare;
+  s.blackKingSquare = pos.blackKingSquare;
+  s.whiteMaterial = pos.whiteMaterial;
+  s.blackMaterial = pos.blackMaterial;
+  s.hashKey = pos.hashKey;
+  s.fiftyCount = pos.fiftyCount;
+  s.moveCount = pos.moveCount;
+  for (int i = 0; i < pos.moveCount && i < KeptHistory; i++) {
+    s.moveHistory[i] = pos.moveHistory[i];
+    s.castleHistory[i] = pos.castleHistory[i];
+    s.keyHistory[i] = pos.keyHistory[i];
+  }
+  return s;
+}
+
+bool sameSnapshot(const Snapshot& a, const Snapshot& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+class MakeUnmakeTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    resetPosition(thePosition);
+    setupPosition(thePosition);
+    sideToMove = White;
+  }
+
+  // Makes the generated move with this text at ply 1; the test fails if it is not generated.
+  static ScoredMove play(const std::string& text, std::uint8_t side, int ply = 1) {
+    MoveList& list = thePosition.moveLists[ply];
+    generateAll(thePosition, ply, side, list);
+    const Move* m = moves_test::findMove(list, text);
+    EXPECT_NE(m, nullptr) << text;
+    const ScoredMove entry{m ? *m : 0, 0};
+    if (m) makeMove(thePosition, ply, entry, side);
+    return entry;
+  }
+
+  static void expectConsistent(const char* context) {
+    const char* why = nullptr;
+    EXPECT_TRUE(positionIsConsistent(thePosition, &why)) << context << ": " << why;
+  }
+};
+
+TEST_F(MakeUnmakeTest, DoubleStepRecordsTheSquarePassedAndResetsTheClock) {
+  setFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 7 1");
+  thePosition.castleLost[1] = BlackLongLost;
+  play("e2e4", White);
+  EXPECT_EQ(thePosition.epSquareWhite[2], 44);
+  EXPECT_EQ(thePosition.fiftyCount, 0);
+  EXPECT_EQ(thePosition.fiftySaved[1], 7);
+  EXPECT_EQ(thePosition.moveCount, 1);
+  EXPECT_EQ(thePosition.keyHistory[0], thePosition.hashKey);
+  EXPECT_EQ(thePosition.castleLost[2], BlackLongLost);
+  EXPECT_EQ(thePosition.castleHistory[0], BlackLongLost);
+  expectConsistent("e2e4");
+
+  // A quiet knight move only adds one to the clock; a single step records no square.
+  play("g8f6", Black, 2);
+  EXPECT_EQ(thePosition.fiftyCount, 1);
+  EXPECT_EQ(thePosition.epSquareBlack[3], NO_SQUARE);
+  play("e4e5", White, 3);
+  EXPECT_EQ(thePosition.fiftyCount, 0);
+  EXPECT_EQ(thePosition.epSquareWhite[4], NO_SQUARE);
+}
+
+TEST_F(MakeUnmakeTest, CastlingMovesTheRookAndLosesBothRights) {
+  setFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+  const int material = thePosition.whiteMaterial;
+  play("e1g1", White);
+  EXPECT_EQ(thePosition.board[63], 0);
+  EXPECT_EQ(thePosition.board[61], Rook);
+  EXPECT_EQ(thePosition.board[62], King);
+  EXPECT_EQ(thePosition.whiteKingSquare, 62);
+  EXPECT_EQ(thePosition.castleLost[2], WhiteShortLost | WhiteLongLost);
+  EXPECT_EQ(thePosition.whiteMaterial, material);
+  expectConsistent("e1g1");
+  play("e8c8", Black, 2);
+  EXPECT_EQ(thePosition.board[0], 0);
+  EXPECT_EQ(thePosition.board[3], -Rook);
+  EXPECT_EQ(thePosition.castleLost[3], 15);
+  expectConsistent("e8c8");
+}
+
+TEST_F(MakeUnmakeTest, RookMovesAndCapturesOnCornersLoseOneRight) {
+  setFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+  play("h1h5", White);
+  EXPECT_EQ(thePosition.castleLost[2], WhiteShortLost);
+  unmakeMove(thePosition, 1, thePosition.moveHistory[0].move, White);
+  play("a1a8", White);  // takes the Black rook on its corner
+  EXPECT_EQ(thePosition.castleLost[2], WhiteLongLost | BlackLongLost);
+  EXPECT_EQ(thePosition.blackCount[Rook], 1);
+  EXPECT_EQ(thePosition.blackMaterial, 500);
+  EXPECT_EQ(thePosition.fiftyCount, 0);
+  expectConsistent("a1xa8");
+}
+
+TEST_F(MakeUnmakeTest, EnPassantRemovesThePawnBehindTheTarget) {
+  setFen("4k3/8/8/3pP3/8/8/8/4K3 w - d6 3 1");
+  const Snapshot before = takeSnapshot(thePosition);
+  const ScoredMove m = play("e5d6", White);
+  EXPECT_EQ(thePosition.board[27], 0);
+  EXPECT_EQ(thePosition.board[19], Pawn);
+  EXPECT_EQ(thePosition.manSets[BlackPawns], Bitboard{0});
+  EXPECT_EQ(thePosition.blackPieces, Bitboard{1} << 4);
+  EXPECT_NE(thePosition.occupied & (Bitboard{1} << 19), Bitboard{0});
+  EXPECT_EQ(thePosition.occupied & (Bitboard{1} << 27), Bitboard{0});
+  EXPECT_EQ(thePosition.blackCount[Pawn], 0);
+  EXPECT_EQ(thePosition.blackCount[6], 0);
+  EXPECT_EQ(thePosition.blackMaterial, 0);
+  expectConsistent("e5xd6");
+  unmakeMove(thePosition, 1, m.move, White);
+  EXPECT_EQ(thePosition.board[27], -Pawn);
+  EXPECT_EQ(thePosition.board[19], 0);
+  EXPECT_TRUE(sameSnapshot(before, takeSnapshot(thePosition)));
+}
+
+TEST_F(MakeUnmakeTest, PromotionWithCaptureChangesCountsAndKeyLikeASetup) {
+  setFen("1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1");
+  const Snapshot before = takeSnapshot(thePosition);
+  const ScoredMove m = play("a7b8", White);
+  EXPECT_EQ(movePromotion(m.move), Queen);
+  EXPECT_EQ(thePosition.board[1], Queen);
+  EXPECT_EQ(thePosition.whiteCount[Pawn], 0);
+  EXPECT_EQ(thePosition.whiteCount[Queen], 1);
+  EXPECT_EQ(thePosition.whiteCount[0], 1);
+  EXPECT_EQ(thePosition.whiteCount[6], 1);
+  EXPECT_EQ(thePosition.whiteMaterial, 900);
+  EXPECT_EQ(thePosition.blackMaterial, 0);
+  expectConsistent("a7xb8=Q");  // the check recomputes the key from the board
+  unmakeMove(thePosition, 1, m.move, White);
+  EXPECT_TRUE(sameSnapshot(before, takeSnapshot(thePosition)));
+}
+
+TEST_F(MakeUnmakeTest, UnmakeReturnsTheRookOfAKingStepMadeWithoutTheCastleFlag) {
+  // The coordinate parser and book creation can hand over e1g1 without the flag; make castles on the
+  // squares alone, so unmake must put the rook back on the same grounds.
+  struct StepCase {
+    int from, to;
+    std::uint8_t side;
+  };
+  const StepCase steps[] = {{60, 62, White}, {60, 58, White}, {4, 6, Black}, {4, 2, Black}};
+  for (const StepCase& c : steps) {
+    setFen(c.side ? "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1" : "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1");
+    const Snapshot before = takeSnapshot(thePosition);
+    const ScoredMove flagless{encodeMove(c.from, c.to, King), 0};
+    makeMove(thePosition, 1, flagless, c.side);
+    expectConsistent("flagless king step");
+    EXPECT_EQ(thePosition.board[c.to > c.from ? c.from + 1 : c.from - 1], c.side ? Rook : -Rook);
+    unmakeMove(thePosition, 1, flagless.move, c.side);
+    expectConsistent("flagless king step undone");
+    EXPECT_TRUE(sameSnapshot(before, takeSnapshot(thePosition))) << c.from << "-" << c.to;
+  }
+}
+
+// Every pseudo-legal move of the position is made and unmade; legal ones are followed depth more plies.
+void checkRoundTrips(int ply, std::uint8_t side, int depth, const std::string& fen, int& checked) {
+  MoveList& list = thePosition.moveLists[ply];
+  generateAll(thePosition, ply, side, list);
+  for (int i = 0; i < list.count; i++) {
+    const ScoredMove entry = list.entries[i];
+    if (moveCaptured(entry.move) == King) continue;  // never made: it only proves the last move illegal
+    const Snapshot before = takeSnapshot(thePosition);
+    makeMove(thePosition, ply, entry, side);
+    const char* why = nullptr;
+    const bool consistent = positionIsConsistent(thePosition, &why);
+    const bool recorded = thePosition.moveCount == before.moveCount + 1 &&
+                          thePosition.keyHistory[before.moveCount] == thePosition.hashKey &&
+                          thePosition.moveHistory[before.moveCount].move == entry.move;
+    const bool legal = !inCheck(thePosition, side);
+    if (legal && depth > 0) checkRoundTrips(ply + 1, side ? 0 : 1, depth - 1, fen, checked);
+    unmakeMove(thePosition, ply, entry.move, side);
+    const bool restored = sameSnapshot(before, takeSnapshot(thePosition)) &&
+                          thePosition.keyHistory[thePosition.moveCount] == 0;
+    checked++;
+    if (!consistent || !recorded || !restored) {
+      ADD_FAILURE() << fen << " ply " << ply << " move " << moves_test::moveText(entry.move)
+                    << (consistent ? "" : " inconsistent after make: ") << (consistent ? "" : why)
+                    << (recorded ? "" : " history not recorded") << (restored ? "" : " not restored by unmake");
+      return;
+    }
+  }
+}
+
+TEST_F(MakeUnmakeTest, EveryMoveOfTwoPliesBelowEachDataPositionIsUndoneExactly) {
+  int checked = 0;
+  for (const moves_test::PerftCase& c : moves_test::readPerftCases()) {
+    const std::uint8_t side = setFen(c.fen);
+    checkRoundTrips(1, side, 2, c.fen, checked);
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(checked, 500000);
+}
+
+TEST_F(MakeUnmakeTest, GameMoveCopiesItsStateDownAndTakeBackRestoresIt) {
+  setFen("r3k2r/8/8/8/8/8/4P3/R3K2R w KQkq - 5 9");
+  sideToMove = White;
+  const Snapshot start = takeSnapshot(thePosition);
+  MoveList& list = thePosition.moveLists[1];
+  generateAll(thePosition, 1, White, list);
+  const ScoredMove kingStep{*moves_test::findMove(list, "e1f1"), 0};
+  makeGameMove(thePosition, kingStep, White);
+  sideToMove = Black;
+  EXPECT_EQ(thePosition.castleLost[1], WhiteShortLost | WhiteLongLost);
+  EXPECT_EQ(thePosition.fiftyCount, 6);
+
+  EXPECT_TRUE(takeBackMove(thePosition));
+  EXPECT_EQ(sideToMove, White);
+  EXPECT_EQ(thePosition.castleLost[1], 0);
+  EXPECT_TRUE(sameSnapshot(start, takeSnapshot(thePosition)));
+
+  generateAll(thePosition, 1, White, list);
+  const ScoredMove push{*moves_test::findMove(list, "e2e4"), 0};
+  makeGameMove(thePosition, push, White);
+  EXPECT_EQ(thePosition.epSquareWhite[1], 44);
+  EXPECT_EQ(thePosition.fiftyCount, 0);
+  sideToMove = Black;
+  EXPECT_TRUE(takeBackMove(thePosition));
+  EXPECT_TRUE(sameSnapshot(start, takeSnapshot(thePosition)));
+}
+
+TEST_F(MakeUnmakeTest, TakeBackWithNoHistoryChangesNothing) {
+  resetPosition(thePosition);
+  setupPosition(thePosition);
+  sideToMove = Black;
+  const Snapshot start = takeSnapshot(thePosition);
+  EXPECT_FALSE(takeBackMove(thePosition));
+  EXPECT_EQ(sideToMove, Black);
+  EXPECT_TRUE(sameSnapshot(start, takeSnapshot(thePosition)));
+}
+
+}  // namespace
