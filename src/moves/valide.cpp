@@ -14,25 +14,26 @@ constexpr int BlackShortCastleTo = 6;
 // What one castling needs: its right kept, the squares between king and rook empty, the king's path safe.
 struct CastlingNeeds {
   std::uint8_t lostBit;
-  int empty[3];
-  int emptyCount;
-  int safe[3];
+  Bitboard mustBeEmpty;
+  int mustBeSafe[3];
 };
 
-constexpr CastlingNeeds WhiteShort = {WhiteShortLost, {61, 62, 0}, 2, {60, 61, 62}};
-constexpr CastlingNeeds WhiteLong = {WhiteLongLost, {57, 58, 59}, 3, {60, 59, 58}};
-constexpr CastlingNeeds BlackShort = {BlackShortLost, {5, 6, 0}, 2, {4, 5, 6}};
-constexpr CastlingNeeds BlackLong = {BlackLongLost, {1, 2, 3}, 3, {4, 3, 2}};
+constexpr Bitboard squares(int a, int b, int c = -1) {
+  return (Bitboard{1} << a) | (Bitboard{1} << b) | (c < 0 ? 0 : Bitboard{1} << c);
+}
+
+constexpr CastlingNeeds WhiteShort = {WhiteShortLost, squares(61, 62), {60, 61, 62}};
+constexpr CastlingNeeds WhiteLong = {WhiteLongLost, squares(57, 58, 59), {60, 59, 58}};
+constexpr CastlingNeeds BlackShort = {BlackShortLost, squares(5, 6), {4, 5, 6}};
+constexpr CastlingNeeds BlackLong = {BlackLongLost, squares(1, 2, 3), {4, 3, 2}};
 
 int isCastlingValid(const Position& pos, int ply, std::uint8_t side, int to) {
   const CastlingNeeds& needs = side ? (to == WhiteShortCastleTo ? WhiteShort : WhiteLong)
                                     : (to == BlackShortCastleTo ? BlackShort : BlackLong);
   if (pos.castleLost[ply] & needs.lostBit) return 0;
-  for (int k = 0; k < needs.emptyCount; ++k) {
-    if (!(pos.emptySquares & SquareMask[needs.empty[k]])) return 0;
-  }
+  if ((pos.emptySquares & needs.mustBeEmpty) != needs.mustBeEmpty) return 0;
   const std::uint8_t enemy = side ? Black : White;
-  for (int sq : needs.safe) {
+  for (int sq : needs.mustBeSafe) {
     if (isSquareAttacked(pos, sq, enemy)) return 0;
   }
   return 1;
