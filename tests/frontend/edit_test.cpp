@@ -14,7 +14,6 @@ namespace {
 
 const std::string InitialField = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
 const char* const AfterE4Fen = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
-const char* const PositionFile = "edit_test_position.txt";
 
 int squareOf(const char* name) { return (name[0] - 'a') + 8 * ('8' - name[1]); }
 
@@ -49,16 +48,25 @@ void expectConsistent() {
 class PositionEditing : public FrontEndTest {
  protected:
   void TearDown() override {
-    std::remove(PositionFile);
+    std::remove(positionFile().c_str());
     FrontEndTest::TearDown();
   }
 
-  static bool loadText(const std::string& text) {
-    std::FILE* file = std::fopen(PositionFile, "wb");
-    EXPECT_NE(file, nullptr);
+  // Named after the test: tests of this program may run at the same time in one directory.
+  static std::string positionFile() {
+    return std::string("edit_") + testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+  }
+
+  static void writePositionFile(const std::string& text) {
+    std::FILE* file = std::fopen(positionFile().c_str(), "wb");
+    ASSERT_NE(file, nullptr);
     std::fwrite(text.data(), 1, text.size(), file);
     std::fclose(file);
-    return loadPosition(thePosition, PositionFile);
+  }
+
+  static bool loadText(const std::string& text) {
+    writePositionFile(text);
+    return loadPosition(thePosition, positionFile().c_str());
   }
 
   // Feeds words through the game driver, as the main loop does; answers the last reply.
@@ -164,11 +172,18 @@ TEST_F(PositionEditing, LoadCommandAnswersWhetherItLoaded) {
   const Case cases[] = {{InitialField + " w", "Chargement ok."},
                         {"rnbqkbnr/ppppXppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", "Chargement pas reussi."}};
   for (const Case& c : cases) {
-    std::FILE* file = std::fopen(PositionFile, "wb");
-    ASSERT_NE(file, nullptr);
-    std::fputs(c.text.c_str(), file);
-    std::fclose(file);
-    feedInput(std::string(PositionFile) + "\n");
+    writePositionFile(c.text);
+    // The file name is read from standard input; a script of this test's own.
+    const std::string script = positionFile() + ".in";
+    {
+      std::ofstream(script, std::ios::binary) << positionFile() << "\n";
+    }
+    const int fd = open(script.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_GE(dup2(fd, 0), 0);
+    close(fd);
+    resetInputBuffer();
+    std::remove(script.c_str());
     char reply[REPLY_SIZE] = {};
     testing::internal::CaptureStdout();
     EXPECT_TRUE(interpretCommand("loadpos", reply));
