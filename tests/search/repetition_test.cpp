@@ -1,0 +1,95 @@
+// Tests of the draw rules: fifty-move boundary, insufficient material, repetitions in the tree and in the game.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "makeunmake/makeunmake.h"
+#include "moves/moves_fixture.h"
+#include "search/search.h"
+
+namespace {
+
+using moves_test::setFen;
+
+class DrawRuleTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    resetPosition(thePosition);
+    setupPosition(thePosition);
+  }
+
+  // Plays a line of coordinate moves as game moves, alternating sides from the given one.
+  static void playLine(std::uint8_t side, std::initializer_list<const char*> moves) {
+    for (const char* text : moves) {
+      MoveList& list = thePosition.moveLists[1];
+      moves_test::generateAll(thePosition, 1, side, list);
+      const Move* m = moves_test::findMove(list, text);
+      ASSERT_NE(m, nullptr) << text;
+      makeGameMove(thePosition, ScoredMove{*m, 0}, side);
+      side = side ? 0 : 1;
+    }
+  }
+};
+
+TEST_F(DrawRuleTest, FiftyMoveRuleStartsAtAHundredHalfMoves) {
+  setFen("4k3/8/8/8/8/8/4P3/R3K3 w - - 99 80");
+  EXPECT_FALSE(isDrawInTree(thePosition, White));
+  EXPECT_EQ(gameDrawState(thePosition, White), NoDraw);
+  setFen("4k3/8/8/8/8/8/4P3/R3K3 w - - 100 80");
+  EXPECT_TRUE(isDrawInTree(thePosition, White));
+  EXPECT_EQ(gameDrawState(thePosition, White), DrawByFiftyMoves);
+}
+
+struct MaterialCase {
+  const char* what;
+  const char* fen;
+  bool insufficient;
+};
+
+TEST_F(DrawRuleTest, InsufficientMaterial) {
+  const MaterialCase cases[] = {
+      {"bare kings", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", true},
+      {"bishop against knight", "4k3/8/3n4/8/8/8/8/2B1K3 w - - 0 1", true},
+      {"rook against king", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1", false},
+      {"two knights against a queen", "3qk3/8/8/8/8/8/8/1N2KN2 w - - 0 1", true},
+      {"queen against two Black knights", "1n2kn2/8/8/8/8/8/8/3QK3 w - - 0 1", true},
+      {"knight and bishop", "4k3/8/8/8/8/8/8/1N2KB2 w - - 0 1", false},
+      {"a lone pawn", "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", false},
+      {"two bishops", "4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1", false},
+  };
+  for (const MaterialCase& c : cases) {
+    setFen(c.fen);
+    EXPECT_EQ(isDrawInTree(thePosition, White), c.insufficient) << c.what;
+    EXPECT_EQ(gameDrawState(thePosition, White), c.insufficient ? DrawByMaterial : NoDraw) << c.what;
+  }
+}
+
+TEST_F(DrawRuleTest, RepetitionCountsOnlyEarlierPositionsSinceTheLastPawnMove) {
+  setFen("4k3/4p3/8/8/8/8/4P3/R3K3 w - - 0 1");
+  playLine(White, {"a1a2", "e8d8", "a2a1", "d8e8"});  // back to the start placement: not yet recorded
+  EXPECT_FALSE(isDrawInTree(thePosition, White));
+  playLine(White, {"a1a2", "e8d8", "a2a1", "d8e8"});  // the placement after move 4 now repeats once
+  EXPECT_TRUE(isDrawInTree(thePosition, White));
+  EXPECT_EQ(gameDrawState(thePosition, White), NoDraw);
+  playLine(White, {"a1a2", "e8d8", "a2a1", "d8e8"});  // and twice
+  EXPECT_EQ(gameDrawState(thePosition, White), DrawByRepetition);
+
+  playLine(White, {"e2e3"});  // a pawn move closes the window
+  EXPECT_EQ(thePosition.fiftyCount, 0);
+  EXPECT_FALSE(isDrawInTree(thePosition, Black));
+  playLine(Black, {"e8d8"});
+  EXPECT_FALSE(isDrawInTree(thePosition, White));
+}
+
+TEST_F(DrawRuleTest, ClockOlderThanTheHistoryReadsNothingBeforeIt) {
+  // A loaded position carries a clock but no recorded moves: the window starts at the first entry
+  // (the entry before it would be the current key itself).
+  for (const char* fen : {"4k3/8/8/8/8/8/4P3/R3K3 w - - 1 40", "4k3/8/8/8/8/8/4P3/R3K3 w - - 60 40"}) {
+    setFen(fen);
+    playLine(White, {"a1a2", "e8d8"});
+    EXPECT_FALSE(isDrawInTree(thePosition, White)) << fen;
+    EXPECT_EQ(gameDrawState(thePosition, White), NoDraw) << fen;
+  }
+}
+
+}  // namespace
