@@ -33,7 +33,7 @@ constexpr const char* BenchPositions[] = {
     "8/pp3k2/2p5/3p1p2/3P1P2/2P3K1/PP6/8 w - - 0 1",
     "1K1k4/1P6/8/8/8/8/r7/2R5 w - - 0 1",
 };
-constexpr int BenchDepth = 7;
+constexpr int BenchDepth = 8;
 
 // Sets thePosition from a FEN or the word startpos; prints the reason and returns false when refused.
 bool loadPositionArgument(const char* text, std::uint8_t& side) {
