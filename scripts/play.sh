@@ -18,7 +18,15 @@ fi
 mkdir -p "$root/run"
 cd "$root/run"
 
-# ---- Opening book: first-time build of book.bin and bookc.bin goes here ----
+# Opening book: built once from data/openings.txt through the engine's own command, then reused.
+if [ ! -f book.bin ]; then
+  echo "Building the opening book in run/ (first start only)..."
+  printf 'createbookstart ../data/openings.txt\nquit\n' | "$root/build/tarzo" >"$log" 2>&1 || true
+  if [ ! -s book.bin ]; then
+    cat "$log" >&2
+    echo "The opening book could not be built; playing without it." >&2
+  fi
+fi
 
 rm -f "$log"
 trap - EXIT
