@@ -5,6 +5,16 @@
 
 namespace {
 
+OccupancySets squareOccupancyOf(int sq) {
+  return OccupancySets{bitOf(sq), bitOf(rotR90Bit[sq]), bitOf(rotA1H8Bit[sq]), bitOf(rotA8H1Bit[sq])};
+}
+
+SquareOccupancyTable buildSquareOccupancy() {
+  SquareOccupancyTable table{};
+  for (int sq = 0; sq < 64; sq++) table.sets[sq] = squareOccupancyOf(sq);
+  return table;
+}
+
 // Castling bits a rook loses by leaving (mover) or being taken on (opponent) its corner.
 inline std::uint8_t rookCornerBit(std::uint8_t white, int sq) {
   if (white) return sq == 63 ? WhiteShortLost : sq == 56 ? WhiteLongLost : 0;
@@ -13,29 +23,33 @@ inline std::uint8_t rookCornerBit(std::uint8_t white, int sq) {
 
 constexpr int PromotionGain = 900 - 100;  // a queen replaces a pawn
 
-}  // namespace
-
-void makeMove(Position& pos, int ply, const ScoredMove& scored, std::uint8_t side) {
+// The mover is fixed at compile time: the colour selections below fold away.
+template <std::uint8_t MoverIsWhite>
+void makeMoveAs(Position& pos, int ply, const ScoredMove& scored) {
+  constexpr std::uint8_t white = MoverIsWhite;
+  constexpr int us = white ? 0 : 1;  // offset of the mover's sets and key tables
+  constexpr int them = us ^ 1;
+  constexpr int sign = white ? 1 : -1;
   const Move move = scored.move;
   const int from = moveFrom(move);
   const int to = moveTo(move);
   const int piece = movePiece(move);
   const int captured = moveCaptured(move);
-  const std::uint8_t white = side ? 1 : 0;
-  const int us = white ? 0 : 1;  // offset of the mover's sets and key tables
-  const int them = us ^ 1;
-  const int sign = white ? 1 : -1;
   const Bitboard fromMask = bitOf(from);
   const Bitboard toMask = bitOf(to);
   const Bitboard moveMask = fromMask | toMask;
   const int count = pos.moveCount;
+  const int movedSet = 2 * (piece - 1) + us;
+  std::uint64_t key = pos.hashKey ^ ZobristKeys[movedSet][from] ^ ZobristKeys[movedSet][to];
+  int fifty = pos.fiftyCount;
 
-  pos.fiftySaved[ply] = pos.fiftyCount;
-  pos.fiftyCount++;
+  pos.fiftySaved[ply] = fifty;
+  fifty++;
   pos.castleHistory[count] = pos.castleLost[1];
   pos.moveHistory[count] = scored;
 
-  moveInOccupancy(pos, from, to);
+  OccupancySets occupancy = loadOccupancy(pos);
+  moveSquare(occupancy, from, to);
   Bitboard& ourPieces = piecesOf(pos, white);
   Bitboard& theirPieces = piecesOf(pos, white ^ 1);
   ourPieces ^= moveMask;
@@ -44,30 +58,24 @@ void makeMove(Position& pos, int ply, const ScoredMove& scored, std::uint8_t sid
   pos.board[from] = 0;
   std::uint8_t lost = pos.castleLost[ply];
 
-  const int movedSet = 2 * (piece - 1) + us;
   pos.manSets[movedSet] ^= moveMask;
   pos.board[to] = static_cast<std::int8_t>(sign * piece);
-  pos.hashKey ^= ZobristKeys[movedSet][from] ^ ZobristKeys[movedSet][to];
   switch (piece) {
     case Pawn:
-      pos.fiftyCount = 0;
+      fifty = 0;
       if (movePromotion(move) == Queen) {
-        const int queenSet = WhiteQueens + us;
+        constexpr int queenSet = WhiteQueens + us;
         pos.manSets[queenSet] |= toMask;
         pos.manSets[movedSet] &= ~toMask;
         pos.board[to] = static_cast<std::int8_t>(sign * Queen);
-        pos.hashKey ^= ZobristKeys[movedSet][to] ^ ZobristKeys[queenSet][to];
+        key ^= ZobristKeys[movedSet][to] ^ ZobristKeys[queenSet][to];
         std::int8_t* counts = countOf(pos, white);
         counts[Queen]++;
         counts[0]++;
         counts[Pawn]--;
         materialOf(pos, white) += PromotionGain;
       }
-      if (white) {
-        if (from - to == 16) pos.epSquareWhite[ply + 1] = to + 8;
-      } else if (to - from == 16) {
-        pos.epSquareBlack[ply + 1] = to - 8;
-      }
+      if (white ? from - to == 16 : to - from == 16) epSquaresOf(pos, white)[ply + 1] = (from + to) / 2;
       break;
     case Rook:
       lost |= rookCornerBit(white, from);
@@ -77,7 +85,7 @@ void makeMove(Position& pos, int ply, const ScoredMove& scored, std::uint8_t sid
       kingSquareOf(pos, white) = to;
       if (isCastlingStep(white, from, to)) {
         const CastleRookPath rook = castleRookPath(to);
-        moveCastleRook(pos, white, rook.from, rook.to);
+        moveCastleRook<white>(pos, occupancy, key, rook.from, rook.to);
       }
       break;
     default:
@@ -85,7 +93,7 @@ void makeMove(Position& pos, int ply, const ScoredMove& scored, std::uint8_t sid
   }
 
   if (captured) {
-    pos.fiftyCount = 0;
+    fifty = 0;
     std::int8_t* counts = countOf(pos, white ^ 1);
     const int victimSet = 2 * (captured - 1) + them;
     int victim = to;
@@ -93,7 +101,7 @@ void makeMove(Position& pos, int ply, const ScoredMove& scored, std::uint8_t sid
       if (moveIsEnPassant(move)) {
         victim = white ? to + 8 : to - 8;
         pos.board[victim] = 0;
-        removeFromOccupancy(pos, victim);
+        removeSquare(occupancy, victim);
         theirPieces &= ~bitOf(victim);
       }
     } else {
@@ -104,13 +112,25 @@ void makeMove(Position& pos, int ply, const ScoredMove& scored, std::uint8_t sid
     counts[6]--;
     materialOf(pos, white ^ 1) -= PieceValue[captured];
     pos.manSets[victimSet] &= ~bitOf(victim);
-    pos.hashKey ^= ZobristKeys[victimSet][victim];
+    key ^= ZobristKeys[victimSet][victim];
   }
 
   pos.castleLost[ply + 1] = lost;
-  pos.emptySquares = ~pos.occupied;
-  pos.keyHistory[count] = pos.hashKey;
+  storeOccupancy(pos, occupancy);
+  pos.fiftyCount = fifty;
+  pos.hashKey = key;
+  pos.keyHistory[count] = key;
   pos.moveCount = count + 1;
+}
+
+}  // namespace
+
+// Built from the constant rotation maps, which are initialised before any code runs.
+const SquareOccupancyTable SquareOccupancy = buildSquareOccupancy();
+
+void makeMove(Position& pos, int ply, const ScoredMove& scored, std::uint8_t side) {
+  if (side) makeMoveAs<1>(pos, ply, scored);
+  else makeMoveAs<0>(pos, ply, scored);
 }
 
 void makeGameMove(Position& pos, const ScoredMove& move, std::uint8_t side) {

@@ -5,24 +5,52 @@
 
 inline Bitboard bitOf(int sq) { return Bitboard{1} << sq; }
 
-inline void addToOccupancy(Position& pos, int sq) {
-  pos.occupied |= bitOf(sq);
-  pos.occupiedR90 |= bitOf(rotR90Bit[sq]);
-  pos.occupiedA1H8 |= bitOf(rotA1H8Bit[sq]);
-  pos.occupiedA8H1 |= bitOf(rotA8H1Bit[sq]);
+// The occupied set in its four orientations, worked on as a local copy and stored back once per move.
+struct OccupancySets {
+  Bitboard plain;
+  Bitboard r90;
+  Bitboard a1h8;
+  Bitboard a8h1;
+};
+
+// Each square's own bit in the four orientations.
+struct SquareOccupancyTable {
+  OccupancySets sets[64];
+};
+extern const SquareOccupancyTable SquareOccupancy;
+
+inline OccupancySets loadOccupancy(const Position& pos) {
+  return OccupancySets{pos.occupied, pos.occupiedR90, pos.occupiedA1H8, pos.occupiedA8H1};
 }
 
-inline void removeFromOccupancy(Position& pos, int sq) {
-  pos.occupied &= ~bitOf(sq);
-  pos.occupiedR90 &= ~bitOf(rotR90Bit[sq]);
-  pos.occupiedA1H8 &= ~bitOf(rotA1H8Bit[sq]);
-  pos.occupiedA8H1 &= ~bitOf(rotA8H1Bit[sq]);
+inline void storeOccupancy(Position& pos, const OccupancySets& sets) {
+  pos.occupied = sets.plain;
+  pos.occupiedR90 = sets.r90;
+  pos.occupiedA1H8 = sets.a1h8;
+  pos.occupiedA8H1 = sets.a8h1;
+  pos.emptySquares = ~sets.plain;
+}
+
+inline void addSquare(OccupancySets& sets, int sq) {
+  const OccupancySets& bit = SquareOccupancy.sets[sq];
+  sets.plain |= bit.plain;
+  sets.r90 |= bit.r90;
+  sets.a1h8 |= bit.a1h8;
+  sets.a8h1 |= bit.a8h1;
+}
+
+inline void removeSquare(OccupancySets& sets, int sq) {
+  const OccupancySets& bit = SquareOccupancy.sets[sq];
+  sets.plain &= ~bit.plain;
+  sets.r90 &= ~bit.r90;
+  sets.a1h8 &= ~bit.a1h8;
+  sets.a8h1 &= ~bit.a8h1;
 }
 
 // Removes from and adds to; for an ordinary capture to was occupied and stays so.
-inline void moveInOccupancy(Position& pos, int from, int to) {
-  removeFromOccupancy(pos, from);
-  addToOccupancy(pos, to);
+inline void moveSquare(OccupancySets& sets, int from, int to) {
+  removeSquare(sets, from);
+  addSquare(sets, to);
 }
 
 // Castling as make and unmake both recognise it: the king's two-square step from its home square.
@@ -34,15 +62,16 @@ inline bool isCastlingStep(std::uint8_t white, int from, int to) {
   return white ? (from == 60 && (to == 62 || to == 58)) : (from == 4 && (to == 6 || to == 2));
 }
 // The castling rook's move between two squares (make goes from home, unmake back to it).
-inline void moveCastleRook(Position& pos, std::uint8_t white, int from, int to) {
-  const int rookSet = white ? WhiteRooks : BlackRooks;
+template <std::uint8_t MoverIsWhite>
+inline void moveCastleRook(Position& pos, OccupancySets& occupancy, std::uint64_t& key, int from, int to) {
+  constexpr int rookSet = MoverIsWhite ? WhiteRooks : BlackRooks;
   const Bitboard rookMask = bitOf(from) | bitOf(to);
-  moveInOccupancy(pos, from, to);
-  piecesOf(pos, white) ^= rookMask;
+  moveSquare(occupancy, from, to);
+  piecesOf(pos, MoverIsWhite) ^= rookMask;
   pos.manSets[rookSet] ^= rookMask;
-  pos.board[to] = static_cast<std::int8_t>(white ? Rook : -Rook);
+  pos.board[to] = static_cast<std::int8_t>(MoverIsWhite ? Rook : -Rook);
   pos.board[from] = 0;
-  pos.hashKey ^= ZobristKeys[rookSet][from] ^ ZobristKeys[rookSet][to];
+  key ^= ZobristKeys[rookSet][from] ^ ZobristKeys[rookSet][to];
 }
 
 // Rook squares of the castling whose king arrives on kingTo: h1->f1, a1->d1, h8->f8, a8->d8.

@@ -8,39 +8,41 @@ namespace {
 
 constexpr int PromotionGain = 900 - 100;  // a queen replaced a pawn
 
-}  // namespace
-
-void unmakeMove(Position& pos, int ply, Move move, std::uint8_t side) {
+// The mover is fixed at compile time: the colour selections below fold away.
+template <std::uint8_t MoverIsWhite>
+void unmakeMoveAs(Position& pos, int ply, Move move) {
+  constexpr std::uint8_t white = MoverIsWhite;
+  constexpr int us = white ? 0 : 1;  // offset of the mover's sets and key tables
+  constexpr int them = us ^ 1;
+  constexpr int sign = white ? 1 : -1;
   const int from = moveFrom(move);
   const int to = moveTo(move);
   const int piece = movePiece(move);
   const int captured = moveCaptured(move);
-  const std::uint8_t white = side ? 1 : 0;
-  const int us = white ? 0 : 1;  // offset of the mover's sets and key tables
-  const int them = us ^ 1;
-  const int sign = white ? 1 : -1;
   const Bitboard fromMask = bitOf(from);
   const Bitboard toMask = bitOf(to);
+  const int movedSet = 2 * (piece - 1) + us;
+  std::uint64_t key = pos.hashKey ^ ZobristKeys[movedSet][from] ^ ZobristKeys[movedSet][to];
 
   pos.fiftyCount = pos.fiftySaved[ply];
-  pos.moveCount--;
-  pos.keyHistory[pos.moveCount] = 0;
+  const int count = pos.moveCount - 1;
+  pos.moveCount = count;
+  pos.keyHistory[count] = 0;
 
-  moveInOccupancy(pos, to, from);
+  OccupancySets occupancy = loadOccupancy(pos);
+  moveSquare(occupancy, to, from);
   Bitboard& ourPieces = piecesOf(pos, white);
   ourPieces = (ourPieces & ~toMask) | fromMask;
   pos.board[to] = 0;
 
-  const int movedSet = 2 * (piece - 1) + us;
   // A promoted pawn is no longer in its set: remove to, add from rather than toggling both.
   pos.manSets[movedSet] = (pos.manSets[movedSet] & ~toMask) | fromMask;
   pos.board[from] = static_cast<std::int8_t>(sign * piece);
-  pos.hashKey ^= ZobristKeys[movedSet][from] ^ ZobristKeys[movedSet][to];
   if (piece == Pawn) {
     if (movePromotion(move) == Queen) {
-      const int queenSet = WhiteQueens + us;
+      constexpr int queenSet = WhiteQueens + us;
       pos.manSets[queenSet] &= ~toMask;
-      pos.hashKey ^= ZobristKeys[queenSet][to] ^ ZobristKeys[movedSet][to];
+      key ^= ZobristKeys[queenSet][to] ^ ZobristKeys[movedSet][to];
       std::int8_t* counts = countOf(pos, white);
       counts[Queen]--;
       counts[0]--;
@@ -52,7 +54,7 @@ void unmakeMove(Position& pos, int ply, Move move, std::uint8_t side) {
     // Recognised from the king's squares exactly as make does, whether or not the word carries the castle flag.
     if (isCastlingStep(white, from, to)) {
       const CastleRookPath rook = castleRookPath(to);
-      moveCastleRook(pos, white, rook.to, rook.from);
+      moveCastleRook<white>(pos, occupancy, key, rook.to, rook.from);
     }
   }
 
@@ -68,14 +70,22 @@ void unmakeMove(Position& pos, int ply, Move move, std::uint8_t side) {
     counts[captured]++;
     counts[6]++;
     materialOf(pos, white ^ 1) += PieceValue[captured];
-    addToOccupancy(pos, victim);
+    addSquare(occupancy, victim);
     piecesOf(pos, white ^ 1) |= bitOf(victim);
     pos.manSets[victimSet] |= bitOf(victim);
     pos.board[victim] = static_cast<std::int8_t>(-sign * captured);
-    pos.hashKey ^= ZobristKeys[victimSet][victim];
+    key ^= ZobristKeys[victimSet][victim];
   }
 
-  pos.emptySquares = ~pos.occupied;
+  storeOccupancy(pos, occupancy);
+  pos.hashKey = key;
+}
+
+}  // namespace
+
+void unmakeMove(Position& pos, int ply, Move move, std::uint8_t side) {
+  if (side) unmakeMoveAs<1>(pos, ply, move);
+  else unmakeMoveAs<0>(pos, ply, move);
 }
 
 bool takeBackMove(Position& pos) {

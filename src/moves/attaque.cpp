@@ -1,6 +1,32 @@
 // Attack queries: is a square attacked, who attacks it, is a king in check.
 #include "moves/moves.h"
 
+namespace {
+
+// Squares a rook (straight) or bishop (diagonal) reaches from each square on an empty board.
+struct LineTable {
+  Bitboard squares[64];
+};
+constexpr LineTable emptyBoardLines(bool diagonal) {
+  LineTable table{};
+  const int straightSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+  const int diagonalSteps[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+  for (int sq = 0; sq < 64; sq++) {
+    for (int d = 0; d < 4; d++) {
+      const int dr = diagonal ? diagonalSteps[d][0] : straightSteps[d][0];
+      const int df = diagonal ? diagonalSteps[d][1] : straightSteps[d][1];
+      for (int r = sq / 8 + dr, f = sq % 8 + df; r >= 0 && r < 8 && f >= 0 && f < 8; r += dr, f += df) {
+        table.squares[sq] |= Bitboard{1} << (8 * r + f);
+      }
+    }
+  }
+  return table;
+}
+constexpr LineTable StraightLines = emptyBoardLines(false);
+constexpr LineTable DiagonalLines = emptyBoardLines(true);
+
+}  // namespace
+
 // Every query looks backwards from the square: the attack pattern of each kind, placed on the
 // square, meets exactly the men of that kind that attack it (pawns use the other colour's table).
 
@@ -36,9 +62,12 @@ int inCheck(const Position& pos, std::uint8_t side) {
   const Bitboard* enemy = pos.manSets + mover;  // the other colour's sets: Black's when White moves
   const Bitboard pawnSources = mover ? pos.pawnAttacksWhite[sq] : pos.pawnAttacksBlack[sq];
   const Bitboard queens = enemy[WhiteQueens];
-  const Bitboard hits = (pawnSources & enemy[WhitePawns]) | (pos.knightAttacks[sq] & enemy[WhiteKnights]) |
-                        (pos.kingAttacks[sq] & enemy[WhiteKings]) |
-                        (bishopAttacks(pos, sq) & (enemy[WhiteBishops] | queens)) |
-                        (rookAttacks(pos, sq) & (enemy[WhiteRooks] | queens));
+  const Bitboard straightSliders = enemy[WhiteRooks] | queens;
+  const Bitboard diagonalSliders = enemy[WhiteBishops] | queens;
+  Bitboard hits = (pawnSources & enemy[WhitePawns]) | (pos.knightAttacks[sq] & enemy[WhiteKnights]) |
+                  (pos.kingAttacks[sq] & enemy[WhiteKings]);
+  // The sliding look-ups are the costly part: skip them when no slider stands on one of the king's lines.
+  if (StraightLines.squares[sq] & straightSliders) hits |= rookAttacks(pos, sq) & straightSliders;
+  if (DiagonalLines.squares[sq] & diagonalSliders) hits |= bishopAttacks(pos, sq) & diagonalSliders;
   return hits != 0;
 }
