@@ -36,9 +36,11 @@ int isSquareAttacked(const Position& pos, int sq, std::uint8_t byWhite) {
   const Bitboard pawnSources = byWhite ? pos.pawnAttacksBlack[sq] : pos.pawnAttacksWhite[sq];
   if (pawnSources & sets[WhitePawns]) return Pawn;
   if (pos.knightAttacks[sq] & sets[WhiteKnights]) return Knight;
-  const Bitboard diagonals = bishopAttacks(pos, sq);
+  // A sliding look-up is made only when a slider of the right sort stands on one of the square's lines.
+  const Bitboard diagonals =
+      (DiagonalLines.squares[sq] & (sets[WhiteBishops] | sets[WhiteQueens])) ? bishopAttacks(pos, sq) : 0;
   if (diagonals & sets[WhiteBishops]) return Bishop;
-  const Bitboard lines = rookAttacks(pos, sq);
+  const Bitboard lines = (StraightLines.squares[sq] & (sets[WhiteRooks] | sets[WhiteQueens])) ? rookAttacks(pos, sq) : 0;
   if (lines & sets[WhiteRooks]) return Rook;
   if ((diagonals | lines) & sets[WhiteQueens]) return Queen;
   if (pos.kingAttacks[sq] & sets[WhiteKings]) return King;
