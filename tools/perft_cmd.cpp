@@ -62,7 +62,11 @@ int perftCommand(int argc, char** argv) {
     divideRoot = true;
   }
   int depth = 0;
-  if (!parseDepth(argv[1], depth)) return usageError("perft depth must be a whole number from 1 to 57");
+  if (!parseDepth(argv[1], depth)) {
+    static char message[64];
+    std::snprintf(message, sizeof message, "perft depth must be a whole number from 1 to %d", MaxPerftDepth);
+    return usageError(message);
+  }
   const char* fen = std::strcmp(argv[0], "startpos") == 0 ? StartFen : argv[0];
   std::uint8_t side = White;
   const char* error = nullptr;
