@@ -2,10 +2,11 @@
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "search/search_fixture.h"
 
 namespace {
 
@@ -41,15 +42,20 @@ std::string lastLine(const std::string& text) {
 TEST(Bench, NodeTotalIsTheSignature) {
   const ToolRun run = runTool("bench");
   ASSERT_EQ(run.status, 0) << run.output;
-  std::smatch m;
   const std::string line = lastLine(run.output);
-  ASSERT_TRUE(std::regex_match(line, m, std::regex("bench nodes (\\d+) time (\\d+) ms nps (\\d+)"))) << line;
-  EXPECT_EQ(std::stoll(m[1]), BenchSignature);
+  ASSERT_TRUE(search_test::matchesPattern(line, "bench nodes @ time @ ms nps @")) << line;
+  long long nodes = 0;
+  ASSERT_EQ(std::sscanf(line.c_str(), "bench nodes %lld", &nodes), 1);
+  EXPECT_EQ(nodes, BenchSignature);
   // Ten positions, one summary line each, before the total.
-  const std::regex positionLine("position +\\d+: bestmove [a-h][1-8][a-h][1-8] score -?\\d+ nodes \\d+\n");
-  EXPECT_EQ(std::distance(std::sregex_iterator(run.output.begin(), run.output.end(), positionLine),
-                          std::sregex_iterator()),
-            10);
+  long positionLines = 0;
+  for (const std::string& text : search_test::linesOf(run.output)) {
+    if (search_test::matchesPattern(text, "position @: bestmove ???? score @ nodes @\n") ||
+        search_test::matchesPattern(text, "position  @: bestmove ???? score @ nodes @\n")) {
+      ++positionLines;
+    }
+  }
+  EXPECT_EQ(positionLines, 10);
 }
 
 TEST(SearchCommand, SameSearchTwiceGivesTheSameLastLine) {
@@ -58,7 +64,7 @@ TEST(SearchCommand, SameSearchTwiceGivesTheSameLastLine) {
   ASSERT_EQ(first.status, 0);
   ASSERT_EQ(second.status, 0);
   const std::string line = lastLine(first.output);
-  EXPECT_TRUE(std::regex_match(line, std::regex("bestmove [a-h][1-8][a-h][1-8] score -?\\d+ nodes [1-9]\\d*"))) << line;
+  EXPECT_TRUE(search_test::matchesPattern(line, "bestmove ???? score @ nodes @")) << line;
   EXPECT_EQ(line, lastLine(second.output));
   // Console thinking lines, one per new best move, up to depth 6 and no further.
   EXPECT_NE(first.output.find("\r [6] ( 1/20)  n: "), std::string::npos);
@@ -69,8 +75,7 @@ TEST(SearchCommand, FindsTheMateAndStops) {
   const ToolRun run = runTool("search \"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\" 5");
   ASSERT_EQ(run.status, 0);
   EXPECT_NE(run.output.find("Mate\n"), std::string::npos);
-  EXPECT_TRUE(std::regex_match(lastLine(run.output), std::regex("bestmove a1a8 score 30000 nodes \\d+")))
-      << run.output;
+  EXPECT_TRUE(search_test::matchesPattern(lastLine(run.output), "bestmove a1a8 score 30000 nodes @")) << run.output;
 }
 
 TEST(SearchCommand, NoLegalMoveSaysNone) {

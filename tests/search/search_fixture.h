@@ -1,8 +1,10 @@
 // Shared set-up for the search tests: positions from FEN, the engine flags and search limits, legal moves.
 #pragma once
 
+#include <cctype>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,46 @@ constexpr std::int32_t UnlimitedBudget = 1000000;
 inline const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 using frontend_test::readJournal;
+
+// Whole-text match where '#' stands for one digit, '@' for a number (optional minus sign and one or
+// more digits) and '?' for any one character; everything else must be equal.
+inline bool matchesPattern(const std::string& text, const std::string& pattern) {
+  std::size_t t = 0;
+  for (const char p : pattern) {
+    if (p == '@') {
+      if (t < text.size() && text[t] == '-') ++t;
+      const std::size_t digitsStart = t;
+      while (t < text.size() && std::isdigit(static_cast<unsigned char>(text[t]))) ++t;
+      if (t == digitsStart) return false;
+    } else if (p == '#') {
+      if (t >= text.size() || !std::isdigit(static_cast<unsigned char>(text[t]))) return false;
+      ++t;
+    } else {
+      if (t >= text.size() || (p != '?' && text[t] != p)) return false;
+      ++t;
+    }
+  }
+  return t == text.size();
+}
+
+inline long countOccurrences(const std::string& text, const std::string& piece) {
+  long count = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++count;
+  return count;
+}
+
+// The lines of a text, each with its newline.
+inline std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    const std::size_t stop = end == std::string::npos ? text.size() : end + 1;
+    lines.push_back(text.substr(start, stop - start));
+    start = stop;
+  }
+  return lines;
+}
 
 // Every test starts from console play with a fresh journal, no table, no book and no input poll,
 // and leaves the flags, limits and position as the other tests expect them.

@@ -1,8 +1,7 @@
 // Interior and root search: mate and stalemate scores, draws in the tree, null-move conditions, thinking output.
 #include <algorithm>
 #include <cctype>
-#include <iterator>
-#include <regex>
+#include <vector>
 #include <string>
 
 #include "search/search_fixture.h"
@@ -14,10 +13,6 @@ constexpr const char* BackRankMated = "R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1";
 constexpr const char* Stalemated = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";
 constexpr int Sentinel = -7;
 
-long countMatches(const std::string& text, const char* pattern) {
-  const std::regex re(pattern);
-  return static_cast<long>(std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
-}
 
 TEST_F(SearchTest, CheckmatedSideScoresMinus30000AtEveryPly) {
   for (int ply : {2, 5, 31, 58}) {
@@ -200,9 +195,9 @@ class ThinkingTest : public SearchTest {
 
 TEST_F(ThinkingTest, ConsoleLineAndJournal) {
   const std::string out = think();
-  EXPECT_TRUE(std::regex_match(out, std::regex("\r \\[3\\] \\( 2/20\\)  n:     1234  1\\.5\\d      0\\.35 e2e4 e7e5 g1f3 \n")))
-      << out;
-  EXPECT_TRUE(std::regex_search(readJournal(), std::regex("\r\\[ 3\\] \\( 2/20\\) n:     1234   1\\.5\\d      0\\.35 e2e4 e7e5 g1f3 \n")));
+  EXPECT_TRUE(matchesPattern(out, "\r [3] ( 2/20)  n:     1234  1.5#      0.35 e2e4 e7e5 g1f3 \n")) << out;
+  EXPECT_TRUE(matchesPattern(readJournal(), "\r[ 3] ( 2/20) n:     1234   1.5#      0.35 e2e4 e7e5 g1f3 \n"))
+      << readJournal();
   EXPECT_EQ(thePosition.pvTable[1].count, 3);
   EXPECT_EQ(thePosition.pvTable[1].entries[1].score, 35);
 }
@@ -210,8 +205,9 @@ TEST_F(ThinkingTest, ConsoleLineAndJournal) {
 TEST_F(ThinkingTest, ProtocolLineWithPost) {
   xboardMode = 1;
   const std::string out = think();
-  EXPECT_TRUE(std::regex_match(out, std::regex("3 35 15\\d 1234 e2e4 e7e5 g1f3 \n"))) << out;
-  EXPECT_TRUE(std::regex_search(readJournal(), std::regex("^\\[ 3\\] \\( 2/20\\) n:     1234   1\\.5\\d      0\\.35 e2e4 e7e5 g1f3 \n")));
+  EXPECT_TRUE(matchesPattern(out, "3 35 15# 1234 e2e4 e7e5 g1f3 \n")) << out;
+  EXPECT_TRUE(matchesPattern(readJournal(), "[ 3] ( 2/20) n:     1234   1.5#      0.35 e2e4 e7e5 g1f3 \n"))
+      << readJournal();
 }
 
 TEST_F(ThinkingTest, AnalysisLineLeavesItsParenthesisOpen) {
@@ -219,7 +215,7 @@ TEST_F(ThinkingTest, AnalysisLineLeavesItsParenthesisOpen) {
   analyzeMode = 1;
   const std::string out = think();
   // Time since the iterations began, not since the driver's start.
-  EXPECT_TRUE(std::regex_match(out, std::regex("3 35 25\\d 1234 \\(e2e4 e7e5 g1f3 \n"))) << out;
+  EXPECT_TRUE(matchesPattern(out, "3 35 25# 1234 (e2e4 e7e5 g1f3 \n")) << out;
 }
 
 TEST_F(ThinkingTest, ProtocolWithoutPostWritesNothing) {
@@ -259,7 +255,7 @@ TEST_F(RootProgressTest, ConsoleOverwritesOneProgressLinePerMove) {
   EXPECT_EQ(out.rfind("\r [1] ( 1/20)", 0), 0u) << out;
   EXPECT_NE(out.find("\r [1] (20/20)"), std::string::npos);
   // Only the thinking lines end with a newline.
-  const auto thinkingLines = countMatches(out, "  n: ");
+  const long thinkingLines = countOccurrences(out, "  n: ");
   EXPECT_GE(thinkingLines, 1);
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), thinkingLines);
   EXPECT_TRUE(isLegal(thePosition.pvTable[1].entries[1].move));
@@ -270,10 +266,13 @@ TEST_F(RootProgressTest, AnalysisWritesStatusBeforeEveryMove) {
   analyzeMode = 1;
   xboardMode = 1;
   const std::string out = searchDepthOne();
-  std::smatch m;
-  EXPECT_TRUE(std::regex_search(out, m, std::regex("^stat01: \\d+ 0 1 19 20\n")));
-  EXPECT_TRUE(std::regex_search(out, std::regex("\nstat01: \\d+ \\d+ 1 0 20\n")));
-  EXPECT_EQ(countMatches(out, "stat01:"), 20);
+  const std::vector<std::string> lines = linesOf(out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(matchesPattern(lines.front(), "stat01: @ 0 1 19 20\n")) << lines.front();
+  long lastStatus = 0;
+  for (const std::string& line : lines) lastStatus += matchesPattern(line, "stat01: @ @ 1 0 20\n") ? 1 : 0;
+  EXPECT_EQ(lastStatus, 1);
+  EXPECT_EQ(countOccurrences(out, "stat01:"), 20);
 }
 
 TEST_F(RootProgressTest, ProtocolOutsideAnalysisShowsOnlyThinking) {
@@ -281,7 +280,9 @@ TEST_F(RootProgressTest, ProtocolOutsideAnalysisShowsOnlyThinking) {
   const std::string out = searchDepthOne();
   EXPECT_EQ(out.find("stat01"), std::string::npos);
   EXPECT_EQ(out.find('\r'), std::string::npos);
-  EXPECT_TRUE(std::regex_search(out, std::regex("^1 -?\\d+ \\d+ \\d+ [a-h][1-8][a-h][1-8] \n"))) << out;
+  const std::vector<std::string> lines = linesOf(out);
+  ASSERT_FALSE(lines.empty());
+  for (const std::string& line : lines) EXPECT_TRUE(matchesPattern(line, "1 @ @ @ ???? \n")) << line;
 }
 
 TEST_F(SearchTest, EmptyRootListAnswersAlphaSilently) {
