@@ -89,6 +89,21 @@ TEST_F(SearchTest, DepthLimitEndsTheSearchAfterThatIteration) {
   EXPECT_EQ(out.find("[4]"), std::string::npos);
 }
 
+TEST_F(SearchTest, DrawScoreAtDepthFortyEndsTheSearchAlsoInAnalysis) {
+  // King and knight against king: every interior node is a draw by material, so from depth 2 on
+  // every iteration scores 0.
+  for (std::uint8_t analysing : {0, 1}) {
+    load("8/8/8/4k3/8/8/8/4KN2 w - - 0 1");
+    analyzeMode = analysing;
+    ignoreTimeBudget = true;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(iterativeDeepening(thePosition, side), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(iterationDepth, 39) << "analysis " << int{analysing};
+    EXPECT_FALSE(abortSearch);
+  }
+}
+
 TEST_F(SearchTest, SameSearchTwiceGivesTheSameMoveScoreAndNodes) {
   useTable();
   depthLimit = 5;
