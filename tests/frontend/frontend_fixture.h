@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,6 +20,26 @@
 namespace frontend_test {
 
 inline const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// Test programs of one folder share a working directory and may run side by side: each process
+// moves into a fresh directory of its own, removed when the process ends.
+inline void enterPrivateWorkDir() {
+  struct PrivateDir {
+    std::string path;
+    PrivateDir() {
+      std::string pattern = (std::filesystem::temp_directory_path() / "tarzo-frontend-XXXXXX").string();
+      if (mkdtemp(pattern.data()) != nullptr && chdir(pattern.c_str()) == 0) path = pattern;
+    }
+    ~PrivateDir() {
+      if (path.empty()) return;
+      std::error_code ignored;
+      std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
+      std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static PrivateDir dir;
+  ASSERT_FALSE(dir.path.empty()) << "no private working directory";
+}
 
 inline std::string readJournal() {
   std::ifstream in("Tarzo.log");
@@ -45,7 +67,10 @@ inline void feedInput(const std::string& text) {
 // Every test starts from the initial position, the initial flags and an empty journal, and leaves them so.
 class FrontEndTest : public ::testing::Test {
  protected:
-  void SetUp() override { restoreGameState(); }
+  void SetUp() override {
+    enterPrivateWorkDir();
+    restoreGameState();
+  }
   void TearDown() override {
     restoreGameState();
     feedInput("");
