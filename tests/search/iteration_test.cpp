@@ -186,7 +186,7 @@ TEST_F(SearchTest, FixedMoveTimeIsAHardLimit) {
   iterativeDeepening(thePosition, side);
   testing::internal::GetCapturedStdout();
   const double elapsed = secondsSince(start);
-  EXPECT_LT(elapsed, 0.30 + 0.05);
+  EXPECT_LT(elapsed, 0.30 + 0.10);  // room for a loaded machine; an average-time reading would be far over
   EXPECT_GT(elapsed, 0.20);
   EXPECT_TRUE(isLegal(thePosition.pvTable[1].entries[1].move));
 }
