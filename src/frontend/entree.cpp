@@ -285,9 +285,10 @@ struct AlgebraicConstraints {
   int promotion = 0;
 };
 
-bool isOneOf(const char* text, const char* const* forms, int count) {
-  for (int i = 0; i < count; ++i) {
-    if (std::strcmp(text, forms[i]) == 0) return true;
+template <std::size_t N>
+bool isOneOf(const char* text, const char* const (&forms)[N]) {
+  for (const char* form : forms) {
+    if (std::strcmp(text, form) == 0) return true;
   }
   return false;
 }
@@ -297,9 +298,9 @@ bool readCastling(const char* text, std::uint8_t side, AlgebraicConstraints& c) 
   static const char* const ShortForms[] = {"o-o", "o-o+", "O-O", "O-O+", "0-0", "0-0+"};
   static const char* const LongForms[] = {"o-o-o", "o-o-o+", "O-O-O", "O-O-O+", "0-0-0", "0-0-0+"};
   int toColumn;
-  if (isOneOf(text, ShortForms, 6)) {
+  if (isOneOf(text, ShortForms)) {
     toColumn = ShortCastleFile;
-  } else if (isOneOf(text, LongForms, 6)) {
+  } else if (isOneOf(text, LongForms)) {
     toColumn = LongCastleFile;
   } else {
     return false;
