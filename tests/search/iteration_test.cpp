@@ -75,6 +75,43 @@ TEST_F(SearchTest, MateInTwoFailsHighOutOfItsWindow) {
   EXPECT_NE(readJournal().find("Fail high\n"), std::string::npos);
 }
 
+// The root move number of the last progress line before at and of the first one after it.
+std::string moveNumberBefore(const std::string& out, std::size_t at) {
+  const std::size_t start = out.rfind("\r [", at);
+  return start == std::string::npos ? "" : out.substr(start, out.find(')', start) - start);
+}
+std::string moveNumberAfter(const std::string& out, std::size_t at) {
+  const std::size_t start = out.find("\r [", at);
+  return start == std::string::npos ? "" : out.substr(start, out.find(')', start) - start);
+}
+
+TEST_F(SearchTest, ReSearchResumesAtTheRootMoveThatLeftTheWindow) {
+  // At depth 3 the knight sacrifice chosen here fails high well after the first root move.
+  useTable();
+  load("2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1");
+  depthLimit = 3;
+  ignoreTimeBudget = true;
+  testing::internal::CaptureStdout();
+  iterativeDeepening(thePosition, side);
+  const std::string out = testing::internal::GetCapturedStdout();
+
+  const std::size_t high = out.find("Fail high\n");
+  ASSERT_NE(high, std::string::npos) << out;
+  const std::string failing = moveNumberBefore(out, high);
+  EXPECT_NE(failing.find("/"), std::string::npos);
+  EXPECT_EQ(failing.find("( 1/"), std::string::npos) << "the position should fail high after the first move";
+  EXPECT_EQ(moveNumberAfter(out, high), failing);
+
+  // A fail low happens at the first move, and so does its re-search.
+  for (std::size_t low = out.find("Fail low\n"); low != std::string::npos; low = out.find("Fail low\n", low + 1)) {
+    EXPECT_NE(moveNumberBefore(out, low).find("( 1/"), std::string::npos);
+    const std::string next = moveNumberAfter(out, low);
+    if (!next.empty()) {
+      EXPECT_NE(next.find("( 1/"), std::string::npos) << next;
+    }
+  }
+}
+
 TEST_F(SearchTest, DepthLimitEndsTheSearchAfterThatIteration) {
   load(Middlegame);
   depthLimit = 3;
