@@ -9,19 +9,7 @@
 
 namespace {
 
-constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
 // Sets thePosition from a FEN or the word startpos; prints the reason and returns false when refused.
-bool loadPositionArgument(const char* text, std::uint8_t& side) {
-  const char* fen = std::strcmp(text, "startpos") == 0 ? StartFen : text;
-  const char* error = "";
-  if (loadFen(thePosition, fen, side, &error)) return true;
-  char message[200];
-  std::snprintf(message, sizeof message, "bad FEN: %s", error);
-  usageError(message);
-  return false;
-}
-
 // Square from a file letter and a rank digit ("e4" is 36); -1 when not a square.
 int parseSquare(const char* text) {
   const char file = text[0];

@@ -14,19 +14,10 @@
 namespace {
 
 constexpr int MaxPerftDepth = MAX_PLY - 1;  // every ply of the walk needs its own move list
-constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 void squareText(int sq, char* out) {
   out[0] = static_cast<char>('a' + fileOf(sq));
   out[1] = static_cast<char>('8' - rowOf(sq));
-}
-
-bool parseDepth(const char* text, int& depth) {
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || value < 1 || value > MaxPerftDepth) return false;
-  depth = static_cast<int>(value);
-  return true;
 }
 
 // Root moves one by one, each with the leaves below it, in generation order.
@@ -62,15 +53,13 @@ int perftCommand(int argc, char** argv) {
     divideRoot = true;
   }
   int depth = 0;
-  if (!parseDepth(argv[1], depth)) {
+  if (!parseWholeNumber(argv[1], 1, MaxPerftDepth, depth)) {
     static char message[64];
     std::snprintf(message, sizeof message, "perft depth must be a whole number from 1 to %d", MaxPerftDepth);
     return usageError(message);
   }
-  const char* fen = std::strcmp(argv[0], "startpos") == 0 ? StartFen : argv[0];
   std::uint8_t side = White;
-  const char* error = nullptr;
-  if (!loadFen(thePosition, fen, side, &error)) return usageError(error);
+  if (!loadPositionArgument(argv[0], side)) return 2;
 
   const auto start = std::chrono::steady_clock::now();
   const std::uint64_t nodes = divideRoot ? divide(thePosition, depth, side) : countLeafNodes(thePosition, 1, depth, side);

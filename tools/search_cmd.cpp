@@ -16,13 +16,12 @@
 
 namespace {
 
-constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 constexpr std::int32_t ToolTableMegabytes = 1;
 
 // The bench: openings, middlegames, tactics and endgames, both colours to move. Changing the list
 // or the depth changes the signature, and so does a key file (bookc.bin) other than the engine's own keys.
 constexpr const char* BenchPositions[] = {
-    StartFen,
+    "startpos",
     "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
     "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
@@ -36,24 +35,6 @@ constexpr const char* BenchPositions[] = {
 constexpr int BenchDepth = 8;
 
 // Sets thePosition from a FEN or the word startpos; prints the reason and returns false when refused.
-bool loadPositionArgument(const char* text, std::uint8_t& side) {
-  const char* fen = std::strcmp(text, "startpos") == 0 ? StartFen : text;
-  const char* error = "";
-  if (loadFen(thePosition, fen, side, &error)) return true;
-  char message[200];
-  std::snprintf(message, sizeof message, "bad FEN: %s", error);
-  usageError(message);
-  return false;
-}
-
-bool parseDepth(const char* text, int& depth) {
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || value < 1 || value > MAX_PLY) return false;
-  depth = static_cast<int>(value);
-  return true;
-}
-
 // A search as in a console game, but to a fixed depth: no clock, no book, no input, a fresh table.
 // The FEN reader clears the whole record, so nothing earlier searches left (killers, hash moves,
 // lines) carries over.
@@ -114,7 +95,7 @@ class QuietOutput {
 int searchCommand(int argc, char** argv) {
   if (argc != 2) return usageError("search takes one position and one depth");
   int depth = 0;
-  if (!parseDepth(argv[1], depth)) return usageError("depth must be 1 to 59");
+  if (!parseWholeNumber(argv[1], 1, MAX_PLY, depth)) return usageError("depth must be 1 to 59");
   std::uint8_t side = White;
   if (!loadPositionArgument(argv[0], side)) return 2;
 

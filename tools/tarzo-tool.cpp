@@ -1,8 +1,11 @@
 // tarzo-tool: dispatches developer subcommands (perft, eval, see, search, bench) to their handlers.
+#include "tool.h"
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-#include "tool.h"
+#include "board/board.h"
 
 namespace {
 
@@ -24,6 +27,25 @@ constexpr const char* UsageText =
     "       tarzo-tool bench\n";
 
 }  // namespace
+
+bool loadPositionArgument(const char* text, std::uint8_t& side) {
+  static constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+  const char* fen = std::strcmp(text, "startpos") == 0 ? StartFen : text;
+  const char* error = "";
+  if (loadFen(thePosition, fen, side, &error)) return true;
+  char message[200];
+  std::snprintf(message, sizeof message, "bad FEN: %s", error);
+  usageError(message);
+  return false;
+}
+
+bool parseWholeNumber(const char* text, int low, int high, int& value) {
+  char* end = nullptr;
+  const long parsed = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || parsed < low || parsed > high) return false;
+  value = static_cast<int>(parsed);
+  return true;
+}
 
 int usageError(const char* message) {
   std::fprintf(stderr, "tarzo-tool: %s\n%s", message, UsageText);

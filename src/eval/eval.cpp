@@ -225,7 +225,8 @@ std::int32_t sideTerms(const Position& pos, const PawnRears& rears) {
 }  // namespace
 
 std::int32_t evaluate(const Position& pos) {
-  nodeCount += 1;
+  // Counted in unsigned arithmetic: a long analysis wraps the 32-bit count instead of overflowing it.
+  nodeCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(nodeCount) + 1u);
   PawnRears rears = {};  // every file starts without pawns (NoPawnRow)
   fillPawnRears<White>(pos, rears);
   fillPawnRears<Black>(pos, rears);
