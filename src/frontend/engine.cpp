@@ -2,6 +2,7 @@
 #include "frontend/frontend.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "makeunmake/makeunmake.h"
 #include "moves/moves.h"
@@ -14,6 +15,52 @@ constexpr std::int32_t BookScore = 1000;
 constexpr int RootPly = 1;
 constexpr std::int32_t CentisecondsPerSecond = 100;
 constexpr double PawnsPerCentipawn = 0.01;
+
+// What "." reports: the analysis of one position, summed over the searches that "." and other
+// commands interrupt and restart on that same position.
+struct AnalysisRecord {
+  std::uint64_t key = 0;
+  std::uint8_t side = 0;
+  std::int32_t moveCount = -1;
+  std::int32_t startTime = 0;
+  std::int32_t elapsed = 0;
+  long long nodes = 0;
+  std::int32_t depth = 0;
+  std::int32_t movesLeft = 0;
+  std::int32_t movesTotal = 0;
+};
+AnalysisRecord analysis;
+
+bool isAnalysedPosition() {
+  return analysis.key == thePosition.hashKey && analysis.side == sideToMove &&
+         analysis.moveCount == thePosition.moveCount;
+}
+
+void beginAnalysisSearch() {
+  if (isAnalysedPosition()) return;
+  analysis = AnalysisRecord{};
+  analysis.key = thePosition.hashKey;
+  analysis.side = sideToMove;
+  analysis.moveCount = thePosition.moveCount;
+  analysis.startTime = thinkStartTime;
+}
+
+void endAnalysisSearch(bool bookMove) {
+  const MoveList& root = thePosition.moveLists[RootPly];
+  analysis.elapsed = readClock() - analysis.startTime;
+  analysis.movesTotal = root.count;
+  if (bookMove) return;
+  analysis.nodes += static_cast<std::uint32_t>(nodeCount);
+  if (abortSearch) {
+    // Stopped inside the iteration after the last completed one, at the root move under the cursor.
+    analysis.depth = iterationDepth + 1;
+    const std::int32_t left = root.count - 1 - root.cursor;
+    analysis.movesLeft = left < 0 ? 0 : (left > root.count ? root.count : left);
+  } else {
+    analysis.depth = iterationDepth;
+    analysis.movesLeft = 0;
+  }
+}
 
 void clearList(MoveList& list) {
   list.count = 0;
@@ -113,7 +160,9 @@ bool playEngineMove(char* reply) {
     return false;
   }
   thinkStartTime = readClock();
+  if (analyzeMode) beginAnalysisSearch();
   const std::int32_t score = iterativeDeepening(thePosition, sideToMove);
+  if (analyzeMode) endAnalysisSearch(score == BookScore);
   if (score == 0 && gameDrawState(thePosition, sideToMove) != NoDraw) {
     std::snprintf(reply, REPLY_SIZE, "result 1/2-1/2\n");
     return false;
@@ -132,17 +181,46 @@ bool playEngineMove(char* reply) {
   return true;
 }
 
+// Starts the analysis again after a command read during it, so that the interface never finds the
+// engine idle; the command's own answer is written first. False when there is nothing to analyse.
+bool resumeAnalysis(char* reply) {
+  if (reply[0] != 0) {
+    journalText(journal, reply);
+    std::printf("%s\n", reply);
+    reply[0] = 0;
+  }
+  // A finished game was announced when it ended; asking again must not repeat the result.
+  char ending[REPLY_SIZE];
+  if (gameIsOver(ending)) return false;
+  engineToMove = 1;
+  if (!playEngineMove(reply)) {
+    engineToMove = 0;
+    return false;
+  }
+  engineToMove ^= 1;
+  return true;
+}
+
 }  // namespace
+
+void printAnalysisStatus() {
+  const bool current = isAnalysedPosition();
+  std::printf("stat01: %d %lld %d %d %d\n", current ? analysis.elapsed : 0, current ? analysis.nodes : 0LL,
+              current ? analysis.depth : 0, current ? analysis.movesLeft : 0, current ? analysis.movesTotal : 0);
+}
 
 bool processInput(const char* word, char* reply) {
   reply[0] = 0;
   if (editMode) {
     editBoard(thePosition, word, reply);
     journalPrintf(journal, "Command: %s", word);
+    // Leaving the editor while analysing (protocol 2) analyses the position set up.
+    if (!editMode && protocolVersion >= 2 && analyzeMode && std::strcmp(word, ".") == 0) return resumeAnalysis(reply);
     return false;
   }
   if (interpretCommand(word, reply)) {
     journalPrintf(journal, "Command: %s", word);
+    if (commandResumesAnalysis(word)) return resumeAnalysis(reply);
     return false;
   }
   // With the engine to move (after go, undo or analyze) the word is not read as a move.

@@ -21,6 +21,11 @@ std::uint8_t xboardMode = 0;
 std::uint8_t postThinking = 1;
 std::int32_t engineTime = DEFAULT_CLOCK;
 std::int32_t opponentTime = DEFAULT_CLOCK;
+std::int32_t protocolVersion = 1;
+
+const char* const FeatureLine =
+    "feature myname=\"Tarzo 2.1.1\" setboard=1 ping=1 usermove=0 san=0 time=1 draw=0 sigint=0 sigterm=0 "
+    "reuse=1 analyze=1 colors=0 memory=1 name=0 ics=0 pause=0 nps=0 debug=0 smp=0 exclude=0 done=1";
 
 namespace {
 
@@ -78,6 +83,9 @@ bool commandXboard(char*) {
 }
 
 bool commandNew(char*) {
+  // A new game forgets the per-move time and depth limits of the last one.
+  fixedMoveTime = 0;
+  depthLimit = MAX_PLY;
   resetPosition(thePosition);
   setupPosition(thePosition);
   sideToMove = White;
@@ -153,6 +161,8 @@ bool commandLevel(char*) {
   readInputWord(movesWord, LevelWordSize);
   readInputWord(baseWord, LevelWordSize);
   readInputWord(incrementWord, LevelWordSize);
+  // A time control replaces a fixed time per move ("st").
+  fixedMoveTime = 0;
   const std::int64_t clock = leadingDigitsValue(baseWord) * CentisecondsPerMinute;
   engineTime = static_cast<std::int32_t>(
       clock > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max() : clock);
@@ -203,6 +213,155 @@ bool commandCreateBookStart(char*) {
   return true;
 }
 
+
+// ---------------------------------------------------------------------------------------------
+// Protocol 2 words. Each reads the rest of its line, so a missing argument never swallows the
+// next command and a longer argument never leaves words behind to be taken for moves.
+// ---------------------------------------------------------------------------------------------
+
+// Longest argument line kept: a FEN with its six fields fits easily.
+constexpr int ArgumentLineSize = 256;
+// A fixed move time is stored in centiseconds in 32 bits; longer times are cut to this many seconds.
+constexpr std::int64_t MaxMoveSeconds = 20000000;
+constexpr std::int32_t CentisecondsPerSecond = 100;
+
+// The rest of the current line, blanks and a carriage return trimmed at both ends.
+const char* readArgumentLine(char* line) {
+  readInputLine(line, ArgumentLineSize);
+  std::size_t length = std::strlen(line);
+  while (length > 0 && (line[length - 1] == ' ' || line[length - 1] == '\t' || line[length - 1] == '\r')) {
+    line[--length] = 0;
+  }
+  const char* start = line;
+  while (*start == ' ' || *start == '\t') ++start;
+  return start;
+}
+
+bool isDigitChar(char c) { return c >= '0' && c <= '9'; }
+
+void replyError(char* reply, const char* kind, const char* command, const char* argument) {
+  std::snprintf(reply, REPLY_SIZE, "Error (%s): %s %s", kind, command, argument);
+}
+
+bool commandProtover(char* reply) {
+  char line[ArgumentLineSize];
+  const std::int64_t version = leadingDigitsValue(readArgumentLine(line));
+  protocolVersion = version > 1 ? static_cast<std::int32_t>(version) : 1;
+  // Answered at once: the interface waits for "done=1" before it sends anything else.
+  if (protocolVersion >= 2) std::snprintf(reply, REPLY_SIZE, "%s", FeatureLine);
+  return true;
+}
+
+// Words of the protocol that need no action here: their arguments, if any, are dropped with the line.
+bool commandIgnoredLine(char*) {
+  char line[ArgumentLineSize];
+  readArgumentLine(line);
+  return true;
+}
+
+bool commandPing(char* reply) {
+  char line[ArgumentLineSize];
+  // Words are handled one at a time, so everything sent before the ping is done by now.
+  std::snprintf(reply, REPLY_SIZE, "pong %s", readArgumentLine(line));
+  return true;
+}
+
+bool commandSetboard(char* reply) {
+  char line[ArgumentLineSize];
+  const char* fen = readArgumentLine(line);
+  std::uint8_t side = sideToMove;
+  const char* error = nullptr;
+  // On refusal the reader leaves the position and the side as they were.
+  if (!loadFen(thePosition, fen, side, &error)) {
+    journalPrintf(journal, "Position refusee: %s", error != nullptr ? error : "");
+    std::snprintf(reply, REPLY_SIZE, "tellusererror Illegal position");
+    return true;
+  }
+  sideToMove = side;
+  engineToMove = 0;
+  return true;
+}
+
+bool commandAnalysisStatus(char*) {
+  if (analyzeMode) printAnalysisStatus();
+  return true;
+}
+
+// Seconds with up to two decimals, as centiseconds; false when the text does not start with a digit.
+bool readSeconds(const char* text, std::int32_t& centiseconds) {
+  if (!isDigitChar(text[0])) return false;
+  std::int64_t seconds = leadingDigitsValue(text);
+  if (seconds > MaxMoveSeconds) seconds = MaxMoveSeconds;
+  std::int64_t value = seconds * CentisecondsPerSecond;
+  const char* rest = text;
+  while (isDigitChar(*rest)) ++rest;
+  if (*rest == '.') {
+    if (isDigitChar(rest[1])) value += 10 * (rest[1] - '0');
+    if (isDigitChar(rest[1]) && isDigitChar(rest[2])) value += rest[2] - '0';
+  }
+  centiseconds = static_cast<std::int32_t>(value);
+  return true;
+}
+
+bool commandSt(char* reply) {
+  char line[ArgumentLineSize];
+  const char* argument = readArgumentLine(line);
+  std::int32_t centiseconds = 0;
+  if (!readSeconds(argument, centiseconds)) {
+    replyError(reply, "bad time", "st", argument);
+    return true;
+  }
+  // Zero falls back to a share of the clock.
+  fixedMoveTime = centiseconds;
+  return true;
+}
+
+bool commandSd(char* reply) {
+  char line[ArgumentLineSize];
+  const char* argument = readArgumentLine(line);
+  const std::int64_t depth = leadingDigitsValue(argument);
+  if (depth < 1) {
+    replyError(reply, "bad depth", "sd", argument);
+    return true;
+  }
+  depthLimit = depth > MAX_PLY ? MAX_PLY : static_cast<std::int32_t>(depth);
+  return true;
+}
+
+bool commandMemory(char* reply) {
+  char line[ArgumentLineSize];
+  const char* argument = readArgumentLine(line);
+  // The whole argument must be a number; the size rules are those of the command-line option.
+  const char* end = argument;
+  while (isDigitChar(*end)) ++end;
+  const std::int64_t megabytes = leadingDigitsValue(argument);
+  if (end == argument || *end != 0 || !tableSizeIsValid(megabytes)) {
+    replyError(reply, "bad memory size", "memory", argument);
+    return true;
+  }
+  // The new table is built beside the old one, which stays in use when the new one cannot be had.
+  TTableTrans* table = new TTableTrans(static_cast<std::int32_t>(megabytes));
+  if (!table->allocated()) {
+    delete table;
+    replyError(reply, "not enough memory", "memory", argument);
+    return true;
+  }
+  delete transTable;
+  transTable = table;
+  return true;
+}
+
+bool commandRemove(char* reply) {
+  // The last full move, one ply of each side, taken back; nobody is to move on the engine's behalf.
+  if (thePosition.moveCount < 2) {
+    std::snprintf(reply, REPLY_SIZE, "Error (no move to undo): remove");
+    return true;
+  }
+  takeBackMove(thePosition);
+  takeBackMove(thePosition);
+  return true;
+}
+
 struct CommandEntry {
   const char* word;
   bool (*handler)(char* reply);  // true: complete in itself; false: the engine's turn follows
@@ -240,6 +399,36 @@ constexpr CommandEntry Commands[] = {
     {"otim", commandOtim},       {"force", commandForce},
     {"result", commandResult},   {"createbookstart", commandCreateBookStart},
 };
+
+// Words of protocol 2, tried after the others; none of them is ever read as a move.
+//   protover N      the feature line                          -> true
+//   ping N          "pong N"                                  -> true
+//   setboard FEN    the position, or "tellusererror Illegal position" -> true
+//   st S, sd D      seconds per move, depth limit, until "new" ("level" ends "st") -> true
+//   memory M        a new table of M megabytes, or an error   -> true
+//   remove          take back the last full move               -> true
+//   .               "stat01: ..." while analysing               -> true
+//   ?               nothing left to do: a search already stops on any input and plays its best move -> true
+//   the rest        read and ignored with their line          -> true
+constexpr CommandEntry ProtocolTwoCommands[] = {
+    {"protover", commandProtover}, {"ping", commandPing},         {"setboard", commandSetboard},
+    {"st", commandSt},             {"sd", commandSd},             {"memory", commandMemory},
+    {"remove", commandRemove},     {".", commandAnalysisStatus},  {"?", commandIgnoredLine},
+    {"accepted", commandIgnoredLine}, {"rejected", commandIgnoredLine}, {"computer", commandIgnoredLine},
+    {"name", commandIgnoredLine},  {"ics", commandIgnoredLine},   {"rating", commandIgnoredLine},
+    {"hint", commandIgnoredLine},  {"bk", commandIgnoredLine},    {"draw", commandIgnoredLine},
+    {"nps", commandIgnoredLine},   {"playother", commandIgnoredLine}, {"cores", commandIgnoredLine},
+    {"egtpath", commandIgnoredLine}, {"option", commandIgnoredLine}, {"variant", commandIgnoredLine},
+    {"pause", commandIgnoredLine}, {"resume", commandIgnoredLine},
+};
+
+template <std::size_t N>
+const CommandEntry* findCommand(const char* word, const CommandEntry (&table)[N]) {
+  for (const CommandEntry& command : table) {
+    if (std::strcmp(word, command.word) == 0) return &command;
+  }
+  return nullptr;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Move text parsing
@@ -385,10 +574,16 @@ bool playsLegally(Position& pos, int ply, std::uint8_t side, const ScoredMove& m
 
 bool interpretCommand(const char* word, char* reply) {
   reply[0] = 0;
-  for (const CommandEntry& command : Commands) {
-    if (std::strcmp(word, command.word) == 0) return command.handler(reply);
-  }
-  return false;
+  const CommandEntry* command = findCommand(word, Commands);
+  if (command == nullptr) command = findCommand(word, ProtocolTwoCommands);
+  return command != nullptr && command->handler(reply);
+}
+
+bool commandResumesAnalysis(const char* word) {
+  if (!analyzeMode || editMode) return false;
+  if (findCommand(word, ProtocolTwoCommands) != nullptr) return true;
+  if (protocolVersion < 2 || findCommand(word, Commands) == nullptr) return false;
+  return std::strcmp(word, "exit") != 0 && std::strcmp(word, "quit") != 0 && std::strcmp(word, "edit") != 0;
 }
 
 bool parseCoordinateMove(Position& pos, const char* text, int, std::uint8_t side, ScoredMove& result) {

@@ -47,6 +47,13 @@ bool readWord(char* word);
 
 // Command interpreter
 bool interpretCommand(const char* word, char* reply);
+// Protocol version announced by the interface with "protover"; 1 until then.
+extern std::int32_t protocolVersion;
+// The one line answering "protover" with the features this engine supports.
+extern const char* const FeatureLine;
+// True when word, just carried out as a command during analysis, lets the analysis go on: every command
+// but "exit", "quit" and "edit" in protocol 2, and the words outside the first protocol in any session.
+bool commandResumesAnalysis(const char* word);
 
 // Move text parsing
 bool parseCoordinateMove(Position& pos, const char* text, int ply, std::uint8_t side, ScoredMove& result);
@@ -54,6 +61,8 @@ bool parseAlgebraicMove(Position& pos, const char* text, int ply, std::uint8_t s
 
 // Game driver
 bool processInput(const char* word, char* reply);
+// Prints "stat01: time nodes ply mvleft mvtot" for the analysis of the current position.
+void printAnalysisStatus();
 
 // Move and variation text
 void moveToText(const ScoredMove& move, char* text);

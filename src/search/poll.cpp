@@ -151,6 +151,19 @@ void discardInputLine(int maxChars) {
   }
 }
 
+bool readInputLine(char* text, int size) {
+  int length = 0;
+  int c;
+  while ((c = peekByte(0)) >= 0) {
+    ++bufferStart;
+    if (c == '\n') break;
+    // Characters beyond the buffer are dropped with the rest of the line.
+    if (length < size - 1) text[length++] = static_cast<char>(c);
+  }
+  if (size > 0) text[length] = 0;
+  return length > 0 || c == '\n';
+}
+
 bool inputAtEnd() { return inputEnded && bufferStart == bufferEnd; }
 
 void resetInputBuffer() {

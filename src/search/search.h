@@ -85,6 +85,9 @@ bool readInputWord(char* word, int size);
 bool readInputInteger(std::int32_t& value);
 // Discards up to maxChars characters of the current line, its newline included.
 void discardInputLine(int maxChars);
+// Reads the rest of the current line without its newline (which is consumed), cut to size - 1 characters
+// (the rest of the line is dropped); false when the input ends before any character of it.
+bool readInputLine(char* text, int size);
 // True once standard input has ended and every buffered byte is consumed.
 bool inputAtEnd();
 // Forgets buffered input and the end-of-input mark; for tests that put a new stream on descriptor 0.

@@ -43,24 +43,32 @@ TEST_F(DrawRuleTest, FiftyMoveRuleStartsAtAHundredHalfMoves) {
 struct MaterialCase {
   const char* what;
   const char* fen;
-  bool insufficient;
+  bool drawInTree;  // the search's wide rule: below a rook each, or two bare knights
+  bool deadInGame;  // the game's claim: no sequence of legal moves can mate
 };
 
-TEST_F(DrawRuleTest, InsufficientMaterial) {
+TEST_F(DrawRuleTest, InsufficientMaterialIsWideInTheTreeAndOnlyDeadPositionsInTheGame) {
   const MaterialCase cases[] = {
-      {"bare kings", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", true},
-      {"bishop against knight", "4k3/8/3n4/8/8/8/8/2B1K3 w - - 0 1", true},
-      {"rook against king", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1", false},
-      {"two knights against a queen", "3qk3/8/8/8/8/8/8/1N2KN2 w - - 0 1", true},
-      {"queen against two Black knights", "1n2kn2/8/8/8/8/8/8/3QK3 w - - 0 1", true},
-      {"knight and bishop", "4k3/8/8/8/8/8/8/1N2KB2 w - - 0 1", false},
-      {"a lone pawn", "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", false},
-      {"two bishops", "4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1", false},
+      {"bare kings", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", true, true},
+      {"knight against king", "4k3/8/8/8/8/8/8/1N2K3 w - - 0 1", true, true},
+      {"bishop against king", "4k3/8/8/8/8/8/8/2B1K3 b - - 0 1", true, true},
+      {"bishops on dark squares, one each", "4kb2/8/8/8/8/8/8/2B1K3 w - - 0 1", true, true},
+      {"two White bishops on dark squares", "4k3/8/8/8/8/8/8/2B1K1B1 w - - 0 1", false, true},
+      {"bishops on squares of both colours, one each", "2b1k3/8/8/8/8/8/8/2B1K3 w - - 0 1", true, false},
+      {"bishop against knight", "4k3/8/3n4/8/8/8/8/2B1K3 w - - 0 1", true, false},
+      {"knight against knight", "4k3/8/3n4/8/8/8/8/1N2K3 w - - 0 1", true, false},
+      {"two knights against a bare king", "4k3/8/8/8/8/8/8/1N2KN2 w - - 0 1", true, false},
+      {"two knights against a queen", "3qk3/8/8/8/8/8/8/1N2KN2 w - - 0 1", true, false},
+      {"queen against two Black knights", "1n2kn2/8/8/8/8/8/8/3QK3 w - - 0 1", true, false},
+      {"rook against king", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1", false, false},
+      {"knight and bishop", "4k3/8/8/8/8/8/8/1N2KB2 w - - 0 1", false, false},
+      {"a lone pawn", "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", false, false},
+      {"two bishops of both colours", "4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1", false, false},
   };
   for (const MaterialCase& c : cases) {
     setFen(c.fen);
-    EXPECT_EQ(isDrawInTree(thePosition, White), c.insufficient) << c.what;
-    EXPECT_EQ(gameDrawState(thePosition, White), c.insufficient ? DrawByMaterial : NoDraw) << c.what;
+    EXPECT_EQ(isDrawInTree(thePosition, White), c.drawInTree) << c.what;
+    EXPECT_EQ(gameDrawState(thePosition, White), c.deadInGame ? DrawByMaterial : NoDraw) << c.what;
   }
 }
 
