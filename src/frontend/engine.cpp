@@ -28,6 +28,7 @@ struct AnalysisRecord {
   std::int32_t depth = 0;
   std::int32_t movesLeft = 0;
   std::int32_t movesTotal = 0;
+  char currentMove[MOVE_TEXT_SIZE] = "";  // the root move under search when it stopped, else empty
 };
 AnalysisRecord analysis;
 
@@ -49,6 +50,7 @@ void endAnalysisSearch(bool bookMove) {
   const MoveList& root = thePosition.moveLists[RootPly];
   analysis.elapsed = readClock() - analysis.startTime;
   analysis.movesTotal = root.count;
+  analysis.currentMove[0] = 0;
   if (bookMove) return;
   analysis.nodes += static_cast<std::uint32_t>(nodeCount);
   if (abortSearch) {
@@ -56,6 +58,7 @@ void endAnalysisSearch(bool bookMove) {
     analysis.depth = iterationDepth + 1;
     const std::int32_t left = root.count - 1 - root.cursor;
     analysis.movesLeft = left < 0 ? 0 : (left > root.count ? root.count : left);
+    if (root.cursor >= 0 && root.cursor < root.count) moveToText(root.entries[root.cursor], analysis.currentMove);
   } else {
     analysis.depth = iterationDepth;
     analysis.movesLeft = 0;
@@ -204,9 +207,13 @@ bool resumeAnalysis(char* reply) {
 }  // namespace
 
 void printAnalysisStatus() {
-  const bool current = isAnalysedPosition();
-  std::printf("stat01: %d %lld %d %d %d\n", current ? analysis.elapsed : 0, current ? analysis.nodes : 0LL,
-              current ? analysis.depth : 0, current ? analysis.movesLeft : 0, current ? analysis.movesTotal : 0);
+  if (!isAnalysedPosition()) {
+    std::printf("stat01: 0 0 0 0 0\n");
+    return;
+  }
+  // The move under search closes the line when there is one (a sixth field that protocol 2 allows).
+  std::printf("stat01: %d %lld %d %d %d%s%s\n", analysis.elapsed, analysis.nodes, analysis.depth, analysis.movesLeft,
+              analysis.movesTotal, analysis.currentMove[0] != 0 ? " " : "", analysis.currentMove);
 }
 
 bool processInput(const char* word, char* reply) {
