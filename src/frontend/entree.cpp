@@ -213,7 +213,6 @@ bool commandCreateBookStart(char*) {
   return true;
 }
 
-
 // ---------------------------------------------------------------------------------------------
 // Protocol 2 words. Each reads the rest of its line, so a missing argument never swallows the
 // next command and a longer argument never leaves words behind to be taken for moves.
@@ -283,6 +282,8 @@ bool commandSetboard(char* reply) {
 }
 
 bool commandAnalysisStatus(char*) {
+  char line[ArgumentLineSize];
+  readArgumentLine(line);
   if (analyzeMode) printAnalysisStatus();
   return true;
 }
@@ -353,6 +354,8 @@ bool commandMemory(char* reply) {
 
 bool commandRemove(char* reply) {
   // The last full move, one ply of each side, taken back; nobody is to move on the engine's behalf.
+  char line[ArgumentLineSize];
+  readArgumentLine(line);
   if (thePosition.moveCount < 2) {
     std::snprintf(reply, REPLY_SIZE, "Error (no move to undo): remove");
     return true;
