@@ -1,5 +1,6 @@
 // Protocol 2 words of the command interpreter: their effects on the limits, the position and the table, and what they read.
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include <gtest/gtest.h>
