@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -127,6 +128,35 @@ inline bool readMore(EngineProcess& engine, long long deadline) {
 }
 
 }  // namespace transcript_detail
+
+// Result of one run of the developer tool.
+struct ToolRun {
+  int status;
+  std::string out;
+};
+
+// Runs tarzo-tool with the given arguments, standard output captured (standard error too when asked).
+inline ToolRun runTool(const std::string& arguments, bool withErrors = false) {
+  const std::string command =
+      std::string(TARZO_TOOL_BINARY) + " " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null") + " </dev/null";
+  ToolRun run{-1, ""};
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char chunk[4096];
+  std::size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) run.out.append(chunk, n);
+  const int raw = pclose(pipe);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return run;
+}
+
+// The last non-empty line of a text.
+inline std::string lastLine(const std::string& text) {
+  std::string trimmed = text;
+  while (!trimmed.empty() && trimmed.back() == '\n') trimmed.pop_back();
+  const std::size_t cut = trimmed.rfind('\n');
+  return cut == std::string::npos ? trimmed : trimmed.substr(cut + 1);
+}
 
 // A fresh empty directory under the system's temporary directory.
 inline std::string makeTempDir() {

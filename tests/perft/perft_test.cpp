@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "moves/moves_fixture.h"
+#include "transcript_util.h"
 
 namespace {
 
@@ -41,31 +42,6 @@ TEST(PerftTest, EveryDataPositionMatchesItsCountsAtEveryListedDepth) {
   }
   resetPosition(thePosition);
   setupPosition(thePosition);
-}
-
-struct ToolRun {
-  int status;
-  std::string out;
-};
-
-// Runs the tool with standard output captured, and standard error too when asked.
-ToolRun runTool(const std::string& arguments, bool withErrors = false) {
-  const std::string command = std::string(TARZO_TOOL_BINARY) + " " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
-  FILE* pipe = popen(command.c_str(), "r");
-  ToolRun run{-1, ""};
-  if (pipe == nullptr) return run;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe)) run.out += buffer;
-  const int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
-}
-
-std::string lastLine(const std::string& text) {
-  std::string trimmed = text;
-  while (!trimmed.empty() && trimmed.back() == '\n') trimmed.pop_back();
-  const std::size_t cut = trimmed.rfind('\n');
-  return cut == std::string::npos ? trimmed : trimmed.substr(cut + 1);
 }
 
 TEST(PerftToolTest, CountsAndTimesTheTree) {

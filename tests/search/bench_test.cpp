@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "search/search_fixture.h"
+#include "transcript_util.h"
 
 namespace {
 
@@ -14,42 +15,17 @@ namespace {
 // alters it must be deliberate and say so in its commit message.
 constexpr long long BenchSignature = 14627835;
 
-struct ToolRun {
-  std::string output;
-  int status = -1;
-};
-
-ToolRun runTool(const std::string& arguments) {
-  ToolRun run;
-  const std::string command = std::string(TARZO_TOOL_BINARY) + " " + arguments + " 2>/dev/null </dev/null";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char chunk[4096];
-  std::size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) run.output.append(chunk, n);
-  const int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
-}
-
-std::string lastLine(const std::string& text) {
-  std::string trimmed = text;
-  while (!trimmed.empty() && trimmed.back() == '\n') trimmed.pop_back();
-  const std::size_t start = trimmed.rfind('\n');
-  return start == std::string::npos ? trimmed : trimmed.substr(start + 1);
-}
-
 TEST(Bench, NodeTotalIsTheSignature) {
   const ToolRun run = runTool("bench");
-  ASSERT_EQ(run.status, 0) << run.output;
-  const std::string line = lastLine(run.output);
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::string line = lastLine(run.out);
   ASSERT_TRUE(search_test::matchesPattern(line, "bench nodes @ time @ ms nps @")) << line;
   long long nodes = 0;
   ASSERT_EQ(std::sscanf(line.c_str(), "bench nodes %lld", &nodes), 1);
   EXPECT_EQ(nodes, BenchSignature);
   // Ten positions, one summary line each, before the total.
   long positionLines = 0;
-  for (const std::string& text : search_test::linesOf(run.output)) {
+  for (const std::string& text : search_test::linesOf(run.out)) {
     if (search_test::matchesPattern(text, "position @: bestmove ???? score @ nodes @\n") ||
         search_test::matchesPattern(text, "position  @: bestmove ???? score @ nodes @\n")) {
       ++positionLines;
@@ -63,25 +39,25 @@ TEST(SearchCommand, SameSearchTwiceGivesTheSameLastLine) {
   const ToolRun second = runTool("search startpos 6");
   ASSERT_EQ(first.status, 0);
   ASSERT_EQ(second.status, 0);
-  const std::string line = lastLine(first.output);
+  const std::string line = lastLine(first.out);
   EXPECT_TRUE(search_test::matchesPattern(line, "bestmove ???? score @ nodes @")) << line;
-  EXPECT_EQ(line, lastLine(second.output));
+  EXPECT_EQ(line, lastLine(second.out));
   // Console thinking lines, one per new best move, up to depth 6 and no further.
-  EXPECT_NE(first.output.find("\r [6] ( 1/20)  n: "), std::string::npos);
-  EXPECT_EQ(first.output.find("[7]"), std::string::npos);
+  EXPECT_NE(first.out.find("\r [6] ( 1/20)  n: "), std::string::npos);
+  EXPECT_EQ(first.out.find("[7]"), std::string::npos);
 }
 
 TEST(SearchCommand, FindsTheMateAndStops) {
   const ToolRun run = runTool("search \"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\" 5");
   ASSERT_EQ(run.status, 0);
-  EXPECT_NE(run.output.find("Mate\n"), std::string::npos);
-  EXPECT_TRUE(search_test::matchesPattern(lastLine(run.output), "bestmove a1a8 score 30000 nodes @")) << run.output;
+  EXPECT_NE(run.out.find("Mate\n"), std::string::npos);
+  EXPECT_TRUE(search_test::matchesPattern(lastLine(run.out), "bestmove a1a8 score 30000 nodes @")) << run.out;
 }
 
 TEST(SearchCommand, NoLegalMoveSaysNone) {
   const ToolRun run = runTool("search \"R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1\" 3");
   ASSERT_EQ(run.status, 0);
-  EXPECT_EQ(lastLine(run.output), "bestmove none score 0 nodes 0");
+  EXPECT_EQ(lastLine(run.out), "bestmove none score 0 nodes 0");
 }
 
 TEST(SearchCommand, RefusesBadArguments) {
