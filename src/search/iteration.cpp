@@ -33,9 +33,10 @@ constexpr std::int32_t AspirationWindow = 40;
 constexpr std::int32_t ClockShareDivisor = 3000;
 constexpr std::int32_t CentisecondsPerSecond = 100;
 constexpr std::int32_t MinimumBudget = 1;
-// A fixed move time is a hard limit: the clock counts whole centiseconds and the tree still has to
-// unwind and the move line to be written after the budget runs out.
-constexpr std::int32_t FixedTimeMargin = 2;
+// A fixed move time is a hard limit, and an interface starts its clock before the command reaches us:
+// keep a tenth of the time plus a tenth of a second for the pipe, the scheduler and the unwinding tree.
+constexpr std::int32_t FixedTimeShareDivisor = 10;
+constexpr std::int32_t FixedTimeLatency = 10;
 // The poll runs when the evaluation count is 255 modulo 256; masking keeps that true after the
 // 32-bit count wraps in a long analysis.
 constexpr std::int32_t PollMask = 255;
@@ -72,7 +73,7 @@ void orderRootList(Position& pos, std::uint8_t side) {
 
 std::int32_t initialBudget() {
   if (fixedMoveTime > 0) {
-    const std::int32_t budget = fixedMoveTime - FixedTimeMargin;
+    const std::int32_t budget = fixedMoveTime - fixedMoveTime / FixedTimeShareDivisor - FixedTimeLatency;
     return budget < MinimumBudget ? MinimumBudget : budget;
   }
   const std::int32_t budget = engineTime / ClockShareDivisor * CentisecondsPerSecond;

@@ -200,7 +200,8 @@ TEST_P(BudgetTest, SetFromTheClockOrTheMoveTime) {
 INSTANTIATE_TEST_SUITE_P(Clocks, BudgetTest,
                          ::testing::Values(BudgetCase{30000, 0, 1000}, BudgetCase{5999, 0, 100},
                                            BudgetCase{3000, 0, 100}, BudgetCase{2999, 0, 1}, BudgetCase{0, 0, 1},
-                                           BudgetCase{30000, 300, 298}, BudgetCase{30000, 2, 1}));
+                                           BudgetCase{30000, 300, 260}, BudgetCase{30000, 200, 170},
+                                           BudgetCase{30000, 12, 1}, BudgetCase{30000, 2, 1}));
 
 TEST_F(SearchTest, OneCentisecondStillPlaysALegalMoveFromDepthOne) {
   load(Middlegame);
@@ -223,8 +224,8 @@ TEST_F(SearchTest, FixedMoveTimeIsAHardLimit) {
   iterativeDeepening(thePosition, side);
   testing::internal::GetCapturedStdout();
   const double elapsed = secondsSince(start);
-  EXPECT_LT(elapsed, 0.30 + 0.10);  // room for a loaded machine; an average-time reading would be far over
-  EXPECT_GT(elapsed, 0.20);
+  EXPECT_LT(elapsed, 0.30);  // a tenth and a tenth of a second are kept in hand: 17 cs of search
+  EXPECT_GT(elapsed, 0.12);
   EXPECT_TRUE(isLegal(thePosition.pvTable[1].entries[1].move));
 }
 
