@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -243,6 +244,20 @@ inline RunResult runTarzo(const std::string& input, const std::vector<std::strin
   result.journal = readFile(dir + "/Tarzo.log");
   if (ownDir) removeDir(dir);
   return result;
+}
+
+// Runs the engine with its address space capped (it inherits the cap), so that large tables cannot be
+// allocated; false when the cap could not be set or restored.
+inline bool runTarzoWithAddressSpaceCap(unsigned long long capBytes, const std::string& input,
+                                        const std::vector<std::string>& args, RunResult& result) {
+  rlimit saved{};
+  if (getrlimit(RLIMIT_AS, &saved) != 0) return false;
+  rlimit capped = saved;
+  const rlim_t cap = static_cast<rlim_t>(capBytes);
+  capped.rlim_cur = saved.rlim_max == RLIM_INFINITY || saved.rlim_max > cap ? cap : saved.rlim_max;
+  if (setrlimit(RLIMIT_AS, &capped) != 0) return false;
+  result = runTarzo(input, args);
+  return setrlimit(RLIMIT_AS, &saved) == 0;
 }
 
 // Starts the engine in workDir (which must exist) with pipes on its standard input and output.

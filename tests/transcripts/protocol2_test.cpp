@@ -269,14 +269,8 @@ TEST(ProtocolTwo, MemoryThatCannotBeAllocatedKeepsTheOldTable) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit below allows";
 #else
-  constexpr rlim_t Cap = 400ull << 20;
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
-  rlimit capped = saved;
-  capped.rlim_cur = saved.rlim_max == RLIM_INFINITY || saved.rlim_max > Cap ? Cap : saved.rlim_max;
-  ASSERT_EQ(setrlimit(RLIMIT_AS, &capped), 0);
-  const RunResult r = runTarzo(Handshake + "memory 1000\nnew\nsd 2\ngo\nquit\n");
-  ASSERT_EQ(setrlimit(RLIMIT_AS, &saved), 0);
+  RunResult r;
+  ASSERT_TRUE(runTarzoWithAddressSpaceCap(400ull << 20, Handshake + "memory 1000\nnew\nsd 2\ngo\nquit\n", {}, r));
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_TRUE(contains(r.out, HandshakeOutput + "Error (not enough memory): memory 1000\n")) << r.out;

@@ -78,14 +78,8 @@ TEST(Startup, TableThatCannotBeAllocatedIsRejectedLikeABadSize) {
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit below allows";
 #else
   // Cap the address space (the engine inherits the cap) so that two 256 MB tables cannot both exist.
-  constexpr rlim_t Cap = 400ull << 20;
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
-  rlimit capped = saved;
-  capped.rlim_cur = saved.rlim_max == RLIM_INFINITY || saved.rlim_max > Cap ? Cap : saved.rlim_max;
-  ASSERT_EQ(setrlimit(RLIMIT_AS, &capped), 0);
-  const RunResult r = runTarzo("quit\n", {"-h", "1000"});
-  ASSERT_EQ(setrlimit(RLIMIT_AS, &saved), 0);
+  RunResult r;
+  ASSERT_TRUE(runTarzoWithAddressSpaceCap(400ull << 20, "quit\n", {"-h", "1000"}, r));
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitStatus, 1);
   EXPECT_EQ(r.out, Banner + BadSize);
