@@ -234,21 +234,12 @@ class PendingInputTest : public SearchTest {
  protected:
   void SetUp() override {
     SearchTest::SetUp();
-    savedStdin = dup(0);
-    ASSERT_GE(savedStdin, 0);
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    ASSERT_EQ(dup2(fds[0], 0), 0);
-    close(fds[0]);
-    writeEnd = fds[1];
-    resetInputBuffer();
+    writeEnd = redirectStdinToPipe(savedStdin);
+    ASSERT_GE(writeEnd, 0);
     ignoreInput = false;
   }
   void TearDown() override {
-    close(writeEnd);
-    dup2(savedStdin, 0);
-    close(savedStdin);
-    resetInputBuffer();
+    restoreStdin(savedStdin, writeEnd);
     SearchTest::TearDown();
   }
   int savedStdin = -1;

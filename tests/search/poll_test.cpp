@@ -9,6 +9,7 @@
 #include <string>
 
 #include "search/search.h"
+#include "search/search_fixture.h"
 
 namespace {
 
@@ -16,21 +17,10 @@ namespace {
 class StdinPipe : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedStdin = dup(0);
-    ASSERT_GE(savedStdin, 0);
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    ASSERT_EQ(dup2(fds[0], 0), 0);
-    close(fds[0]);
-    writeEnd = fds[1];
-    resetInputBuffer();
+    writeEnd = search_test::redirectStdinToPipe(savedStdin);
+    ASSERT_GE(writeEnd, 0);
   }
-  void TearDown() override {
-    closeWriteEnd();
-    dup2(savedStdin, 0);
-    close(savedStdin);
-    resetInputBuffer();
-  }
+  void TearDown() override { search_test::restoreStdin(savedStdin, writeEnd); }
   void send(const std::string& text) {
     ASSERT_EQ(write(writeEnd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
   }

@@ -1,6 +1,8 @@
 // Shared set-up for the search tests: positions from FEN, the engine flags and search limits, legal moves.
 #pragma once
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdio>
 #include <string>
@@ -61,6 +63,27 @@ inline std::vector<std::string> linesOf(const std::string& text) {
     start = stop;
   }
   return lines;
+}
+
+// Puts the read end of a fresh pipe on descriptor 0 and forgets any buffered input. Returns the
+// pipe's write end, or -1; savedStdin receives a copy of the old descriptor 0 for restoreStdin.
+inline int redirectStdinToPipe(int& savedStdin) {
+  savedStdin = dup(0);
+  int fds[2];
+  if (savedStdin < 0 || pipe(fds) != 0) return -1;
+  if (dup2(fds[0], 0) != 0) return -1;
+  close(fds[0]);
+  resetInputBuffer();
+  return fds[1];
+}
+
+// Closes the pipe's write end (when still open) and puts the old standard input back.
+inline void restoreStdin(int savedStdin, int& writeEnd) {
+  if (writeEnd >= 0) close(writeEnd);
+  writeEnd = -1;
+  dup2(savedStdin, 0);
+  close(savedStdin);
+  resetInputBuffer();
 }
 
 // Every test starts from console play with a fresh journal, no table, no book and no input poll,
