@@ -39,19 +39,17 @@ constexpr int BenchDepth = 8;
 // The FEN reader clears the whole record, so nothing earlier searches left (killers, hash moves,
 // lines) carries over.
 std::int32_t searchToDepth(std::uint8_t side, int depth) {
-  xboardMode = 0;
-  analyzeMode = 0;
-  postThinking = 1;
-  depthLimit = depth;
-  fixedMoveTime = 0;
-  ignoreTimeBudget = true;
-  ignoreInput = true;
+  resetFrontEndFlags();
   bookEntryCount = 0;
+  SearchLimits limits;
+  limits.depth = depth;
+  limits.ignoreBudget = true;
+  limits.ignoreInput = true;
 
   TTableTrans table(ToolTableMegabytes);
   transTable = &table;
-  thinkStartTime = readClock();
-  const std::int32_t score = iterativeDeepening(thePosition, side);
+  limits.startTime = readClock();
+  const std::int32_t score = iterativeDeepening(thePosition, side, limits);
   transTable = nullptr;
   return score;
 }

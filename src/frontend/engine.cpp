@@ -10,10 +10,7 @@
 
 namespace {
 
-// The search answers exactly this score when the opening book chose the move.
-constexpr std::int32_t BookScore = 1000;
 constexpr int RootPly = 1;
-constexpr std::int32_t CentisecondsPerSecond = 100;
 constexpr double PawnsPerCentipawn = 0.01;
 
 // What "." reports: the analysis of one position, summed over the searches that "." and other
@@ -37,13 +34,13 @@ bool isAnalysedPosition() {
          analysis.moveCount == thePosition.moveCount;
 }
 
-void beginAnalysisSearch() {
+void beginAnalysisSearch(std::int32_t startTime) {
   if (isAnalysedPosition()) return;
   analysis = AnalysisRecord{};
   analysis.key = thePosition.hashKey;
   analysis.side = sideToMove;
   analysis.moveCount = thePosition.moveCount;
-  analysis.startTime = thinkStartTime;
+  analysis.startTime = startTime;
 }
 
 void endAnalysisSearch(bool bookMove) {
@@ -137,22 +134,45 @@ bool gameIsOver(char* reply) {
   return false;
 }
 
-void printStatistics(std::int32_t score, const char* variation) {
-  const std::int32_t elapsed = readClock() - thinkStartTime;
-  if (score == BookScore) {
+void printStatistics(const SearchSummary& search, const char* variation) {
+  if (search.fromBook) {
     if (xboardMode) std::printf("0 0 0 0 (Book)\n");
     return;
   }
   if (xboardMode) {
-    std::printf("%d %d %d %d %s\n", iterationDepth, score, elapsed, nodeCount, variation);
+    std::printf("%d %d %d %d %s\n", search.depth, search.score, search.elapsed, search.nodes, variation);
     return;
   }
-  // The console clock loses whole seconds only; the rate divides by at least one second.
-  std::int32_t seconds = elapsed / CentisecondsPerSecond;
-  engineTime -= CentisecondsPerSecond * seconds;
+  // The rate divides by at least one whole second.
+  std::int32_t seconds = search.elapsed / CentisecondsPerSecond;
   if (seconds < 1) seconds = 1;
-  std::printf("\n\nd: %d s: %7.2f nps: %d c: %s\n", iterationDepth, score * PawnsPerCentipawn, nodeCount / seconds,
-              variation);
+  std::printf("\n\nd: %d s: %7.2f nps: %d c: %s\n", search.depth, search.score * PawnsPerCentipawn,
+              search.nodes / seconds, variation);
+}
+
+// Moves the side to move still has to make before the next time control, this one included; 0 without one.
+std::int32_t movesToNextControl() {
+  if (levelMoves <= 0) return 0;
+  // Whoever started the game, the side to move has made half the plies, rounded down.
+  const std::int32_t made = thePosition.moveCount / 2;
+  return levelMoves - made % levelMoves;
+}
+
+// The limits of a game search, from the front end's clocks, level, "st", "sd" and analysis flag.
+SearchLimits gameSearchLimits() {
+  SearchLimits limits;
+  limits.depth = depthLimit;
+  limits.moveTime = fixedMoveTime;
+  limits.clock = engineTime;
+  limits.opponentClock = opponentTime;
+  limits.increment = levelIncrement;
+  limits.movesToGo = movesToNextControl();
+  // A first-protocol session keeps its thirtieth of the clock; later ones get the time manager.
+  limits.timeRule = protocolVersion >= 2 ? TimeRule::Managed : TimeRule::Classic;
+  limits.analyse = analyzeMode != 0;
+  limits.ignoreInput = thinkingIgnoresInput;
+  limits.startTime = readClock();
+  return limits;
 }
 
 // The engine searches for sideToMove and, unless analysing, plays the move found; false when no move is played.
@@ -162,18 +182,20 @@ bool playEngineMove(char* reply) {
     std::snprintf(reply, REPLY_SIZE, "1/2-1/2 {Game too long}");
     return false;
   }
-  thinkStartTime = readClock();
-  if (analyzeMode) beginAnalysisSearch();
-  const std::int32_t score = iterativeDeepening(thePosition, sideToMove);
-  if (analyzeMode) endAnalysisSearch(score == BookScore);
+  const SearchLimits limits = gameSearchLimits();
+  if (analyzeMode) beginAnalysisSearch(limits.startTime);
+  const std::int32_t score = iterativeDeepening(thePosition, sideToMove, limits);
+  if (analyzeMode) endAnalysisSearch(lastSearch.fromBook);
   if (score == 0 && gameDrawState(thePosition, sideToMove) != NoDraw) {
     std::snprintf(reply, REPLY_SIZE, "result 1/2-1/2\n");
     return false;
   }
   if (!analyzeMode) {
     char variation[VARIATION_SIZE];
-    variationToText(variation, thePosition.pvTable[RootPly]);
-    printStatistics(score, variation);
+    variationOfRow(variation, thePosition.pvTable[RootPly], sideToMove);
+    printStatistics(lastSearch, variation);
+    // The console keeps its own clock, which loses whole seconds only; an interface sends "time".
+    if (!xboardMode && !lastSearch.fromBook) engineTime = clockAfterMove(engineTime, lastSearch.elapsed);
     const ScoredMove best = thePosition.pvTable[RootPly].entries[1];
     makeGameMove(thePosition, best, sideToMove);
     sideToMove ^= 1;

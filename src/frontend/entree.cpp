@@ -7,21 +7,10 @@
 #include <limits>
 
 #include "book/book.h"
+#include "frontend/input.h"
 #include "makeunmake/makeunmake.h"
 #include "moves/moves.h"
 #include "search/search.h"
-
-std::uint8_t sideToMove = 1;
-std::uint8_t engineToMove = 0;
-std::uint8_t forceMode = 0;
-std::uint8_t editMode = 0;
-std::uint8_t editColorWhite = 0;
-std::uint8_t analyzeMode = 0;
-std::uint8_t xboardMode = 0;
-std::uint8_t postThinking = 1;
-std::int32_t engineTime = DEFAULT_CLOCK;
-std::int32_t opponentTime = DEFAULT_CLOCK;
-std::int32_t protocolVersion = 1;
 
 const char* const FeatureLine =
     "feature myname=\"Tarzo 2.1.1\" setboard=1 ping=1 usermove=0 san=0 time=1 draw=0 sigint=0 sigterm=0 "
@@ -39,7 +28,7 @@ constexpr int LoadNameSize = 60;
 constexpr int BookNameSize = 256;
 // "result" drops the rest of its line: the comment after the score, newline included.
 constexpr int ResultLineChars = 254;
-constexpr std::int32_t CentisecondsPerMinute = 6000;
+constexpr std::int32_t CentisecondsPerMinute = 60 * CentisecondsPerSecond;
 // The board picture of "quit": 64 fields of "%+2d" and a newline after each rank.
 constexpr int BoardPictureSize = 64 * 3 + 8 + 1;
 
@@ -51,6 +40,36 @@ std::int64_t leadingDigitsValue(const char* word) {
     if (value > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
   }
   return value;
+}
+
+// A time is stored in centiseconds in 32 bits; longer times are cut to this many seconds.
+constexpr std::int64_t MaxMoveSeconds = 20000000;
+
+bool isDigitChar(char c) { return c >= '0' && c <= '9'; }
+
+// Seconds with up to two decimals, as centiseconds; false when the text does not start with a digit.
+bool readSeconds(const char* text, std::int32_t& centiseconds) {
+  if (!isDigitChar(text[0])) return false;
+  std::int64_t seconds = leadingDigitsValue(text);
+  if (seconds > MaxMoveSeconds) seconds = MaxMoveSeconds;
+  std::int64_t value = seconds * CentisecondsPerSecond;
+  const char* rest = text;
+  while (isDigitChar(*rest)) ++rest;
+  if (*rest == '.') {
+    if (isDigitChar(rest[1])) value += 10 * (rest[1] - '0');
+    if (isDigitChar(rest[1]) && isDigitChar(rest[2])) value += rest[2] - '0';
+  }
+  centiseconds = static_cast<std::int32_t>(value);
+  return true;
+}
+
+// A base time in minutes, or minutes and seconds as "m:ss", as centiseconds.
+std::int32_t readBaseTime(const char* text) {
+  std::int64_t clock = leadingDigitsValue(text) * CentisecondsPerMinute;
+  const char* colon = std::strchr(text, ':');
+  if (colon != nullptr) clock += leadingDigitsValue(colon + 1) * CentisecondsPerSecond;
+  return static_cast<std::int32_t>(
+      clock > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max() : clock);
 }
 
 bool commandUndo(char* reply) {
@@ -154,7 +173,7 @@ bool commandBlack(char*) {
 bool commandRandom(char*) { return true; }
 
 bool commandLevel(char*) {
-  // Moves per control, base time in minutes, increment: only the base counts.
+  // Moves per control, base time in minutes (or m:ss), increment in seconds.
   char movesWord[LevelWordSize] = "";
   char baseWord[LevelWordSize] = "";
   char incrementWord[LevelWordSize] = "";
@@ -163,6 +182,13 @@ bool commandLevel(char*) {
   readInputWord(incrementWord, LevelWordSize);
   // A time control replaces a fixed time per move ("st").
   fixedMoveTime = 0;
+  levelMoves = static_cast<std::int32_t>(leadingDigitsValue(movesWord));
+  if (!readSeconds(incrementWord, levelIncrement)) levelIncrement = 0;
+  if (protocolVersion >= 2) {
+    engineTime = readBaseTime(baseWord);
+    return true;
+  }
+  // The first protocol's clock counts whole minutes only: that is what its budget was made for.
   const std::int64_t clock = leadingDigitsValue(baseWord) * CentisecondsPerMinute;
   engineTime = static_cast<std::int32_t>(
       clock > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max() : clock);
@@ -220,9 +246,6 @@ bool commandCreateBookStart(char*) {
 
 // Longest argument line kept: a FEN with its six fields fits easily.
 constexpr int ArgumentLineSize = 256;
-// A fixed move time is stored in centiseconds in 32 bits; longer times are cut to this many seconds.
-constexpr std::int64_t MaxMoveSeconds = 20000000;
-constexpr std::int32_t CentisecondsPerSecond = 100;
 
 // The rest of the current line, blanks and a carriage return trimmed at both ends.
 const char* readArgumentLine(char* line) {
@@ -235,8 +258,6 @@ const char* readArgumentLine(char* line) {
   while (*start == ' ' || *start == '\t') ++start;
   return start;
 }
-
-bool isDigitChar(char c) { return c >= '0' && c <= '9'; }
 
 void replyError(char* reply, const char* kind, const char* command, const char* argument) {
   std::snprintf(reply, REPLY_SIZE, "Error (%s): %s %s", kind, command, argument);
@@ -288,22 +309,6 @@ bool commandAnalysisStatus(char*) {
   return true;
 }
 
-// Seconds with up to two decimals, as centiseconds; false when the text does not start with a digit.
-bool readSeconds(const char* text, std::int32_t& centiseconds) {
-  if (!isDigitChar(text[0])) return false;
-  std::int64_t seconds = leadingDigitsValue(text);
-  if (seconds > MaxMoveSeconds) seconds = MaxMoveSeconds;
-  std::int64_t value = seconds * CentisecondsPerSecond;
-  const char* rest = text;
-  while (isDigitChar(*rest)) ++rest;
-  if (*rest == '.') {
-    if (isDigitChar(rest[1])) value += 10 * (rest[1] - '0');
-    if (isDigitChar(rest[1]) && isDigitChar(rest[2])) value += rest[2] - '0';
-  }
-  centiseconds = static_cast<std::int32_t>(value);
-  return true;
-}
-
 bool commandSt(char* reply) {
   char line[ArgumentLineSize];
   const char* argument = readArgumentLine(line);
@@ -349,6 +354,7 @@ bool commandMemory(char* reply) {
   }
   delete transTable;
   transTable = table;
+  announceTableSize(*transTable);
   return true;
 }
 

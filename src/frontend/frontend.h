@@ -6,7 +6,7 @@
 
 #include "board/board.h"
 
-// Front-end flags (0 or 1) and clocks in centiseconds.
+// Front-end flags (0 or 1), clocks in centiseconds and the game's search settings.
 extern std::uint8_t sideToMove;      // 1 White, 0 Black
 extern std::uint8_t engineToMove;
 extern std::uint8_t forceMode;
@@ -17,8 +17,15 @@ extern std::uint8_t xboardMode;
 extern std::uint8_t postThinking;
 extern std::int32_t engineTime;
 extern std::int32_t opponentTime;
-
-constexpr std::int32_t DEFAULT_CLOCK = 30000;  // five minutes
+// Protocol version announced by the interface with "protover"; 1 until then.
+extern std::int32_t protocolVersion;
+extern std::int32_t depthLimit;      // "sd": last iteration searched, 1..MAX_PLY
+extern std::int32_t fixedMoveTime;   // "st": centiseconds per move as a hard limit; 0 = from the clock
+extern std::int32_t levelMoves;      // "level": moves per time control; 0 = the whole game
+extern std::int32_t levelIncrement;  // "level": centiseconds added after each move
+extern bool thinkingIgnoresInput;    // the game's searches never stop for input (tests that script it)
+// Every flag, clock and setting as a new engine has them.
+void resetFrontEndFlags();
 
 // Text buffers: a word and a reply hold 255 characters; a reply must fit "Illegal move: " and a whole word.
 constexpr int WORD_SIZE = 256;
@@ -44,11 +51,12 @@ void journalText(TJournal& j, const char* text);
 int runEngine(int argc, char** argv);
 void handleInterrupt(int signalNumber);
 bool readWord(char* word);
+class TTableTrans;
+// "Tranposition: N positions", both tables together.
+void announceTableSize(const TTableTrans& table);
 
 // Command interpreter
 bool interpretCommand(const char* word, char* reply);
-// Protocol version announced by the interface with "protover"; 1 until then.
-extern std::int32_t protocolVersion;
 // The one line answering "protover" with the features this engine supports.
 extern const char* const FeatureLine;
 // True when word, just carried out as a command during analysis, lets the analysis go on: every command
@@ -59,6 +67,10 @@ bool commandResumesAnalysis(const char* word);
 bool parseCoordinateMove(Position& pos, const char* text, int ply, std::uint8_t side, ScoredMove& result);
 bool parseAlgebraicMove(Position& pos, const char* text, int ply, std::uint8_t side, ScoredMove& result);
 
+// Search reports: the summary of the last search, kept for the driver's statistics line.
+struct SearchSummary;
+extern SearchSummary lastSearch;
+
 // Game driver
 bool processInput(const char* word, char* reply);
 // Prints "stat01: time nodes ply mvleft mvtot" for the analysis of the current position.
@@ -66,7 +78,11 @@ void printAnalysisStatus();
 
 // Move and variation text
 void moveToText(const ScoredMove& move, char* text);
+// Entries 1..row.count of a principal-variation row (or its first moves entries).
 void variationToText(char* text, const MoveList& row);
+void variationToText(char* text, const MoveList& row, int moves);
+// The row's line from the root, for side to move there, only as far as its moves are legal one after another.
+void variationOfRow(char* text, const MoveList& row, std::uint8_t side);
 void sendMove(const char* text);
 std::ostream& endLine(std::ostream& out);
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frontend/input.h"
 #include "search/search.h"
 
 const char* const bannerText = "Tarzo v2.1.1\n";
@@ -62,6 +63,10 @@ void journalTurn() {
 
 void handleInterrupt(int) { abortSearch = 1; }
 
+void announceTableSize(const TTableTrans& table) {
+  std::printf("Tranposition: %d positions\n", static_cast<int>(2 * table.entryCount()));
+}
+
 bool readWord(char* word) {
   if (!xboardMode) std::fputs(sideToMove == White ? "Whit : " : "Blac : ", stdout);
   return readInputWord(word, WORD_SIZE);
@@ -83,6 +88,7 @@ int runEngine(int argc, char** argv) {
     std::fputs(BadTableSizeText, stdout);
     return 1;
   }
+  announceTableSize(*transTable);
 
   char word[WORD_SIZE];
   char reply[REPLY_SIZE];

@@ -21,11 +21,13 @@ void moveToText(const ScoredMove& move, char* text) {
   text[4] = 0;
 }
 
+void variationToText(char* text, const MoveList& row) { variationToText(text, row, row.count); }
+
 // The buffer holds VARIATION_SIZE bytes: a line too long for it stops after the last whole move that fits.
-void variationToText(char* text, const MoveList& row) {
+void variationToText(char* text, const MoveList& row, int moves) {
   int length = 0;
   text[0] = 0;
-  for (int i = 1; i <= row.count && i < MAX_MOVES; ++i) {
+  for (int i = 1; i <= moves && i < MAX_MOVES; ++i) {
     if (length + VariationMoveChars >= VARIATION_SIZE) break;
     moveToText(row.entries[i], text + length);
     length += VariationMoveChars - 1;

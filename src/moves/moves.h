@@ -26,6 +26,10 @@ int isStoredMoveValid(const Position& pos, int ply, std::uint8_t side, Move move
 // Legal filter: keeps, in order, the moves that do not leave the mover's king attacked.
 void filterLegalMoves(MoveList& list, Position& pos, int ply, std::uint8_t side);
 
+// How many moves of line, from its first, can be played one after the other from the position at ply
+// with side to move; each is made at its own ply and taken back, so the position is left as it was.
+int legalLineLength(Position& pos, int ply, std::uint8_t side, const ScoredMove* line, int count);
+
 // Perft: legal leaves depth plies below the position (make, skip when the mover's king is attacked, unmake).
 // Uses the move lists of plies ply .. ply + depth - 1, so ply + depth must stay within MAX_PLY.
 std::uint64_t countLeafNodes(Position& pos, int ply, int depth, std::uint8_t side);

@@ -1,45 +1,22 @@
-// Iterative deepening, time budget, stop rules and the search globals.
+// Iterative deepening, stop rules and the search globals.
 #include "search/search.h"
-
-#include <cstdio>
 
 #include "book/book.h"
 #include "eval/eval.h"
-#include "frontend/frontend.h"
 #include "makeunmake/makeunmake.h"
 #include "moves/moves.h"
 
 std::int32_t nodeCount = 0;
 std::int32_t iterationDepth = 0;
 volatile std::sig_atomic_t abortSearch = 0;
-std::int32_t timeBudget = 0;
-std::int32_t lastPollTime = 0;
-std::int32_t deepeningStartTime = 0;
-std::int32_t thinkStartTime = 0;
 std::int32_t ttHits = 0;
 std::int32_t ttCollisions = 0;
 std::int32_t refutationCount = 0;
-
-std::int32_t depthLimit = MAX_PLY;
-std::int32_t fixedMoveTime = 0;
-bool ignoreTimeBudget = false;
-bool ignoreInput = false;
+SearchLimits searchLimits;
 
 namespace {
 
-constexpr std::int32_t BookMoveScore = 1000;
 constexpr std::int32_t AspirationWindow = 40;
-// A thirtieth of the clock, in whole seconds: (engineTime / 3000) x 100 centiseconds.
-constexpr std::int32_t ClockShareDivisor = 3000;
-constexpr std::int32_t CentisecondsPerSecond = 100;
-constexpr std::int32_t MinimumBudget = 1;
-// A fixed move time is a hard limit, and an interface starts its clock before the command reaches us:
-// keep a tenth of the time plus a tenth of a second for the pipe, the scheduler and the unwinding tree.
-constexpr std::int32_t FixedTimeShareDivisor = 10;
-constexpr std::int32_t FixedTimeLatency = 10;
-// The poll runs when the evaluation count is 255 modulo 256; masking keeps that true after the
-// 32-bit count wraps in a long analysis.
-constexpr std::int32_t PollMask = 255;
 // Depth from which a score of exactly 0 ends the search (a draw the search keeps finding).
 constexpr std::int32_t DrawStopDepth = 40;
 // From depth 5 on, a gain of three pawns over the previous iteration ends the thinking.
@@ -71,51 +48,54 @@ void orderRootList(Position& pos, std::uint8_t side) {
   sortMoveList(root);
 }
 
-std::int32_t initialBudget() {
-  if (fixedMoveTime > 0) {
-    const std::int32_t budget = fixedMoveTime - fixedMoveTime / FixedTimeShareDivisor - FixedTimeLatency;
-    return budget < MinimumBudget ? MinimumBudget : budget;
-  }
-  const std::int32_t budget = engineTime / ClockShareDivisor * CentisecondsPerSecond;
-  return budget < MinimumBudget ? MinimumBudget : budget;
-}
-
 std::int32_t lastIteration() {
-  if (depthLimit < 1) return 1;
-  return depthLimit > MAX_PLY ? MAX_PLY : depthLimit;
+  if (searchLimits.depth < 1) return 1;
+  return searchLimits.depth > MAX_PLY ? MAX_PLY : searchLimits.depth;
 }
 
 // Step 7.5: true when the iteration that scored score is the last one.
 bool stopRuleFires(std::int32_t score, std::int32_t previousScore) {
+  const bool analysing = searchLimits.analyse;
   if (abortSearch) {
-    journalPrintf(journal, "Abort");
+    reportAbort();
     return true;
   }
-  if (!analyzeMode && score >= MATE_BOUND) {
-    std::printf("Mate\n");
+  if (!analysing && score >= MATE_BOUND) {
+    reportMateFound();
     return true;
   }
-  if (!analyzeMode && score <= -MATE_BOUND) return true;
+  if (!analysing && score <= -MATE_BOUND) return true;
   if (iterationDepth >= DrawStopDepth && score == 0) return true;
-  if (!analyzeMode && iterationDepth > SuddenGainDepth && score - previousScore >= SuddenGain) return true;
-  return false;
+  return !analysing && iterationDepth > SuddenGainDepth && score - previousScore >= SuddenGain;
+}
+
+// The managed clock lets no iteration start that it could not finish, nor one after the hard limit.
+bool clockForbidsNextIteration() {
+  return searchLimits.timeRule == TimeRule::Managed && (budgetSpent() || softLimitReached());
+}
+
+SearchSummary summaryOf(std::int32_t score) {
+  return SearchSummary{score, iterationDepth, nodeCount, readClock() - thinkStartTime, false, abortSearch != 0};
 }
 
 }  // namespace
 
-std::int32_t iterativeDeepening(Position& pos, std::uint8_t side) {
+std::int32_t iterativeDeepening(Position& pos, std::uint8_t side, const SearchLimits& limits) {
+  searchLimits = limits;
+  thinkStartTime = limits.startTime;
   ttHits = 0;
   ttCollisions = 0;
   refutationCount = 0;
 
   buildRootList(pos, side);
   MoveList& root = pos.moveLists[1];
-  if (bookChooseMove(pos, side, root)) return BookMoveScore;
+  if (bookChooseMove(pos, side, root)) {
+    reportSearchEnd(SearchSummary{BOOK_SCORE, 0, 0, readClock() - thinkStartTime, true, false});
+    return BOOK_SCORE;
+  }
   orderRootList(pos, side);
 
-  deepeningStartTime = readClock();
-  lastPollTime = deepeningStartTime;
-  timeBudget = initialBudget();
+  startSearchClock(limits);
 
   nodeCount = 0;
   iterationDepth = 1;
@@ -143,13 +123,12 @@ std::int32_t iterativeDeepening(Position& pos, std::uint8_t side) {
       alpha = beta - 1;
       beta = INFINITE_SCORE;
       root.cursor -= 1;
-      std::printf("Fail high\n");
-      journalPrintf(journal, "Fail high");
+      reportFailHigh();
       score = searchRoot(pos, iterationDepth, side, alpha, beta);
     } else if (score <= alpha) {
       alpha = -INFINITE_SCORE;
       root.cursor -= 1;
-      std::printf("Fail low\n");
+      reportFailLow();
       score = searchRoot(pos, iterationDepth, side, alpha, beta);
     }
 
@@ -158,18 +137,10 @@ std::int32_t iterativeDeepening(Position& pos, std::uint8_t side) {
     sortMoveList(root);
     iterationDepth += 1;
     previousScore = score;
+    if (clockForbidsNextIteration()) break;
   }
 
-  if (abortSearch) journalPrintf(journal, "Abort est a true");
   iterationDepth -= 1;
+  reportSearchEnd(summaryOf(pvMove.score));
   return pvMove.score;
-}
-
-void pollClockAndInput() {
-  if ((nodeCount & PollMask) != PollMask) return;
-  const std::int32_t now = readClock();
-  if (now == lastPollTime) return;
-  timeBudget -= now - lastPollTime;
-  lastPollTime = now;
-  if (!ignoreInput && inputPending()) abortSearch = 1;
 }

@@ -1,27 +1,10 @@
-// Root search and thinking output: one iteration over the ordered root moves, each new best move reported.
+// Root search: one iteration over the ordered root moves, each new best move recorded and reported.
 #include "search/search.h"
 
-#include <cstdio>
-
-#include "frontend/frontend.h"
 #include "makeunmake/makeunmake.h"
 #include "moves/moves.h"
 
 namespace {
-
-constexpr double PawnsPerCentipawn = 0.01;
-constexpr double SecondsPerCentisecond = 0.01;
-
-// The progress line before each root move: "stat01:" in analysis, an overwritten console line
-// otherwise, nothing for an interface outside analysis.
-void printProgress(int index, int count) {
-  if (analyzeMode) {
-    std::printf("stat01: %d %d %d %d %d\n", readClock() - deepeningStartTime, nodeCount, iterationDepth,
-                count - index - 1, count);
-  } else if (!xboardMode) {
-    std::printf("\r [%d] (%2d/%d)", iterationDepth, index + 1, count);
-  }
-}
 
 // A child search of the root move just made: the interior search while depth remains, else the
 // quiescence search.
@@ -40,7 +23,7 @@ std::int32_t searchRoot(Position& pos, int depth, std::uint8_t side, std::int32_
 
   while (nextRootMove(pos, side) && !abortSearch) {
     const int i = root.cursor;
-    printProgress(i, root.count);
+    reportRootMove(i, root.count);
 
     ScoredMove& entry = root.entries[i];
     makeMove(pos, 1, entry, side);
@@ -65,7 +48,7 @@ std::int32_t searchRoot(Position& pos, int depth, std::uint8_t side, std::int32_
 
     if (abortSearch) break;
     if (score > best) {
-      printThinking(pos, iterationDepth);
+      recordNewBestLine(pos, side, iterationDepth);
       if (score >= beta) return score;
       best = score;
     } else if (i == 0) {
@@ -76,34 +59,9 @@ std::int32_t searchRoot(Position& pos, int depth, std::uint8_t side, std::int32_
   return best;
 }
 
-void printThinking(Position& pos, int depth) {
+void recordNewBestLine(Position& pos, std::uint8_t side, int depth) {
   MoveList& pv = pos.pvTable[1];
   pv.count = depth;
   pv.entries[1].score = pos.lineMoves[2].score;
-  const std::int32_t score = pv.entries[1].score;
-  const MoveList& root = pos.moveLists[1];
-
-  if (xboardMode && !postThinking) return;
-
-  char text[VARIATION_SIZE];
-  variationToText(text, pv);
-  const double seconds = (readClock() - thinkStartTime) * SecondsPerCentisecond;
-  const double pawns = score * PawnsPerCentipawn;
-
-  if (xboardMode) {
-    if (analyzeMode) {
-      // The opening parenthesis is never closed: that is the analysis line interfaces expect here.
-      std::printf("%d %d %d %d (%s\n", depth, score, readClock() - deepeningStartTime, nodeCount, text);
-    } else {
-      std::printf("%d %d %d %d %s\n", depth, score, readClock() - thinkStartTime, nodeCount, text);
-    }
-    journalPrintf(journal, "[%2d] (%2d/%d) n: %8d  %5.2f   % 7.2f %s", depth, root.cursor + 1, root.count, nodeCount,
-                  seconds, pawns, text);
-    return;
-  }
-
-  std::printf("\r [%d] (%2d/%d)  n: %8d %5.2f   % 7.2f %s\n", depth, root.cursor + 1, root.count, nodeCount, seconds,
-              pawns, text);
-  journalPrintf(journal, "\r[%2d] (%2d/%d) n: %8d  %5.2f   % 7.2f %s", depth, root.cursor + 1, root.count, nodeCount,
-                seconds, pawns, text);
+  reportNewBestLine(pos, side, depth);
 }

@@ -2,7 +2,6 @@
 #include "search/search.h"
 
 #include "eval/eval.h"
-#include "frontend/frontend.h"
 #include "makeunmake/makeunmake.h"
 #include "moves/moves.h"
 
@@ -25,8 +24,6 @@ std::int32_t searchChild(Position& pos, int newDepth, int childPly, std::uint8_t
   if (newDepth > 0) return -alphaBeta(pos, newDepth, childPly, opponent, -beta, -alpha, true);
   return -quiesce(pos, childPly, opponent, -beta, -alpha);
 }
-
-bool budgetSpent() { return timeBudget <= 0 && !analyzeMode && !ignoreTimeBudget; }
 
 // Credits the killer slot that produced a cut-off, or makes a generated move a killer.
 void updateKillers(Position& pos, Move move, int ply) {

@@ -11,33 +11,97 @@ constexpr std::int32_t INFINITE_SCORE = 32767;
 constexpr std::int32_t MATE_SCORE = 30000;
 constexpr std::int32_t MATE_BOUND = 29950;
 
+// Clock units: every time in the search is in centiseconds.
+constexpr std::int32_t CentisecondsPerSecond = 100;
+// The clock a new game starts with: five minutes.
+constexpr std::int32_t DEFAULT_CLOCK = 30000;
+// The score iterativeDeepening answers when the opening book chose the move.
+constexpr std::int32_t BOOK_SCORE = 1000;
+
+// One way in: everything that bounds or shapes one search, filled by whoever starts it (the game
+// driver, the developer tool, the tests). The search reads nothing else from the front end.
+enum class TimeRule : std::uint8_t {
+  Classic,  // a thirtieth of the clock in whole seconds, a fixed move time less its margin
+  Managed,  // a soft limit for new iterations and a hard limit with a safety margin (time manager)
+};
+struct SearchLimits {
+  std::int32_t depth = MAX_PLY;                // last iteration searched, 1..MAX_PLY
+  std::int32_t moveTime = 0;                   // centiseconds per move as a hard limit; 0 = from the clock
+  std::int32_t clock = DEFAULT_CLOCK;          // the engine's remaining time
+  std::int32_t opponentClock = DEFAULT_CLOCK;  // the opponent's remaining time
+  std::int32_t increment = 0;                  // added to the clock after each move
+  std::int32_t movesToGo = 0;                  // moves to the next time control, this one included; 0 = none
+  TimeRule timeRule = TimeRule::Classic;
+  bool analyse = false;       // no budget and no mate or gain stop; only input or a signal ends it
+  bool ignoreInput = false;   // the poll never asks for input (tool and tests)
+  bool ignoreBudget = false;  // never consult the budget; unlike analysis, output and stop rules stay
+  std::int32_t startTime = 0; // the clock when the move was asked for (thinking lines count from it)
+};
+
+// What a finished search hands to its reporter.
+struct SearchSummary {
+  std::int32_t score;    // BOOK_SCORE for a book move
+  std::int32_t depth;    // last completed iteration
+  std::int32_t nodes;    // evaluations
+  std::int32_t elapsed;  // centiseconds since the move was asked for
+  bool fromBook;
+  bool aborted;          // stopped by input or a signal
+};
+
 // Search globals
 extern std::int32_t nodeCount;           // evaluations since the search began
 extern std::int32_t iterationDepth;
 extern volatile std::sig_atomic_t abortSearch;  // set by the poll and the signal handler
-extern std::int32_t timeBudget;          // centiseconds left for this move
-extern std::int32_t lastPollTime;
-extern std::int32_t deepeningStartTime;
-extern std::int32_t thinkStartTime;      // set by the game driver before each search
 extern std::int32_t ttHits;
 extern std::int32_t ttCollisions;
 extern std::int32_t refutationCount;
 extern std::int32_t pickPhase[PLY_SLOTS];
+extern SearchLimits searchLimits;        // the record of the search under way
 
-// Iterative deepening and time control
-std::int32_t iterativeDeepening(Position& pos, std::uint8_t side);
+// Iterative deepening
+std::int32_t iterativeDeepening(Position& pos, std::uint8_t side, const SearchLimits& limits);
+
+// Clock, budget and poll: the one place that reads the clock for the search.
+extern std::int32_t timeBudget;          // centiseconds left before the hard limit
+extern std::int32_t lastPollTime;
+extern std::int32_t deepeningStartTime;
+extern std::int32_t thinkStartTime;      // the clock when the move was asked for
+std::int32_t readClock();                // centiseconds, monotonic
+// Starts the clock of one search: start times, the hard budget and the soft limit from the limits record.
+void startSearchClock(const SearchLimits& limits);
+// When the count says so, charges the time since the last poll to the budget and asks for input.
 void pollClockAndInput();
+// The hard limit has passed: interior nodes return at once (never in analysis or without a budget).
+inline bool budgetSpent() { return timeBudget <= 0 && !searchLimits.analyse && !searchLimits.ignoreBudget; }
+// The soft limit has passed: no new iteration should start.
+bool softLimitReached();
 
-// Search limits for the protocol ("sd", "st") and the developer tool; the defaults change nothing.
-extern std::int32_t depthLimit;     // last iteration searched, 1..MAX_PLY (default MAX_PLY)
-extern std::int32_t fixedMoveTime;  // centiseconds per move as a hard limit; 0 = a share of engineTime
-extern bool ignoreTimeBudget;       // never consult the budget (tool); unlike analysis, output and stop rules stay
-extern bool ignoreInput;            // the poll never asks standard input (tool and tests)
+// Time manager: how long one move may take.
+struct MoveTimeLimits {
+  std::int32_t soft;  // centiseconds after which no new iteration starts
+  std::int32_t hard;  // centiseconds after which the search stops at once
+};
+constexpr std::int32_t NO_TIME_LIMIT = 0x3FFFFFFF;
+MoveTimeLimits moveTimeLimits(const SearchLimits& limits);
+// The console's own clock after a move that took elapsed centiseconds: it loses whole seconds only.
+std::int32_t clockAfterMove(std::int32_t clock, std::int32_t elapsed);
 
-// Root search and thinking output
+// One way out: the search reports through these; the front end implements them and makes the texts.
+void reportRootMove(int index, int count);        // before each root move is searched
+void reportNewBestLine(Position& pos, std::uint8_t side, int depth);  // a new best root move, in the PV record
+void reportFailHigh();
+void reportFailLow();
+void reportMateFound();                           // a mate ends the thinking
+void reportAbort();                               // input or a signal stopped the iteration
+void reportSearchEnd(const SearchSummary& summary);
+// Asked by the poll: does input waiting on the front end's channel stop the search?
+bool inputStopsSearch();
+
+// Root search
 bool nextRootMove(Position& pos, std::uint8_t side);
 std::int32_t searchRoot(Position& pos, int depth, std::uint8_t side, std::int32_t alpha, std::int32_t beta);
-void printThinking(Position& pos, int depth);
+// Records the new best root move's score in the PV record (row 1 of pvTable) and reports it.
+void recordNewBestLine(Position& pos, std::uint8_t side, int depth);
 
 // Interior search
 std::int32_t alphaBeta(Position& pos, int depth, int ply, std::uint8_t side, std::int32_t alpha,
@@ -73,25 +137,6 @@ void sortMoveList(MoveList& list);
 bool isDrawInTree(const Position& pos, std::uint8_t side);
 enum DrawState : std::int32_t { NoDraw = 0, DrawByRepetition = 1, DrawByMaterial = 2, DrawByFiftyMoves = 5 };
 std::int32_t gameDrawState(const Position& pos, std::uint8_t side);
-
-// Input poll and clock
-bool inputPending();
-std::int32_t readClock();  // centiseconds, monotonic
-
-// Buffered standard input shared by the word reader, command arguments and the poll.
-// Reads one whitespace-delimited word, cut to size - 1 characters (the rest of it is dropped); false at end of input.
-bool readInputWord(char* word, int size);
-// Reads a decimal integer like scanf("%d"); on a non-number returns false and leaves that word unread.
-bool readInputInteger(std::int32_t& value);
-// Discards up to maxChars characters of the current line, its newline included.
-void discardInputLine(int maxChars);
-// Reads the rest of the current line without its newline (which is consumed), cut to size - 1 characters
-// (the rest of the line is dropped); false when the input ends before any character of it.
-bool readInputLine(char* text, int size);
-// True once standard input has ended and every buffered byte is consumed.
-bool inputAtEnd();
-// Forgets buffered input and the end-of-input mark; for tests that put a new stream on descriptor 0.
-void resetInputBuffer();
 
 // Transposition table
 enum ProbeResult : int { ProbeMiss, ProbeExact, ProbeUpperCut, ProbeLowerCut, ProbeNoCut };

@@ -1,7 +1,6 @@
 // Transposition table: two tables by side to move, one slot per index, probe and the two store rules.
 #include "search/search.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -75,7 +74,6 @@ TTableTrans::TTableTrans(std::int32_t sizeMegabytes)
   }
   entryCount_ = static_cast<std::int32_t>(perTable);
   indexMask_ = perTable - 1;
-  std::printf("Tranposition: %d positions\n", static_cast<int>(total));
 }
 
 TTableTrans::~TTableTrans() {

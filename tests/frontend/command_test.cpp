@@ -132,14 +132,9 @@ TEST_F(CommandTest, FlagCommandsSetTheirFlagAndJournalTheirLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);
     frontend_test::clearJournal();
-    sideToMove = White;
-    engineToMove = 0;
+    resetFrontEndFlags();
     forceMode = 1;
     analyzeMode = 1;
-    editMode = 0;
-    editColorWhite = 0;
-    xboardMode = 0;
-    postThinking = 1;
     if (std::strcmp(c.word, "white") == 0) sideToMove = Black;
     if (std::strcmp(c.word, "exit") == 0) engineToMove = 1;
     if (std::strcmp(c.word, "force") == 0) forceMode = 0;

@@ -25,11 +25,11 @@ class GameDriverTest : public FrontEndTest {
   void SetUp() override {
     FrontEndTest::SetUp();
     // The scripted input of a test run must not stop the search; the one-centisecond budget does.
-    ignoreInput = true;
+    thinkingIgnoresInput = true;
     engineTime = FastClock;
   }
   void TearDown() override {
-    ignoreInput = false;
+    thinkingIgnoresInput = false;
     FrontEndTest::TearDown();
   }
 

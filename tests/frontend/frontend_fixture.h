@@ -15,6 +15,7 @@
 
 #include "board/board.h"
 #include "frontend/frontend.h"
+#include "frontend/input.h"
 #include "search/search.h"
 
 namespace frontend_test {
@@ -79,16 +80,7 @@ class FrontEndTest : public ::testing::Test {
   static void restoreGameState() {
     resetPosition(thePosition);
     setupPosition(thePosition);
-    sideToMove = White;
-    engineToMove = 0;
-    forceMode = 0;
-    editMode = 0;
-    editColorWhite = 0;
-    analyzeMode = 0;
-    xboardMode = 0;
-    postThinking = 1;
-    engineTime = DEFAULT_CLOCK;
-    opponentTime = DEFAULT_CLOCK;
+    resetFrontEndFlags();
     clearJournal();
   }
 

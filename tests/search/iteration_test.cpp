@@ -32,10 +32,10 @@ TEST_P(MateTest, FoundWithMateScoreAndSearchStops) {
   const MateCase& c = GetParam();
   if (c.withTable) useTable();
   load(c.fen);
-  depthLimit = 6;
-  ignoreTimeBudget = true;
+  limits.depth = 6;
+  limits.ignoreBudget = true;
   testing::internal::CaptureStdout();
-  const std::int32_t score = iterativeDeepening(thePosition, side);
+  const std::int32_t score = search();
   const std::string out = testing::internal::GetCapturedStdout();
 
   EXPECT_GE(score, c.lowestScore);
@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SearchTest, MateInOneStopsAfterTheFirstIteration) {
   load(MateInOne);
   testing::internal::CaptureStdout();
-  EXPECT_EQ(iterativeDeepening(thePosition, side), MATE_SCORE);
+  EXPECT_EQ(search(), MATE_SCORE);
   testing::internal::GetCapturedStdout();
   // One less than the last iteration entered.
   EXPECT_EQ(iterationDepth, 0);
@@ -67,9 +67,9 @@ TEST_F(SearchTest, MateInOneStopsAfterTheFirstIteration) {
 
 TEST_F(SearchTest, MateInTwoFailsHighOutOfItsWindow) {
   load(MateInTwo);
-  ignoreTimeBudget = true;
+  limits.ignoreBudget = true;
   testing::internal::CaptureStdout();
-  iterativeDeepening(thePosition, side);
+  search();
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("Fail high\n"), std::string::npos) << out;
   EXPECT_NE(readJournal().find("Fail high\n"), std::string::npos);
@@ -89,10 +89,10 @@ TEST_F(SearchTest, ReSearchResumesAtTheRootMoveThatLeftTheWindow) {
   // At depth 3 the knight sacrifice chosen here fails high well after the first root move.
   useTable();
   load("2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1");
-  depthLimit = 3;
-  ignoreTimeBudget = true;
+  limits.depth = 3;
+  limits.ignoreBudget = true;
   testing::internal::CaptureStdout();
-  iterativeDeepening(thePosition, side);
+  search();
   const std::string out = testing::internal::GetCapturedStdout();
 
   const std::size_t high = out.find("Fail high\n");
@@ -114,10 +114,10 @@ TEST_F(SearchTest, ReSearchResumesAtTheRootMoveThatLeftTheWindow) {
 
 TEST_F(SearchTest, DepthLimitEndsTheSearchAfterThatIteration) {
   load(Middlegame);
-  depthLimit = 3;
-  ignoreTimeBudget = true;
+  limits.depth = 3;
+  limits.ignoreBudget = true;
   testing::internal::CaptureStdout();
-  const std::int32_t score = iterativeDeepening(thePosition, side);
+  const std::int32_t score = search();
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(iterationDepth, 3);
   EXPECT_EQ(thePosition.pvTable[1].count, 3);
@@ -131,10 +131,10 @@ TEST_F(SearchTest, DrawScoreAtDepthFortyEndsTheSearchAlsoInAnalysis) {
   // every iteration scores 0.
   for (std::uint8_t analysing : {0, 1}) {
     load("8/8/8/4k3/8/8/8/4KN2 w - - 0 1");
-    analyzeMode = analysing;
-    ignoreTimeBudget = true;
+    limits.analyse = analysing != 0;
+    limits.ignoreBudget = true;
     testing::internal::CaptureStdout();
-    EXPECT_EQ(iterativeDeepening(thePosition, side), 0);
+    EXPECT_EQ(search(), 0);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(iterationDepth, 39) << "analysis " << int{analysing};
     EXPECT_FALSE(abortSearch);
@@ -143,8 +143,8 @@ TEST_F(SearchTest, DrawScoreAtDepthFortyEndsTheSearchAlsoInAnalysis) {
 
 TEST_F(SearchTest, SameSearchTwiceGivesTheSameMoveScoreAndNodes) {
   useTable();
-  depthLimit = 5;
-  ignoreTimeBudget = true;
+  limits.depth = 5;
+  limits.ignoreBudget = true;
   std::int32_t scores[2];
   std::int32_t nodes[2];
   Move moves[2];
@@ -153,7 +153,7 @@ TEST_F(SearchTest, SameSearchTwiceGivesTheSameMoveScoreAndNodes) {
     useTable();
     load(Middlegame);
     testing::internal::CaptureStdout();
-    scores[run] = iterativeDeepening(thePosition, side);
+    scores[run] = search();
     testing::internal::GetCapturedStdout();
     nodes[run] = nodeCount;
     moves[run] = thePosition.pvTable[1].entries[1].move;
@@ -168,7 +168,7 @@ TEST_F(SearchTest, NoLegalMoveFailsLowAndScoresZero) {
   const ScoredMove earlier{encodeMove(52, 36, Pawn), 77};
   thePosition.pvTable[1].entries[1] = earlier;
   testing::internal::CaptureStdout();
-  EXPECT_EQ(iterativeDeepening(thePosition, side), 0);
+  EXPECT_EQ(search(), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Fail low\n");
   // The caller must not play it: the driver handles positions without a legal move.
   EXPECT_EQ(thePosition.pvTable[1].entries[1].move, earlier.move);
@@ -186,11 +186,11 @@ class BudgetTest : public SearchTest, public ::testing::WithParamInterface<Budge
 TEST_P(BudgetTest, SetFromTheClockOrTheMoveTime) {
   const BudgetCase& c = GetParam();
   load("7k/8/8/8/8/8/8/KR6 w - - 0 1");
-  engineTime = c.clock;
-  fixedMoveTime = c.moveTime;
-  depthLimit = 1;
+  limits.clock = c.clock;
+  limits.moveTime = c.moveTime;
+  limits.depth = 1;
   testing::internal::CaptureStdout();
-  iterativeDeepening(thePosition, side);
+  search();
   testing::internal::GetCapturedStdout();
   // A depth-1 search of a few moves polls the clock at most once or twice.
   EXPECT_LE(timeBudget, c.budget);
@@ -205,10 +205,10 @@ INSTANTIATE_TEST_SUITE_P(Clocks, BudgetTest,
 
 TEST_F(SearchTest, OneCentisecondStillPlaysALegalMoveFromDepthOne) {
   load(Middlegame);
-  engineTime = 100;
+  limits.clock = 100;
   const auto start = std::chrono::steady_clock::now();
   testing::internal::CaptureStdout();
-  iterativeDeepening(thePosition, side);
+  search();
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_LT(secondsSince(start), 1.0);
   EXPECT_TRUE(isLegal(thePosition.pvTable[1].entries[1].move));
@@ -218,10 +218,10 @@ TEST_F(SearchTest, OneCentisecondStillPlaysALegalMoveFromDepthOne) {
 
 TEST_F(SearchTest, FixedMoveTimeIsAHardLimit) {
   load(Middlegame);
-  fixedMoveTime = 30;
+  limits.moveTime = 30;
   const auto start = std::chrono::steady_clock::now();
   testing::internal::CaptureStdout();
-  iterativeDeepening(thePosition, side);
+  search();
   testing::internal::GetCapturedStdout();
   const double elapsed = secondsSince(start);
   EXPECT_LT(elapsed, 0.30);  // a tenth and a tenth of a second are kept in hand: 17 cs of search
@@ -236,7 +236,7 @@ class PendingInputTest : public SearchTest {
     SearchTest::SetUp();
     writeEnd = redirectStdinToPipe(savedStdin);
     ASSERT_GE(writeEnd, 0);
-    ignoreInput = false;
+    limits.ignoreInput = false;
   }
   void TearDown() override {
     restoreStdin(savedStdin, writeEnd);
@@ -248,11 +248,11 @@ class PendingInputTest : public SearchTest {
 
 TEST_F(PendingInputTest, StopsTheSearchAndTheBestMoveStands) {
   load(Middlegame);
-  engineTime = 30000;  // ten seconds of budget: only the input can end the search early
+  limits.clock = 30000;  // ten seconds of budget: only the input can end the search early
   ASSERT_EQ(write(writeEnd, "quit\n", 5), 5);
   const auto start = std::chrono::steady_clock::now();
   testing::internal::CaptureStdout();
-  const std::int32_t score = iterativeDeepening(thePosition, side);
+  const std::int32_t score = search();
   testing::internal::GetCapturedStdout();
   EXPECT_LT(secondsSince(start), 1.0);
   EXPECT_TRUE(abortSearch);
@@ -269,13 +269,14 @@ TEST_F(PendingInputTest, StopsTheSearchAndTheBestMoveStands) {
 
 TEST_F(PendingInputTest, AnalysisRunsUntilInputArrives) {
   load(Middlegame);
-  analyzeMode = 1;
+  limits.analyse = true;
+  analyzeMode = 1;  // the front end's flag chooses the analysis texts
   xboardMode = 1;
   testing::internal::CaptureStdout();
   // Analysis never looks at the budget; without input it would go on to depth 59.
   const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(write(writeEnd, "exit\n", 5), 5);
-  iterativeDeepening(thePosition, side);
+  search();
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_LT(secondsSince(start), 1.0);
   EXPECT_TRUE(abortSearch);
@@ -297,7 +298,7 @@ TEST_F(SearchTest, BookMoveAnswers1000BeforeAnythingIsReset) {
   nodeCount = 4321;
   ttHits = 9;
 
-  const std::int32_t score = iterativeDeepening(thePosition, side);
+  const std::int32_t score = search();
   bookEntries = savedEntries;
   bookEntryCount = 0;
   EXPECT_EQ(score, 1000);

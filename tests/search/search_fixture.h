@@ -14,6 +14,7 @@
 #include "frontend/frontend_fixture.h"
 #include "book/book.h"
 #include "frontend/frontend.h"
+#include "frontend/input.h"
 #include "makeunmake/makeunmake.h"
 #include "moves/moves.h"
 #include "search/search.h"
@@ -94,7 +95,9 @@ class SearchTest : public ::testing::Test {
     savedBookEntryCount = bookEntryCount;
     bookEntryCount = 0;
     restoreDefaults();
-    ignoreInput = true;
+    limits.ignoreInput = true;
+    // Interior searches called directly read the record of the search under way.
+    searchLimits = limits;
     timeBudget = UnlimitedBudget;  // interior searches called directly must not time out
     thinkStartTime = readClock();
     std::remove("Tarzo.log");
@@ -111,16 +114,16 @@ class SearchTest : public ::testing::Test {
 
   // The flags and limits as a new engine has them.
   static void restoreDefaults() {
-    xboardMode = 0;
-    analyzeMode = 0;
-    postThinking = 1;
-    engineTime = DEFAULT_CLOCK;
-    depthLimit = MAX_PLY;
-    fixedMoveTime = 0;
-    ignoreTimeBudget = false;
-    ignoreInput = false;
+    resetFrontEndFlags();
+    searchLimits = SearchLimits{};
     transTable = nullptr;
     abortSearch = 0;
+  }
+
+  // A whole search of the loaded position under the test's limits, asked for now.
+  std::int32_t search() {
+    limits.startTime = readClock();
+    return iterativeDeepening(thePosition, side, limits);
   }
 
   void load(const char* fen) {
@@ -168,6 +171,7 @@ class SearchTest : public ::testing::Test {
   }
 
   std::uint8_t side = White;
+  SearchLimits limits;  // the poll never reads input unless a test asks for it
   TTableTrans* table = nullptr;
   std::int32_t savedBookEntryCount = 0;
 };

@@ -40,10 +40,10 @@ TEST_F(SearchTest, AbortAndSpentBudgetAnswerBetaUnlessAnalysing) {
   timeBudget = 0;
   EXPECT_EQ(alphaBeta(thePosition, 2, 2, side, -50, 70, true), 70);
   // Analysis and the tool's fixed-depth searches never look at the budget.
-  analyzeMode = 1;
+  searchLimits.analyse = true;
   EXPECT_NE(alphaBeta(thePosition, 2, 2, side, -50, 70, true), 70);
-  analyzeMode = 0;
-  ignoreTimeBudget = true;
+  searchLimits.analyse = false;
+  searchLimits.ignoreBudget = true;
   EXPECT_NE(alphaBeta(thePosition, 2, 2, side, -50, 70, true), 70);
 }
 
@@ -188,7 +188,7 @@ class ThinkingTest : public SearchTest {
   }
   std::string think() {
     testing::internal::CaptureStdout();
-    printThinking(thePosition, 3);
+    recordNewBestLine(thePosition, side, 3);
     return testing::internal::GetCapturedStdout();
   }
 };

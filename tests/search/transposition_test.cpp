@@ -47,7 +47,7 @@ class TranspositionTest : public ::testing::Test {
   std::unique_ptr<TTableTrans> table;
 };
 
-TEST(TranspositionSize, AnnouncesBothTablesTogetherAndSplitsThem) {
+TEST(TranspositionSize, SplitsThePowerOfTwoBetweenTheSidesSilently) {
   struct Case {
     std::int32_t megabytes;
     std::int32_t perTable;
@@ -60,7 +60,8 @@ TEST(TranspositionSize, AnnouncesBothTablesTogetherAndSplitsThem) {
     const std::string out = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(table.allocated()) << c.megabytes;
     EXPECT_EQ(table.entryCount(), c.perTable) << c.megabytes;
-    EXPECT_EQ(out, "Tranposition: " + std::to_string(2 * c.perTable) + " positions\n") << c.megabytes;
+    // The engine announces the size; the table itself never writes to standard output.
+    EXPECT_EQ(out, "") << c.megabytes;
   }
 }
 

@@ -1,0 +1,161 @@
+// Buffered standard input: the word reader, command arguments and the check for pending input.
+#include "frontend/input.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+constexpr int StdinFd = 0;
+constexpr int InputBufferSize = 4096;
+
+// Everything read from standard input passes through this buffer, so the poll can see a word
+// that the word reader has already fetched but not handed out yet.
+char inputBuffer[InputBufferSize];
+int bufferStart = 0;  // first unconsumed byte
+int bufferEnd = 0;    // one past the last byte read
+bool inputEnded = false;
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads more bytes after the ones held; false when none could be had (end of input or error).
+bool fillBuffer() {
+  if (inputEnded) return false;
+  if (bufferStart == bufferEnd) {
+    bufferStart = 0;
+    bufferEnd = 0;
+  } else if (bufferEnd == InputBufferSize) {
+    std::memmove(inputBuffer, inputBuffer + bufferStart, static_cast<std::size_t>(bufferEnd - bufferStart));
+    bufferEnd -= bufferStart;
+    bufferStart = 0;
+  }
+  if (bufferEnd == InputBufferSize) return false;
+  for (;;) {
+    const ssize_t n = read(StdinFd, inputBuffer + bufferEnd, static_cast<std::size_t>(InputBufferSize - bufferEnd));
+    if (n > 0) {
+      bufferEnd += static_cast<int>(n);
+      return true;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    // A read error is treated like the end of input: nothing more will come.
+    inputEnded = true;
+    return false;
+  }
+}
+
+// Makes at least count bytes available unless the input ends first; count must be small.
+bool ensureBuffered(int count) {
+  while (bufferEnd - bufferStart < count) {
+    if (!fillBuffer()) return false;
+  }
+  return true;
+}
+
+// The byte at offset from the read position, or -1 at end of input.
+int peekByte(int offset) {
+  if (!ensureBuffered(offset + 1)) return -1;
+  return static_cast<unsigned char>(inputBuffer[bufferStart + offset]);
+}
+
+void skipBlanks() {
+  int c;
+  while ((c = peekByte(0)) >= 0 && isBlank(static_cast<char>(c))) ++bufferStart;
+}
+
+bool bufferHoldsWord() {
+  for (int i = bufferStart; i < bufferEnd; ++i) {
+    if (!isBlank(inputBuffer[i])) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool inputPending() {
+  if (bufferHoldsWord()) return true;
+  // An ended or broken input stops the search, which then finds nothing more to wait for.
+  if (inputEnded) return true;
+  pollfd request{StdinFd, POLLIN, 0};
+  const int ready = poll(&request, 1, 0);
+  if (ready < 0) return errno != EINTR;
+  return ready > 0 && (request.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+bool readInputWord(char* word, int size) {
+  skipBlanks();
+  int c = peekByte(0);
+  if (c < 0) {
+    if (size > 0) word[0] = 0;
+    return false;
+  }
+  int length = 0;
+  while (c >= 0 && !isBlank(static_cast<char>(c))) {
+    // Characters beyond the buffer are dropped with the rest of the word.
+    if (length < size - 1) word[length++] = static_cast<char>(c);
+    ++bufferStart;
+    c = peekByte(0);
+  }
+  word[length] = 0;
+  return true;
+}
+
+bool readInputInteger(std::int32_t& value) {
+  skipBlanks();
+  int c = peekByte(0);
+  int signLength = 0;
+  bool negative = false;
+  if (c == '-' || c == '+') {
+    negative = c == '-';
+    signLength = 1;
+  }
+  c = peekByte(signLength);
+  if (c < 0 || !isDigit(static_cast<char>(c))) return false;
+  bufferStart += signLength;
+  // Saturate instead of overflowing on absurdly long numbers.
+  long long magnitude = 0;
+  while ((c = peekByte(0)) >= 0 && isDigit(static_cast<char>(c))) {
+    if (magnitude <= INT_MAX) magnitude = magnitude * 10 + (c - '0');
+    ++bufferStart;
+  }
+  if (negative) {
+    value = magnitude > -static_cast<long long>(INT_MIN) ? INT_MIN : static_cast<std::int32_t>(-magnitude);
+  } else {
+    value = magnitude > INT_MAX ? INT_MAX : static_cast<std::int32_t>(magnitude);
+  }
+  return true;
+}
+
+void discardInputLine(int maxChars) {
+  for (int i = 0; i < maxChars; ++i) {
+    const int c = peekByte(0);
+    if (c < 0) return;
+    ++bufferStart;
+    if (c == '\n') return;
+  }
+}
+
+bool readInputLine(char* text, int size) {
+  int length = 0;
+  int c;
+  while ((c = peekByte(0)) >= 0) {
+    ++bufferStart;
+    if (c == '\n') break;
+    // Characters beyond the buffer are dropped with the rest of the line.
+    if (length < size - 1) text[length++] = static_cast<char>(c);
+  }
+  if (size > 0) text[length] = 0;
+  return length > 0 || c == '\n';
+}
+
+bool inputAtEnd() { return inputEnded && bufferStart == bufferEnd; }
+
+void resetInputBuffer() {
+  bufferStart = 0;
+  bufferEnd = 0;
+  inputEnded = false;
+}

@@ -1,0 +1,84 @@
+// The search's reports made into text: progress, thinking lines, widenings, mate and abort notices, the summary.
+#include "frontend/frontend.h"
+
+#include <cstdio>
+
+#include "frontend/input.h"
+#include "moves/moves.h"
+#include "search/search.h"
+
+SearchSummary lastSearch{};
+
+namespace {
+
+constexpr double PawnsPerCentipawn = 0.01;
+constexpr double SecondsPerCentisecond = 0.01;
+constexpr int RootPly = 1;
+
+}  // namespace
+
+void variationOfRow(char* text, const MoveList& row, std::uint8_t side) {
+  // Entries 1..count of the row, but only as far as they can really be played from the root.
+  const int legal = legalLineLength(thePosition, RootPly, side, row.entries + 1, row.count);
+  variationToText(text, row, legal);
+}
+
+// The progress line before each root move: "stat01:" in analysis, an overwritten console line
+// otherwise, nothing for an interface outside analysis.
+void reportRootMove(int index, int count) {
+  if (analyzeMode) {
+    std::printf("stat01: %d %d %d %d %d\n", readClock() - deepeningStartTime, nodeCount, iterationDepth,
+                count - index - 1, count);
+  } else if (!xboardMode) {
+    std::printf("\r [%d] (%2d/%d)", iterationDepth, index + 1, count);
+  }
+}
+
+void reportNewBestLine(Position& pos, std::uint8_t side, int depth) {
+  if (xboardMode && !postThinking) return;
+  const MoveList& pv = pos.pvTable[1];
+  const MoveList& root = pos.moveLists[1];
+  const std::int32_t score = pv.entries[1].score;
+
+  char text[VARIATION_SIZE];
+  variationOfRow(text, pv, side);
+  const std::int32_t sinceAsked = readClock() - thinkStartTime;
+  const double seconds = sinceAsked * SecondsPerCentisecond;
+  const double pawns = score * PawnsPerCentipawn;
+
+  if (xboardMode) {
+    if (analyzeMode) {
+      // The opening parenthesis is never closed: that is the analysis line interfaces expect here.
+      std::printf("%d %d %d %d (%s\n", depth, score, readClock() - deepeningStartTime, nodeCount, text);
+    } else {
+      std::printf("%d %d %d %d %s\n", depth, score, sinceAsked, nodeCount, text);
+    }
+    journalPrintf(journal, "[%2d] (%2d/%d) n: %8d  %5.2f   % 7.2f %s", depth, root.cursor + 1, root.count, nodeCount,
+                  seconds, pawns, text);
+    return;
+  }
+
+  std::printf("\r [%d] (%2d/%d)  n: %8d %5.2f   % 7.2f %s\n", depth, root.cursor + 1, root.count, nodeCount, seconds,
+              pawns, text);
+  journalPrintf(journal, "\r[%2d] (%2d/%d) n: %8d  %5.2f   % 7.2f %s", depth, root.cursor + 1, root.count, nodeCount,
+                seconds, pawns, text);
+}
+
+void reportFailHigh() {
+  std::printf("Fail high\n");
+  journalPrintf(journal, "Fail high");
+}
+
+void reportFailLow() { std::printf("Fail low\n"); }
+
+void reportMateFound() { std::printf("Mate\n"); }
+
+void reportAbort() { journalPrintf(journal, "Abort"); }
+
+void reportSearchEnd(const SearchSummary& summary) {
+  if (summary.aborted) journalPrintf(journal, "Abort est a true");
+  lastSearch = summary;
+}
+
+// Any word waiting stops the search: the main loop then reads it.
+bool inputStopsSearch() { return inputPending(); }

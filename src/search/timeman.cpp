@@ -1,0 +1,85 @@
+// Time manager: the soft and hard limits of one move from the clocks, the increment and the moves to go.
+#include "search/search.h"
+
+namespace {
+
+// Classic rule: a thirtieth of the clock in whole seconds, (clock / 3000) x 100, at least 1 cs.
+constexpr std::int32_t ClockShareDivisor = 3000;
+constexpr std::int32_t MinimumBudget = 1;
+// A fixed move time is a hard limit, and an interface starts its clock before the command reaches us:
+// keep a tenth of the time plus a tenth of a second for the pipe, the scheduler and the unwinding tree.
+constexpr std::int32_t FixedTimeShareDivisor = 10;
+constexpr std::int32_t FixedTimeLatency = 10;
+
+// Managed rule.
+// Moves still expected in a game without a time control (sudden death, with or without increment).
+constexpr std::int32_t SuddenDeathMovesLeft = 30;
+// Kept back from the clock on every move: the pipes, the scheduler and the unwinding search. A
+// twentieth of the clock, at least 5 cs and at most one second, but never more than a quarter of it.
+constexpr std::int32_t ReserveDivisor = 20;
+constexpr std::int32_t MinimumReserve = 5;
+constexpr std::int32_t MaximumReserve = 100;
+constexpr std::int32_t SmallClockReserveDivisor = 4;
+// Of the increment, this share is spent on the move it comes with (the rest builds up the clock).
+constexpr std::int32_t IncrementSpentNumerator = 3;
+constexpr std::int32_t IncrementSpentDenominator = 4;
+// Ahead on the clock, a move may take this share of the lead spread over the moves left.
+constexpr std::int32_t LeadShareDivisor = 4;
+// An iteration takes about three times the one before it: one started after half the target would
+// mostly end past it, so none starts then.
+constexpr std::int32_t SoftShareDivisor = 2;
+// One move never takes more than this many targets, nor more than this share of what is left
+// (all of it only on the last move before the control).
+constexpr std::int32_t HardTargets = 3;
+constexpr std::int32_t HardShareNumerator = 3;
+constexpr std::int32_t HardShareDenominator = 4;
+
+// Worked in 64 bits: a clock or an increment read from the interface may be as large as 32 bits allow.
+using Centiseconds = std::int64_t;
+
+Centiseconds atLeast(Centiseconds value, Centiseconds floor) { return value < floor ? floor : value; }
+Centiseconds atMost(Centiseconds value, Centiseconds ceiling) { return value > ceiling ? ceiling : value; }
+
+std::int32_t fixedMoveBudget(std::int32_t moveTime) {
+  return static_cast<std::int32_t>(atLeast(moveTime - moveTime / FixedTimeShareDivisor - FixedTimeLatency, MinimumBudget));
+}
+
+MoveTimeLimits classicLimits(const SearchLimits& limits) {
+  const std::int32_t hard =
+      limits.moveTime > 0
+          ? fixedMoveBudget(limits.moveTime)
+          : static_cast<std::int32_t>(atLeast(limits.clock / ClockShareDivisor * CentisecondsPerSecond, MinimumBudget));
+  return MoveTimeLimits{NO_TIME_LIMIT, hard};
+}
+
+Centiseconds reserveOf(Centiseconds clock) {
+  const Centiseconds reserve = atMost(atLeast(clock / ReserveDivisor, MinimumReserve), MaximumReserve);
+  return atMost(reserve, clock / SmallClockReserveDivisor);
+}
+
+MoveTimeLimits managedLimits(const SearchLimits& limits) {
+  if (limits.moveTime > 0) return MoveTimeLimits{NO_TIME_LIMIT, fixedMoveBudget(limits.moveTime)};
+  const Centiseconds clock = atLeast(limits.clock, 0);
+  const Centiseconds available = atLeast(clock - reserveOf(clock), MinimumBudget);
+  const Centiseconds movesLeft = limits.movesToGo > 0 ? limits.movesToGo : SuddenDeathMovesLeft;
+  const Centiseconds increment = atLeast(limits.increment, 0);
+
+  Centiseconds target = available / movesLeft + increment * IncrementSpentNumerator / IncrementSpentDenominator;
+  if (clock > limits.opponentClock) target += (clock - limits.opponentClock) / LeadShareDivisor / movesLeft;
+
+  const Centiseconds share = movesLeft == 1 ? available : available * HardShareNumerator / HardShareDenominator;
+  const Centiseconds hard = atLeast(atMost(target * HardTargets, share), MinimumBudget);
+  target = atMost(target, hard);
+  return MoveTimeLimits{static_cast<std::int32_t>(atLeast(target / SoftShareDivisor, MinimumBudget)),
+                        static_cast<std::int32_t>(hard)};
+}
+
+}  // namespace
+
+MoveTimeLimits moveTimeLimits(const SearchLimits& limits) {
+  return limits.timeRule == TimeRule::Classic ? classicLimits(limits) : managedLimits(limits);
+}
+
+std::int32_t clockAfterMove(std::int32_t clock, std::int32_t elapsed) {
+  return clock - elapsed / CentisecondsPerSecond * CentisecondsPerSecond;
+}
