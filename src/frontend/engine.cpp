@@ -158,7 +158,8 @@ std::int32_t movesToNextControl() {
   return levelMoves - made % levelMoves;
 }
 
-// The limits of a game search, from the front end's clocks, level, "st", "sd" and analysis flag.
+}  // namespace
+
 SearchLimits gameSearchLimits() {
   SearchLimits limits;
   limits.depth = depthLimit;
@@ -174,6 +175,8 @@ SearchLimits gameSearchLimits() {
   limits.startTime = readClock();
   return limits;
 }
+
+namespace {
 
 // The engine searches for sideToMove and, unless analysing, plays the move found; false when no move is played.
 bool playEngineMove(char* reply) {

@@ -73,6 +73,10 @@ extern SearchSummary lastSearch;
 
 // Game driver
 bool processInput(const char* word, char* reply);
+// The limits of a game search, asked for now: the clocks, "level", "st", "sd" and the analysis flag;
+// the thirtieth-of-the-clock rule in a first-protocol session, the time manager after "protover 2".
+struct SearchLimits;
+SearchLimits gameSearchLimits();
 // Prints "stat01: time nodes ply mvleft mvtot" for the analysis of the current position.
 void printAnalysisStatus();
 

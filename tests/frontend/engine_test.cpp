@@ -176,6 +176,75 @@ TEST_F(GameDriverTest, ConsoleClockLosesWholeSecondsOfThinking) {
   EXPECT_EQ(engineTime % 100, 0);
 }
 
+// The budget a game search gets, read off after a one-iteration search: the first protocol keeps its
+// thirtieth of the clock in whole seconds to the centisecond; "protover 2" brings the time manager.
+TEST_F(GameDriverTest, FirstProtocolBudgetIsAThirtiethOfTheClockToTheCentisecond) {
+  struct Case {
+    std::int32_t clock;
+    std::int32_t budget;
+  };
+  for (const Case& c : {Case{2999, 1}, Case{30000, 1000}, Case{5999, 100}}) {
+    SCOPED_TRACE(c.clock);
+    resetPosition(thePosition);
+    setupPosition(thePosition);
+    sideToMove = White;
+    engineToMove = 0;
+    xboardMode = 1;
+    depthLimit = 1;
+    engineTime = c.clock;
+    ASSERT_TRUE(input("e2e4"));
+    // A one-iteration search polls the clock once or twice at most.
+    EXPECT_LE(timeBudget, c.budget);
+    EXPECT_GE(timeBudget, c.budget - 2);
+  }
+}
+
+TEST_F(GameDriverTest, SearchLimitsFollowTheProtocolLevelAndClocks) {
+  engineTime = 6000;
+  opponentTime = 4500;
+  EXPECT_EQ(gameSearchLimits().timeRule, TimeRule::Classic);
+  EXPECT_EQ(gameSearchLimits().clock, 6000);
+  EXPECT_EQ(gameSearchLimits().opponentClock, 4500);
+  protocolVersion = 2;
+  EXPECT_EQ(gameSearchLimits().timeRule, TimeRule::Managed);
+
+  // Moves to the control count down with the moves the side to move has made, and start again.
+  levelMoves = 40;
+  levelIncrement = 0;
+  struct Case {
+    int plies;
+    std::int32_t movesToGo;
+  };
+  for (const Case& c : {Case{0, 40}, Case{1, 40}, Case{2, 39}, Case{78, 1}, Case{79, 1}, Case{80, 40}, Case{81, 40}}) {
+    thePosition.moveCount = c.plies;
+    EXPECT_EQ(gameSearchLimits().movesToGo, c.movesToGo) << c.plies;
+  }
+  levelMoves = 0;
+  EXPECT_EQ(gameSearchLimits().movesToGo, 0);  // sudden death
+  thePosition.moveCount = 0;
+
+  depthLimit = 7;
+  fixedMoveTime = 150;
+  analyzeMode = 1;
+  const SearchLimits limits = gameSearchLimits();
+  EXPECT_EQ(limits.depth, 7);
+  EXPECT_EQ(limits.moveTime, 150);
+  EXPECT_TRUE(limits.analyse);
+}
+
+TEST_F(GameDriverTest, ManagedBudgetSpendsMoreThanAThirtiethAtFastControls) {
+  // Forty moves in twenty seconds: the first protocol's rule would give one centisecond a move.
+  protocolVersion = 2;
+  xboardMode = 1;
+  levelMoves = 40;
+  depthLimit = 1;
+  engineTime = 2000;
+  opponentTime = 2000;
+  ASSERT_TRUE(input("e2e4"));
+  EXPECT_GT(timeBudget, 20);
+  EXPECT_LT(timeBudget, 2000);
+}
+
 TEST_F(GameDriverTest, UndoTakesBackTheReplyAndTheEngineMovesAgain) {
   ASSERT_TRUE(input("e2e4"));
   ASSERT_EQ(thePosition.moveCount, 2);

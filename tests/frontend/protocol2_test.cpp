@@ -144,6 +144,34 @@ TEST_F(ProtocolTwoTest, StAndSdHoldUntilNewAndLevelEndsSt) {
   EXPECT_EQ(depthLimit, MAX_PLY);
 }
 
+TEST_F(ProtocolTwoTest, LevelReadsMovesBaseAndIncrementInEveryForm) {
+  struct Case {
+    const char* arguments;
+    std::int32_t moves;
+    std::int32_t clock;
+    std::int32_t increment;
+  };
+  const Case cases[] = {
+      {"40 5 0\n", 40, 30000, 0},   {"40 0:20 0\n", 40, 2000, 0}, {"0 2 1\n", 0, 12000, 100},
+      {"0 1 0.5\n", 0, 6000, 50},   {"40 1:30 2\n", 40, 9000, 200}, {"0 0:05 0.25\n", 0, 500, 25},
+      {"x y z\n", 0, 0, 0},
+  };
+  protocolVersion = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    EXPECT_EQ(run("level", c.arguments), "");
+    EXPECT_EQ(levelMoves, c.moves);
+    EXPECT_EQ(engineTime, c.clock);
+    EXPECT_EQ(levelIncrement, c.increment);
+  }
+  // The first protocol keeps its whole minutes: "0:20" is no minute at all.
+  protocolVersion = 1;
+  run("level", "40 0:20 0\n");
+  EXPECT_EQ(engineTime, 0);
+  run("level", "40 5 0\n");
+  EXPECT_EQ(engineTime, 30000);
+}
+
 TEST_F(ProtocolTwoTest, SetboardRestartsTheGameFromTheFen) {
   play({"e2e4", "e7e5"});
   engineToMove = 1;

@@ -1,0 +1,108 @@
+// Time manager: the classic budget to the centisecond, and the managed limits' safety and proportions.
+#include <gtest/gtest.h>
+
+#include "search/search.h"
+
+namespace {
+
+SearchLimits classic(std::int32_t clock, std::int32_t moveTime) {
+  SearchLimits limits;
+  limits.clock = clock;
+  limits.moveTime = moveTime;
+  return limits;
+}
+
+SearchLimits managed(std::int32_t clock, std::int32_t increment, std::int32_t movesToGo) {
+  SearchLimits limits;
+  limits.timeRule = TimeRule::Managed;
+  limits.clock = clock;
+  limits.opponentClock = clock;
+  limits.increment = increment;
+  limits.movesToGo = movesToGo;
+  return limits;
+}
+
+TEST(ClassicBudget, AThirtiethOfTheClockInWholeSecondsOrTheFixedTimeLessItsMargin) {
+  struct Case {
+    std::int32_t clock;
+    std::int32_t moveTime;
+    std::int32_t hard;
+  };
+  const Case cases[] = {{30000, 0, 1000}, {5999, 0, 100}, {3000, 0, 100}, {2999, 0, 1},   {0, 0, 1},
+                        {-40, 0, 1},      {30000, 300, 260}, {30000, 200, 170}, {30000, 12, 1}, {30000, 2, 1}};
+  for (const Case& c : cases) {
+    const MoveTimeLimits limits = moveTimeLimits(classic(c.clock, c.moveTime));
+    EXPECT_EQ(limits.hard, c.hard) << c.clock << " " << c.moveTime;
+    // Iterations go on until the hard limit: there is no soft one.
+    EXPECT_EQ(limits.soft, NO_TIME_LIMIT);
+  }
+}
+
+TEST(ManagedBudget, NeverSpendsTheWholeClockAndKeepsSoftWithinHard) {
+  for (std::int32_t clock : {10, 30, 100, 300, 1000, 2000, 6000, 30000, 360000, 2000000000}) {
+    for (std::int32_t increment : {0, 10, 100, 500}) {
+      for (std::int32_t movesToGo : {0, 1, 2, 10, 40}) {
+        SCOPED_TRACE(testing::Message() << clock << " +" << increment << " in " << movesToGo);
+        const MoveTimeLimits limits = moveTimeLimits(managed(clock, increment, movesToGo));
+        EXPECT_GE(limits.soft, 1);
+        EXPECT_LE(limits.soft, limits.hard);
+        // A reserve of a twentieth of the clock (at least 5 cs, at most a second, at most a quarter)
+        // stays on the clock even on the last move before the control, increment or not.
+        std::int64_t reserve = clock / 20;
+        if (reserve < 5) reserve = 5;
+        if (reserve > 100) reserve = 100;
+        if (reserve > clock / 4) reserve = clock / 4;
+        EXPECT_LE(limits.hard, clock - reserve);
+      }
+    }
+  }
+}
+
+TEST(ManagedBudget, TenthOfASecondWithAnIncrementStillMovesInTime) {
+  const MoveTimeLimits limits = moveTimeLimits(managed(10, 100, 0));
+  EXPECT_GE(limits.hard, 1);
+  EXPECT_LT(limits.hard, 10);
+}
+
+TEST(ManagedBudget, SpendsMoreWhenMoreIsLeftPerMove) {
+  const std::int32_t clock = 6000;
+  const std::int32_t suddenDeath = moveTimeLimits(managed(clock, 0, 0)).soft;
+  const std::int32_t manyToGo = moveTimeLimits(managed(clock, 0, 40)).soft;
+  const std::int32_t fewToGo = moveTimeLimits(managed(clock, 0, 5)).soft;
+  const std::int32_t lastBeforeControl = moveTimeLimits(managed(clock, 0, 1)).soft;
+  EXPECT_LT(manyToGo, fewToGo);
+  EXPECT_LT(fewToGo, lastBeforeControl);
+  EXPECT_LT(suddenDeath, fewToGo);
+  // An increment is mostly spent on the move it comes with.
+  EXPECT_GT(moveTimeLimits(managed(clock, 100, 0)).soft, suddenDeath + 30);
+  // More on the clock, more for the move.
+  EXPECT_GT(moveTimeLimits(managed(2 * clock, 0, 40)).soft, manyToGo);
+  // Ahead of the opponent, a little more.
+  SearchLimits ahead = managed(clock, 0, 40);
+  ahead.opponentClock = clock / 2;
+  EXPECT_GT(moveTimeLimits(ahead).soft, manyToGo);
+}
+
+TEST(ManagedBudget, TheLastMoveBeforeTheControlMayUseAllButTheReserve) {
+  const MoveTimeLimits last = moveTimeLimits(managed(3000, 0, 1));
+  EXPECT_EQ(last.hard, 3000 - 100);
+  // Other moves never bet more than three quarters of what is left.
+  EXPECT_LE(moveTimeLimits(managed(3000, 0, 2)).hard, (3000 - 100) * 3 / 4);
+}
+
+TEST(ManagedBudget, FixedMoveTimeKeepsItsMarginAndHasNoSoftLimit) {
+  SearchLimits limits = managed(30000, 0, 0);
+  limits.moveTime = 300;
+  const MoveTimeLimits fixed = moveTimeLimits(limits);
+  EXPECT_EQ(fixed.hard, 260);
+  EXPECT_EQ(fixed.soft, NO_TIME_LIMIT);
+}
+
+TEST(ConsoleClock, LosesWholeSecondsOnly) {
+  EXPECT_EQ(clockAfterMove(30000, 99), 30000);
+  EXPECT_EQ(clockAfterMove(30000, 100), 29900);
+  EXPECT_EQ(clockAfterMove(30000, 1057), 29000);
+  EXPECT_EQ(clockAfterMove(50, 250), -150);
+}
+
+}  // namespace
