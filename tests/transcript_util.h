@@ -19,6 +19,44 @@
 #include <string>
 #include <vector>
 
+// What every start prints before the table line: the banner, two credit lines and a blank line.
+const std::string BannerLines =
+    "Tarzo v2.1.1\n"
+    "Moteur d'echecs pour la console et les interfaces xboard/WinBoard.\n"
+    "Par l'equipe Tarzo. Jouez vos coups sous la forme e2e4.\n"
+    "\n";
+// The table line of a size; and the whole start-up text with the default table of one megabyte.
+inline std::string tableAnnouncement(long positions) {
+  return "Tranposition: " + std::to_string(positions) + " positions\n";
+}
+const std::string Banner = BannerLines + tableAnnouncement(65536);
+
+// The board picture "quit" journals for the initial position: one "%+2d" field per square, rank 8 first.
+const std::string InitialPicture =
+    "-4-2-3-5-6-3-2-4\n"
+    "-1-1-1-1-1-1-1-1\n"
+    "+0+0+0+0+0+0+0+0\n"
+    "+0+0+0+0+0+0+0+0\n"
+    "+0+0+0+0+0+0+0+0\n"
+    "+0+0+0+0+0+0+0+0\n"
+    "+1+1+1+1+1+1+1+1\n"
+    "+4+2+3+5+6+3+2+4\n";
+
+// The board picture journalled by the last "quit": the eight lines before "Command: quit".
+inline std::string quitPicture(const std::string& journal) {
+  const std::size_t end = journal.rfind("\nCommand: quit\n");
+  if (end == std::string::npos || end < 8 * 17) return "";
+  return journal.substr(end - 8 * 17, 8 * 17);
+}
+
+inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+inline int countOf(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 struct RunResult {
   int exitStatus;  // exit code, 128 + signal number when killed, -1 when it could not run
   std::string out, err, journal;

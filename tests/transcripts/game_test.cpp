@@ -9,40 +9,8 @@
 
 namespace {
 
-const std::string Banner =
-    "Tarzo v2.1.1\n"
-    "Moteur d'echecs pour la console et les interfaces xboard/WinBoard.\n"
-    "Par l'equipe Tarzo. Jouez vos coups sous la forme e2e4.\n"
-    "\n"
-    "Tranposition: 65536 positions\n";
-
 // Under thirty seconds on the clock the engine thinks for one centisecond.
 const std::string FastClock = "time 100\n";
-
-const std::string InitialPicture =
-    "-4-2-3-5-6-3-2-4\n"
-    "-1-1-1-1-1-1-1-1\n"
-    "+0+0+0+0+0+0+0+0\n"
-    "+0+0+0+0+0+0+0+0\n"
-    "+0+0+0+0+0+0+0+0\n"
-    "+0+0+0+0+0+0+0+0\n"
-    "+1+1+1+1+1+1+1+1\n"
-    "+4+2+3+5+6+3+2+4\n";
-
-int countOf(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// The board picture journalled by "quit": the eight lines before "Command: quit".
-std::string quitPicture(const std::string& journal) {
-  const std::size_t end = journal.rfind("\nCommand: quit\n");
-  if (end == std::string::npos || end < 8 * 17) return "";
-  return journal.substr(end - 8 * 17, 8 * 17);
-}
 
 // Number of squares whose field differs from the initial picture.
 int changedSquares(const std::string& picture) {

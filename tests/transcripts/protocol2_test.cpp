@@ -15,13 +15,6 @@
 
 namespace {
 
-const std::string Banner =
-    "Tarzo v2.1.1\n"
-    "Moteur d'echecs pour la console et les interfaces xboard/WinBoard.\n"
-    "Par l'equipe Tarzo. Jouez vos coups sous la forme e2e4.\n"
-    "\n"
-    "Tranposition: 65536 positions\n";
-
 const std::string Features =
     "feature myname=\"Tarzo 2.1.1\" setboard=1 ping=1 usermove=0 san=0 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
     "analyze=1 colors=0 memory=1 name=0 ics=0 pause=0 nps=0 debug=0 smp=0 exclude=0 done=1\n";
@@ -29,8 +22,6 @@ const std::string Features =
 // What the interface sends first, with the replies of the two words after the first prompt.
 const std::string Handshake = "xboard\nprotover 2\n";
 const std::string HandshakeOutput = Banner + "Whit : \n" + Features;
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;

@@ -11,26 +11,13 @@
 
 namespace {
 
-const std::string Banner =
-    "Tarzo v2.1.1\n"
-    "Moteur d'echecs pour la console et les interfaces xboard/WinBoard.\n"
-    "Par l'equipe Tarzo. Jouez vos coups sous la forme e2e4.\n"
-    "\n";
 const std::string BadSize = "\nMauvaise grosseur de table.";
-
-std::string announcement(long positions) { return "Tranposition: " + std::to_string(positions) + " positions\n"; }
-
-int countOf(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
 
 TEST(Startup, BannerCreditsTableAndPromptComeInOrder) {
   const RunResult r = runTarzo("");
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitStatus, 0);  // end of input ends the loop like "quit"
-  EXPECT_EQ(r.out, Banner + announcement(65536) + "Whit : ");
+  EXPECT_EQ(r.out, BannerLines + tableAnnouncement(65536) + "Whit : ");
   EXPECT_EQ(r.journal, "");  // no word was read
 }
 
@@ -53,7 +40,7 @@ TEST(Startup, TableSizeOptionTakesTheLastSizeAndIgnoresOtherArguments) {
     const std::string label = testing::PrintToString(c.args);
     EXPECT_EQ(r.exitStatus, 0) << label;
     // One table, announced once.
-    EXPECT_EQ(r.out, Banner + announcement(c.positions) + "Whit : ") << label;
+    EXPECT_EQ(r.out, BannerLines + tableAnnouncement(c.positions) + "Whit : ") << label;
   }
 }
 
@@ -68,7 +55,7 @@ TEST(Startup, BadTableSizeEndsWithStatusOneBeforeTheLoop) {
     const std::string label = testing::PrintToString(args);
     ASSERT_FALSE(r.timedOut) << label;
     EXPECT_EQ(r.exitStatus, 1) << label;
-    EXPECT_EQ(r.out, Banner + BadSize) << label;
+    EXPECT_EQ(r.out, BannerLines + BadSize) << label;
     EXPECT_EQ(r.journal, "") << label;  // nothing is journalled
   }
 }
@@ -82,14 +69,14 @@ TEST(Startup, TableThatCannotBeAllocatedIsRejectedLikeABadSize) {
   ASSERT_TRUE(runTarzoWithAddressSpaceCap(400ull << 20, "quit\n", {"-h", "1000"}, r));
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitStatus, 1);
-  EXPECT_EQ(r.out, Banner + BadSize);
+  EXPECT_EQ(r.out, BannerLines + BadSize);
 #endif
 }
 
 TEST(MainLoop, EveryWordGetsOnePassAndEndOfInputStops) {
   const RunResult r = runTarzo("  quit");  // no newline: the word ends with the input
   EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_EQ(r.out, Banner + announcement(65536) + "Whit : \n");
+  EXPECT_EQ(r.out, BannerLines + tableAnnouncement(65536) + "Whit : \n");
   EXPECT_NE(r.journal.find("Analyze Off\nTurn: White\n\n"), std::string::npos) << r.journal;
 
   // Words after "quit" are never read.
