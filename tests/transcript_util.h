@@ -43,10 +43,10 @@ const std::string InitialPicture =
     "+4+2+3+5+6+3+2+4\n";
 
 // The board picture journalled by the last "quit": the eight lines before "Command: quit".
-inline std::string quitPicture(const std::string& journal) {
-  const std::size_t end = journal.rfind("\nCommand: quit\n");
+inline std::string quitPicture(const std::string& log) {
+  const std::size_t end = log.rfind("\nCommand: quit\n");
   if (end == std::string::npos || end < 8 * 17) return "";
-  return journal.substr(end - 8 * 17, 8 * 17);
+  return log.substr(end - 8 * 17, 8 * 17);
 }
 
 inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

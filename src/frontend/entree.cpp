@@ -345,15 +345,10 @@ bool commandMemory(char* reply) {
     replyError(reply, "bad memory size", "memory", argument);
     return true;
   }
-  // The new table is built beside the old one, which stays in use when the new one cannot be had.
-  TTableTrans* table = new TTableTrans(static_cast<std::int32_t>(megabytes));
-  if (!table->allocated()) {
-    delete table;
+  if (!replaceTable(static_cast<std::int32_t>(megabytes))) {
     replyError(reply, "not enough memory", "memory", argument);
     return true;
   }
-  delete transTable;
-  transTable = table;
   announceTableSize(*transTable);
   return true;
 }

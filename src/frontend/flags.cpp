@@ -19,6 +19,7 @@ std::int32_t fixedMoveTime = 0;
 std::int32_t levelMoves = 0;
 std::int32_t levelIncrement = 0;
 bool thinkingIgnoresInput = false;
+bool uciMode = false;
 
 void resetFrontEndFlags() {
   sideToMove = White;
@@ -37,4 +38,5 @@ void resetFrontEndFlags() {
   levelMoves = 0;
   levelIncrement = 0;
   thinkingIgnoresInput = false;
+  uciMode = false;
 }

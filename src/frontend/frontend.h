@@ -54,6 +54,8 @@ bool readWord(char* word);
 class TTableTrans;
 // "Tranposition: N positions", both tables together.
 void announceTableSize(const TTableTrans& table);
+// A new table of that many megabytes in place of the old one; false (the old one kept) when it cannot be had.
+bool replaceTable(std::int32_t megabytes);
 
 // Command interpreter
 bool interpretCommand(const char* word, char* reply);
@@ -89,6 +91,15 @@ void variationToText(char* text, const MoveList& row, int moves);
 void variationOfRow(char* text, const MoveList& row, std::uint8_t side);
 void sendMove(const char* text);
 std::ostream& endLine(std::ostream& out);
+
+// UCI session, entered when the first word read is "uci".
+extern bool uciMode;
+void runUciSession();
+// What the search reports, as UCI lines: "info depth ... pv ...", the root move under search, and the
+// input poll that answers "isready" and stops for "stop", "ponderhit", "quit" and other commands.
+void sendUciThinking(Position& pos, std::uint8_t side, int depth);
+void sendUciCurrentMove(int index, int count);
+bool uciInputStopsSearch();
 
 // Board editor
 void editBoard(Position& pos, const char* word, char* reply);

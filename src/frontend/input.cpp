@@ -74,7 +74,49 @@ bool bufferHoldsWord() {
   return false;
 }
 
+// Reads what has arrived on the channel without waiting for more; false when nothing could be added.
+bool fillArrived() {
+  if (inputEnded) return false;
+  pollfd request{StdinFd, POLLIN, 0};
+  if (poll(&request, 1, 0) <= 0 || (request.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0) return false;
+  return fillBuffer();
+}
+
+// Index of the first newline at or after the read position, or -1.
+int bufferedNewline() {
+  for (int i = bufferStart; i < bufferEnd; ++i) {
+    if (inputBuffer[i] == '\n') return i;
+  }
+  return -1;
+}
+
 }  // namespace
+
+bool peekArrivedLine(char* line, int size) {
+  int end = bufferedNewline();
+  while (end < 0 && fillArrived()) end = bufferedNewline();
+  if (end < 0) {
+    // A last line without its newline, or one longer than the buffer, is handed out as it is.
+    const bool whole = inputEnded || bufferEnd - bufferStart == InputBufferSize;
+    if (!whole || bufferStart == bufferEnd) return false;
+    end = bufferEnd;
+  }
+  int length = 0;
+  for (int i = bufferStart; i < end && length < size - 1; ++i) line[length++] = inputBuffer[i];
+  if (length > 0 && line[length - 1] == '\r') --length;
+  line[length] = 0;
+  return true;
+}
+
+bool inputArrivesWithin(int milliseconds) {
+  if (bufferStart < bufferEnd || inputEnded) return true;
+  pollfd request{StdinFd, POLLIN, 0};
+  int ready;
+  do {
+    ready = poll(&request, 1, milliseconds);
+  } while (ready < 0 && errno == EINTR);
+  return ready != 0;
+}
 
 bool inputPending() {
   if (bufferHoldsWord()) return true;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+// Waits up to that long for input (or its end); true when some is there. Nothing is consumed.
+bool inputArrivesWithin(int milliseconds);
 // True when a word is buffered or the channel has bytes (or has ended): the poll consumes nothing.
 bool inputPending();
 // Reads one whitespace-delimited word, cut to size - 1 characters (the rest of it is dropped); false at end of input.
@@ -14,6 +16,9 @@ void discardInputLine(int maxChars);
 // Reads the rest of the current line without its newline (which is consumed), cut to size - 1 characters
 // (the rest of the line is dropped); false when the input ends before any character of it.
 bool readInputLine(char* text, int size);
+// The next line, if all of it has arrived (read without waiting), copied without its newline and cut to
+// size - 1 characters; it stays unread. False when no whole line is there yet.
+bool peekArrivedLine(char* line, int size);
 // True once standard input has ended and every buffered byte is consumed.
 bool inputAtEnd();
 // Forgets buffered input and the end-of-input mark; for tests that put a new stream on descriptor 0.

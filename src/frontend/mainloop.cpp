@@ -1,6 +1,8 @@
 // Program start-up, the read-process-answer loop and the signal handler.
 #include "frontend/frontend.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -54,6 +56,20 @@ bool scanTableSize(int argc, char** argv, std::int32_t& megabytes) {
   return true;
 }
 
+constexpr int StdinFd = 0;
+constexpr int FirstWordWaitMilliseconds = 500;
+
+void printBanner() {
+  std::fputs(bannerText, stdout);
+  std::fputs(CreditLine1, stdout);
+  std::fputs(CreditLine2, stdout);
+}
+
+// The console prompt names the side to move; an interface gets none.
+void printPrompt() {
+  if (!xboardMode) std::fputs(sideToMove == White ? "Whit : " : "Blac : ", stdout);
+}
+
 void journalTurn() {
   journalPrintf(journal, "Analyze %s", analyzeMode ? "On" : "Off");
   journalPrintf(journal, "Turn: %s", sideToMove == White ? "White" : "Black");
@@ -63,21 +79,30 @@ void journalTurn() {
 
 void handleInterrupt(int) { abortSearch = 1; }
 
+bool replaceTable(std::int32_t megabytes) {
+  // The new table is built beside the old one, which stays in use when the new one cannot be had.
+  TTableTrans* table = new TTableTrans(megabytes);
+  if (!table->allocated()) {
+    delete table;
+    return false;
+  }
+  delete transTable;
+  transTable = table;
+  return true;
+}
+
 void announceTableSize(const TTableTrans& table) {
   std::printf("Tranposition: %d positions\n", static_cast<int>(2 * table.entryCount()));
 }
 
 bool readWord(char* word) {
-  if (!xboardMode) std::fputs(sideToMove == White ? "Whit : " : "Blac : ", stdout);
+  printPrompt();
   return readInputWord(word, WORD_SIZE);
 }
 
 int runEngine(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   installSignalHandlers();
-  std::fputs(bannerText, stdout);
-  std::fputs(CreditLine1, stdout);
-  std::fputs(CreditLine2, stdout);
 
   transTable = nullptr;
   std::int32_t megabytes = DefaultTableMegabytes;
@@ -85,17 +110,38 @@ int runEngine(int argc, char** argv) {
   if (transTable == nullptr || !transTable->allocated()) {
     delete transTable;
     transTable = nullptr;
+    printBanner();
     std::fputs(BadTableSizeText, stdout);
     return 1;
   }
-  announceTableSize(*transTable);
 
   char word[WORD_SIZE];
+  // A person at a terminal sees the banner at once. An interface on a pipe may speak UCI, whose
+  // sessions get none of it: a first word that comes at once decides (interfaces send theirs as soon as
+  // they start us); the bytes of every other session are the same, only a silent pipe waits a little.
+  bool firstWordRead = false;
+  if (!isatty(StdinFd) && inputArrivesWithin(FirstWordWaitMilliseconds)) {
+    firstWordRead = readInputWord(word, WORD_SIZE);
+    if (firstWordRead && std::strcmp(word, "uci") == 0) {
+      runUciSession();
+      delete transTable;
+      transTable = nullptr;
+      return 0;
+    }
+  }
+  printBanner();
+  announceTableSize(*transTable);
+
   char reply[REPLY_SIZE];
   for (;;) {
     abortSearch = 0;
-    // The end of input ends the game like "quit", without processing anything more.
-    if (!readWord(word)) break;
+    if (firstWordRead) {
+      printPrompt();
+      firstWordRead = false;
+    } else if (!readWord(word)) {
+      // The end of input ends the game like "quit", without processing anything more.
+      break;
+    }
     reply[0] = 0;
     const bool played = processInput(word, reply);
     journalTurn();

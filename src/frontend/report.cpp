@@ -26,7 +26,9 @@ void variationOfRow(char* text, const MoveList& row, std::uint8_t side) {
 // The progress line before each root move: "stat01:" in analysis, an overwritten console line
 // otherwise, nothing for an interface outside analysis.
 void reportRootMove(int index, int count) {
-  if (analyzeMode) {
+  if (uciMode) {
+    sendUciCurrentMove(index, count);
+  } else if (analyzeMode) {
     std::printf("stat01: %d %d %d %d %d\n", readClock() - deepeningStartTime, nodeCount, iterationDepth,
                 count - index - 1, count);
   } else if (!xboardMode) {
@@ -35,6 +37,10 @@ void reportRootMove(int index, int count) {
 }
 
 void reportNewBestLine(Position& pos, std::uint8_t side, int depth) {
+  if (uciMode) {
+    sendUciThinking(pos, side, depth);
+    return;
+  }
   if (xboardMode && !postThinking) return;
   const MoveList& pv = pos.pvTable[1];
   const MoveList& root = pos.moveLists[1];
@@ -64,14 +70,19 @@ void reportNewBestLine(Position& pos, std::uint8_t side, int depth) {
                 seconds, pawns, text);
 }
 
+// The widening and mate notices are console and xboard texts; a UCI interface gets none of them.
 void reportFailHigh() {
-  std::printf("Fail high\n");
+  if (!uciMode) std::printf("Fail high\n");
   journalPrintf(journal, "Fail high");
 }
 
-void reportFailLow() { std::printf("Fail low\n"); }
+void reportFailLow() {
+  if (!uciMode) std::printf("Fail low\n");
+}
 
-void reportMateFound() { std::printf("Mate\n"); }
+void reportMateFound() {
+  if (!uciMode) std::printf("Mate\n");
+}
 
 void reportAbort() { journalPrintf(journal, "Abort"); }
 
@@ -80,5 +91,6 @@ void reportSearchEnd(const SearchSummary& summary) {
   lastSearch = summary;
 }
 
-// Any word waiting stops the search: the main loop then reads it.
-bool inputStopsSearch() { return inputPending(); }
+// Any word waiting stops the search: the main loop then reads it. A UCI session answers "isready"
+// itself and stops only for the words that end a search.
+bool inputStopsSearch() { return uciMode ? uciInputStopsSearch() : inputPending(); }

@@ -23,13 +23,26 @@ constexpr std::int32_t DrawStopDepth = 40;
 constexpr std::int32_t SuddenGainDepth = 4;
 constexpr std::int32_t SuddenGain = 300;
 
-// Step 2: the legal moves of side at the root.
+bool isSearchMove(Move move) {
+  for (int i = 0; i < searchLimits.searchMoveCount; ++i) {
+    if (searchLimits.searchMoves[i] == move) return true;
+  }
+  return false;
+}
+
+// Step 2: the legal moves of side at the root, only those asked for when the limits name some.
 void buildRootList(Position& pos, std::uint8_t side) {
   MoveList& root = pos.moveLists[1];
   root.count = 0;
   generateCaptures(pos, 1, side, root);
   generateQuietMoves(pos, 1, side, root);
   filterLegalMoves(root, pos, 1, side);
+  if (searchLimits.searchMoveCount <= 0) return;
+  int kept = 0;
+  for (int i = 0; i < root.count; ++i) {
+    if (isSearchMove(root.entries[i].move)) root.entries[kept++] = root.entries[i];
+  }
+  root.count = kept;
 }
 
 // Step 4: a first score for every root move, the static value after it from side's view, captures
@@ -89,7 +102,7 @@ std::int32_t iterativeDeepening(Position& pos, std::uint8_t side, const SearchLi
 
   buildRootList(pos, side);
   MoveList& root = pos.moveLists[1];
-  if (bookChooseMove(pos, side, root)) {
+  if (limits.useBook && bookChooseMove(pos, side, root)) {
     reportSearchEnd(SearchSummary{BOOK_SCORE, 0, 0, readClock() - thinkStartTime, true, false});
     return BOOK_SCORE;
   }

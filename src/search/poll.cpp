@@ -41,6 +41,7 @@ void startSearchClock(const SearchLimits& limits) {
 
 void pollClockAndInput() {
   if ((nodeCount & PollMask) != PollMask) return;
+  if (searchLimits.nodes > 0 && nodeCount >= searchLimits.nodes) abortSearch = 1;
   const std::int32_t now = readClock();
   if (now == lastPollTime) return;
   timeBudget -= now - lastPollTime;

@@ -35,7 +35,12 @@ struct SearchLimits {
   bool analyse = false;       // no budget and no mate or gain stop; only input or a signal ends it
   bool ignoreInput = false;   // the poll never asks for input (tool and tests)
   bool ignoreBudget = false;  // never consult the budget; unlike analysis, output and stop rules stay
+  bool useBook = true;        // the opening book may answer first
+  std::int32_t nodes = 0;     // evaluations after which the search stops; 0 = no limit
   std::int32_t startTime = 0; // the clock when the move was asked for (thinking lines count from it)
+  // When searchMoveCount > 0, only these root moves are searched.
+  std::int32_t searchMoveCount = 0;
+  Move searchMoves[MAX_MOVES];
 };
 
 // What a finished search hands to its reporter.
@@ -164,6 +169,7 @@ class TTableTrans {
                    std::int32_t alphaAtEntry);
 
   std::int32_t entryCount() const { return entryCount_; }  // per table
+  void clear();  // every entry empty, as a new table has them
   bool allocated() const { return whiteTable_ != nullptr && blackTable_ != nullptr; }
   TTEntry& slot(const Position& pos, std::uint8_t side);
 

@@ -76,6 +76,13 @@ TTableTrans::TTableTrans(std::int32_t sizeMegabytes)
   indexMask_ = perTable - 1;
 }
 
+void TTableTrans::clear() {
+  for (std::int32_t i = 0; i < entryCount_; ++i) {
+    whiteTable_[i] = TTEntry{};
+    blackTable_[i] = TTEntry{};
+  }
+}
+
 TTableTrans::~TTableTrans() {
   delete[] whiteTable_;
   delete[] blackTable_;

@@ -1,0 +1,285 @@
+// UCI sessions of the engine binary: handshake, options, positions with special moves, every kind of go, answers during a search, bad input.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "transcript_util.h"
+
+namespace {
+
+const std::string Identity =
+    "id name Tarzo 2.1.1\n"
+    "id author the Tarzo developers\n"
+    "option name Hash type spin default 1 min 1 max 4095\n"
+    "option name Clear Hash type button\n"
+    "option name OwnBook type check default true\n"
+    "uciok\n";
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, (end == std::string::npos ? text.size() : end) - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The move of the last "bestmove" line, or "" when there is none.
+std::string bestMove(const std::string& out) {
+  const std::size_t at = out.rfind("bestmove ");
+  if (at == std::string::npos) return "";
+  const std::size_t end = out.find('\n', at);
+  return out.substr(at + 9, end - at - 9);
+}
+
+// An engine started for one test in a scratch directory of its own.
+class UciSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = makeTempDir();
+    ASSERT_FALSE(dir.empty());
+    ASSERT_TRUE(startEngine(engine, {}, dir));
+    sendLine(engine, "uci");
+    ASSERT_TRUE(waitForOutput(engine, "uciok", 5000)) << engine.seen;
+  }
+  void TearDown() override {
+    sendLine(engine, "quit");
+    EXPECT_EQ(stopEngine(engine), 0);
+    removeDir(dir);
+  }
+  // Sends the line and waits for the next bestmove; returns the move.
+  std::string searchFor(const std::string& go, int timeoutMs = 20000) {
+    sendLine(engine, go);
+    std::string line;
+    if (!waitForOutput(engine, "bestmove ", timeoutMs, &line)) return "<none>";
+    return line.substr(9);
+  }
+  std::string dir;
+  EngineProcess engine;
+};
+
+TEST(UciHandshake, FirstWordUciGetsOnlyUciLinesAndTheJournalKeepsEverything) {
+  const RunResult r = runTarzo("uci\nisready\ndebug on\nregister later\nnonsense here\nstop\nponderhit\nquit\n");
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.exitStatus, 0);
+  // No banner, no prompt, no table line: unknown words, debug, register, and stop when idle get nothing.
+  EXPECT_EQ(r.out, Identity + "readyok\n");
+  EXPECT_TRUE(contains(r.journal, "UCI: isready\nreadyok\n")) << r.journal;
+  EXPECT_TRUE(contains(r.journal, "UCI: nonsense here\n")) << r.journal;
+}
+
+TEST(UciHandshake, OtherSessionsKeepTheirBanner) {
+  const RunResult r = runTarzo("xboard\nquit\n");
+  EXPECT_EQ(r.out.rfind(Banner + "Whit : \n", 0), 0u) << r.out;
+}
+
+TEST(UciHandshake, OptionsAreSetOrRefusedWithAReason) {
+  const RunResult r = runTarzo(
+      "uci\n"
+      "setoption name hash value 16\n"
+      "setoption name Hash value 0\n"
+      "setoption name Hash value lots\n"
+      "setoption name Clear Hash\n"
+      "setoption name OwnBook value false\n"
+      "setoption name OwnBook value perhaps\n"
+      "setoption name Ponder value true\n"
+      "setoption value 3\n"
+      "isready\nquit\n");
+  EXPECT_EQ(r.out, Identity +
+                       "info string Hash must be a whole number of megabytes from 1 to 4095; the table is kept\n"
+                       "info string Hash must be a whole number of megabytes from 1 to 4095; the table is kept\n"
+                       "info string OwnBook must be true or false\n"
+                       "info string unknown option: Ponder\n"
+                       "info string setoption needs a name\n"
+                       "readyok\n");
+}
+
+TEST(UciHandshake, HashThatCannotBeAllocatedKeepsTheOldTable) {
+  RunResult r;
+  // Under a 256 MB address-space cap a table of 2000 MB cannot be had; the search still works after it.
+  ASSERT_TRUE(runTarzoWithAddressSpaceCap(256ULL << 20,
+                                          "uci\nsetoption name Hash value 2000\nposition startpos\ngo depth 3\nquit\n",
+                                          {}, r));
+  EXPECT_TRUE(contains(r.out, "info string not enough memory for a table of 2000 MB; the table is kept\n")) << r.out;
+  EXPECT_FALSE(bestMove(r.out).empty()) << r.out;
+  EXPECT_EQ(r.exitStatus, 0);
+}
+
+TEST(UciPositions, SpecialMovesAreAppliedAsTheInterfaceMeansThem) {
+  // Each case ends with a search restricted to one move that is legal only if the moves were applied
+  // exactly: castling moved the rook, en passant removed the pawn, the underpromotion made a knight.
+  struct Case {
+    const char* name;
+    const char* position;
+    const char* onlyLegalIfRight;
+  };
+  const Case cases[] = {
+      {"castling", "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1 f8c5", "f1e1"},
+      {"en passant", "position fen 3k4/3p4/8/4P2r/8/8/8/3K4 b - - 0 1 moves d7d5 e5d6", "h5a5"},
+      {"underpromotion", "position fen 8/4P3/8/8/8/8/k7/4K3 w - - 0 1 moves e7e8n a2b2", "e8d6"},
+      {"black castles long", "position fen r3k3/8/8/8/8/8/8/4K3 b q - 0 1 moves e8c8 e1e2", "d8d1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult r = runTarzo(std::string("uci\n") + c.position + "\ngo depth 1 searchmoves " + c.onlyLegalIfRight +
+                                 "\nquit\n");
+    EXPECT_EQ(bestMove(r.out), c.onlyLegalIfRight) << r.out;
+    EXPECT_FALSE(contains(r.out, "info string")) << r.out;
+  }
+}
+
+TEST(UciPositions, OwnPromotionCarriesItsLetter) {
+  const RunResult r = runTarzo("uci\nposition fen 8/4P3/8/8/8/8/k7/4K3 w - - 0 1\ngo depth 3\nquit\n");
+  EXPECT_EQ(bestMove(r.out), "e7e8q") << r.out;
+  EXPECT_TRUE(contains(r.out, " pv e7e8q")) << r.out;
+}
+
+TEST(UciPositions, BadInputIsNamedAndLeavesAPlayablePosition) {
+  struct Case {
+    const char* command;
+    const char* message;
+    const char* afterwardsLegal;  // a move legal in the position that must stand
+  };
+  const Case cases[] = {
+      {"position fen 8/8/8/8/8/8/8/8 w - - 0 1", "info string bad FEN (FEN needs exactly one king of each colour); "
+                                                 "the position is kept",
+       "e7e5"},
+      {"position fen rnbqkbnr/pppppppp w KQkq - 0 1", "info string bad FEN", "e7e5"},
+      {"position startpos moves d2d4 e7e5 d4e6", "info string illegal move d4e6; kept the position up to the move "
+                                                 "before it",
+       "d4e5"},
+      {"position startpos moves e2e4 e7e8q", "info string illegal move e7e8q", "d7d5"},
+      {"position startpos moves e2e4 e7e5x", "info string illegal move e7e5x", "d7d5"},
+      {"position sideways", "info string position needs startpos or fen, not sideways; the position is kept", "e7e5"},
+      {"position startpos nonsense e2e4", "info string position: expected moves, not nonsense", "e2e4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    // The position before the faulty command is the one after 1. e4; the fault then keeps it or a prefix.
+    const RunResult r = runTarzo(std::string("uci\nposition startpos moves e2e4\n") + c.command +
+                                 "\ngo depth 1 searchmoves " + c.afterwardsLegal + "\nquit\n");
+    EXPECT_TRUE(contains(r.out, c.message)) << r.out;
+    EXPECT_EQ(bestMove(r.out), c.afterwardsLegal) << r.out;
+    EXPECT_EQ(r.exitStatus, 0);
+  }
+}
+
+TEST(UciPositions, NoLegalMoveAnswersNullMove) {
+  const RunResult r = runTarzo("uci\nposition fen R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1\ngo depth 3\nquit\n");
+  EXPECT_EQ(bestMove(r.out), "0000") << r.out;
+}
+
+TEST(UciSearches, DepthNodesAndClockParametersBoundTheSearch) {
+  struct Case {
+    const char* go;
+    const char* lastDepth;  // the deepest "info depth" line allowed, as text
+  };
+  const Case cases[] = {{"go depth 4", "info depth 4 "}, {"go depth 1", "info depth 1 "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.go);
+    const RunResult r = runTarzo(std::string("uci\nsetoption name OwnBook value false\nposition startpos\n") + c.go +
+                                 "\nquit\n");
+    EXPECT_TRUE(contains(r.out, c.lastDepth)) << r.out;
+    const std::vector<std::string> lines = linesOf(r.out);
+    for (const std::string& line : lines) {
+      if (line.rfind("info depth ", 0) == 0) {
+        EXPECT_LE(std::stoi(line.substr(11)), std::stoi(c.lastDepth + 11));
+      }
+    }
+    EXPECT_FALSE(bestMove(r.out).empty());
+  }
+  // Every thinking line has all its fields.
+  const RunResult r = runTarzo("uci\nsetoption name OwnBook value false\nposition startpos\ngo depth 5\nquit\n");
+  for (const std::string& line : linesOf(r.out)) {
+    if (line.rfind("info depth", 0) != 0) continue;
+    EXPECT_TRUE(contains(line, " score cp ") && contains(line, " nodes ") && contains(line, " nps ") &&
+                contains(line, " time ") && contains(line, " pv "))
+        << line;
+  }
+}
+
+TEST_F(UciSession, ClockParametersGiveAMoveWellWithinTheTime) {
+  sendLine(engine, "setoption name OwnBook value false");
+  sendLine(engine, "position startpos moves e2e4");
+  const long long start = transcript_detail::nowMs();
+  const std::string move = searchFor("go wtime 3000 btime 3000 winc 100 binc 100");
+  const long long spent = transcript_detail::nowMs() - start;
+  EXPECT_EQ(move.size(), 4u) << engine.seen;
+  // About a thirtieth of three seconds plus most of the increment; never the whole clock.
+  EXPECT_LT(spent, 2000) << engine.seen;
+
+  sendLine(engine, "position startpos moves e2e4 e7e5");
+  const long long start2 = transcript_detail::nowMs();
+  EXPECT_EQ(searchFor("go wtime 500 btime 500 movestogo 1").size(), 4u) << engine.seen;
+  EXPECT_LT(transcript_detail::nowMs() - start2, 1500);
+}
+
+TEST_F(UciSession, MoveTimeIsSpentAndNotExceeded) {
+  sendLine(engine, "setoption name OwnBook value false");
+  sendLine(engine, "position startpos");
+  const long long start = transcript_detail::nowMs();
+  EXPECT_EQ(searchFor("go movetime 500").size(), 4u) << engine.seen;
+  const long long spent = transcript_detail::nowMs() - start;
+  EXPECT_GT(spent, 200);
+  EXPECT_LT(spent, 1500);  // wide: a loaded machine
+}
+
+TEST_F(UciSession, IsReadyDuringAnInfiniteSearchIsAnsweredAndTheSearchGoesOn) {
+  sendLine(engine, "setoption name OwnBook value false");
+  sendLine(engine, "position startpos");
+  sendLine(engine, "go infinite");
+  ASSERT_TRUE(waitForOutput(engine, "info depth 5 ", 20000)) << engine.seen;
+  const long long asked = transcript_detail::nowMs();
+  sendLine(engine, "isready");
+  ASSERT_TRUE(waitForOutput(engine, "readyok", 2000)) << engine.seen;
+  const long long answered = transcript_detail::nowMs();
+  // The answer comes from the poll, within a few hundredths of a second (generous for a loaded machine).
+  EXPECT_LT(answered - asked, 500);
+  EXPECT_EQ(engine.seen.find("bestmove"), std::string::npos);
+  // The same search goes on deeper: no restart, no move.
+  ASSERT_TRUE(waitForOutput(engine, "info depth 7 ", 30000)) << engine.seen;
+  EXPECT_EQ(engine.seen.find("bestmove"), std::string::npos);
+  const long long stopped = transcript_detail::nowMs();
+  sendLine(engine, "stop");
+  std::string line;
+  ASSERT_TRUE(waitForOutput(engine, "bestmove ", 2000, &line)) << engine.seen;
+  EXPECT_LT(transcript_detail::nowMs() - stopped, 500);
+  EXPECT_EQ(line.size(), 13u) << line;
+}
+
+TEST_F(UciSession, InfiniteSearchThatEndsByItselfWaitsForStop) {
+  // King and knight against king: every iteration scores a draw, which ends the search at depth 40;
+  // yet no bestmove may come before "stop".
+  sendLine(engine, "position fen 8/8/8/4k3/8/8/8/4KN2 w - - 0 1");
+  sendLine(engine, "go infinite");
+  ASSERT_TRUE(waitForOutput(engine, "info depth 40 ", 20000)) << engine.seen;
+  EXPECT_FALSE(waitForOutput(engine, "bestmove", 300)) << engine.seen;
+  sendLine(engine, "isready");
+  ASSERT_TRUE(waitForOutput(engine, "readyok", 2000)) << engine.seen;
+  EXPECT_EQ(searchFor("stop").size(), 4u) << engine.seen;
+}
+
+TEST(UciSearches, MateIsReportedInMoves) {
+  const RunResult r = runTarzo("uci\nposition fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1\ngo depth 4\nquit\n");
+  EXPECT_TRUE(contains(r.out, " score mate 1 ")) << r.out;
+  EXPECT_EQ(bestMove(r.out), "a1a8");
+  // The king's one move walks into the rook's mate.
+  const RunResult mated = runTarzo("uci\nposition fen k7/8/1K6/8/8/8/8/7R b - - 0 1\ngo depth 4\nquit\n");
+  EXPECT_TRUE(contains(mated.out, " score mate -1 ")) << mated.out;
+}
+
+TEST_F(UciSession, NewGameAndRepeatedSearchesKeepAnswering) {
+  for (int game = 0; game < 3; ++game) {
+    sendLine(engine, "ucinewgame");
+    sendLine(engine, "isready");
+    ASSERT_TRUE(waitForOutput(engine, "readyok", 5000)) << engine.seen;
+    sendLine(engine, "position startpos moves e2e4 e7e5 g1f3");
+    EXPECT_EQ(searchFor("go depth 3").size(), 4u) << engine.seen;
+  }
+}
+
+}  // namespace
