@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "book/book.h"
 #include "makeunmake/makeunmake.h"
 #include "moves/moves.h"
 #include "search/search.h"
+
+char gameEndAnnouncement[REPLY_SIZE] = "";
 
 namespace {
 
@@ -178,7 +181,19 @@ SearchLimits gameSearchLimits() {
 
 namespace {
 
-// The engine searches for sideToMove and, unless analysing, plays the move found; false when no move is played.
+// A position where the side to move could take the king is never searched nor played on: the reply
+// names the word that asked for it in the protocol's form, the refusal of a move or an error.
+bool refuseUnplayablePosition(const char* word, bool isMove, char* reply) {
+  if (positionIsPlayable(thePosition, sideToMove)) return false;
+  std::snprintf(reply, REPLY_SIZE, isMove ? "Illegal move (illegal position): %s" : "Error (illegal position): %s",
+                word);
+  journalPrintf(journal, "Position injouable.");
+  engineToMove = 0;
+  return true;
+}
+
+// The engine searches for sideToMove and, unless analysing, plays the move found; false when no move is
+// played. A move that ends the game leaves its result in gameEndAnnouncement. The position must be playable.
 bool playEngineMove(char* reply) {
   // The search line is stacked on the game in the history, which must leave it room.
   if (thePosition.moveCount >= MAX_GAME_MOVES) {
@@ -205,18 +220,20 @@ bool playEngineMove(char* reply) {
     journalPrintf(journal, "\n\nTransposition hits: %d, collisions: %d\n", ttHits, ttCollisions);
     journalPrintf(journal, "Refutation: %d\n", refutationCount);
     moveToText(best, reply);
+    if (!gameIsOver(gameEndAnnouncement)) gameEndAnnouncement[0] = 0;
   }
   return true;
 }
 
 // Starts the analysis again after a command read during it, so that the interface never finds the
 // engine idle; the command's own answer is written first. False when there is nothing to analyse.
-bool resumeAnalysis(char* reply) {
+bool resumeAnalysis(const char* word, char* reply) {
   if (reply[0] != 0) {
     journalText(journal, reply);
     std::printf("%s\n", reply);
     reply[0] = 0;
   }
+  if (refuseUnplayablePosition(word, false, reply)) return false;
   // A finished game was announced when it ended; asking again must not repeat the result.
   char ending[REPLY_SIZE];
   if (gameIsOver(ending)) return false;
@@ -246,17 +263,22 @@ bool processInput(const char* word, char* reply) {
   if (editMode) {
     editBoard(thePosition, word, reply);
     journalPrintf(journal, "Command: %s", word);
+    // A position set up starts play afresh, also after a finished game.
+    if (!editMode) engineToMove = 0;
     // Leaving the editor while analysing (protocol 2) analyses the position set up.
-    if (!editMode && protocolVersion >= 2 && analyzeMode && std::strcmp(word, ".") == 0) return resumeAnalysis(reply);
+    if (!editMode && protocolVersion >= 2 && analyzeMode && std::strcmp(word, ".") == 0) return resumeAnalysis(word, reply);
     return false;
   }
   if (interpretCommand(word, reply)) {
     journalPrintf(journal, "Command: %s", word);
-    if (commandResumesAnalysis(word)) return resumeAnalysis(reply);
+    if (commandResumesAnalysis(word)) return resumeAnalysis(word, reply);
     return false;
   }
   // With the engine to move (after go, undo or analyze) the word is not read as a move.
-  if ((!engineToMove || forceMode) && !playOpponentMove(word, reply)) return false;
+  const bool opponentMoves = !engineToMove || forceMode;
+  // Checked before any move is tried: a king taken on trial would not come back.
+  if (refuseUnplayablePosition(word, opponentMoves, reply)) return false;
+  if (opponentMoves && !playOpponentMove(word, reply)) return false;
   if (gameIsOver(reply)) return false;
   if (forceMode && !analyzeMode) {
     // Recorded only: the move is echoed, no reply move follows.

@@ -158,15 +158,18 @@ bool commandGo(char*) {
   return false;
 }
 
+// Setting the side to move starts play afresh with the opponent to move, also after a finished game.
 bool commandWhite(char*) {
   journalPrintf(journal, "Les blancs jouent.");
   sideToMove = White;
+  engineToMove = 0;
   return true;
 }
 
 bool commandBlack(char*) {
   journalPrintf(journal, "Les noirs jouent.");
   sideToMove = Black;
+  engineToMove = 0;
   return true;
 }
 

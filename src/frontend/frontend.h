@@ -75,6 +75,9 @@ extern SearchSummary lastSearch;
 
 // Game driver
 bool processInput(const char* word, char* reply);
+// The result of a game the engine's move just ended (mate, stalemate, a draw by rule), else empty;
+// the main loop writes it after the move line.
+extern char gameEndAnnouncement[];
 // The limits of a game search, asked for now: the clocks, "level", "st", "sd" and the analysis flag;
 // the thirtieth-of-the-clock rule in a first-protocol session, the time manager after "protover 2".
 struct SearchLimits;

@@ -152,6 +152,11 @@ int runEngine(int argc, char** argv) {
       journalText(journal, word);
       journalText(journal, reply);
       sendMove(reply);
+      if (gameEndAnnouncement[0] != 0) {
+        journalText(journal, gameEndAnnouncement);
+        std::printf("%s\n", gameEndAnnouncement);
+        gameEndAnnouncement[0] = 0;
+      }
     }
     if (std::strcmp(word, "quit") == 0) break;
   }

@@ -100,9 +100,17 @@ TEST_F(GameDriverTest, KingCaptureIsNeverPlayed) {
   setupPosition(thePosition);
   frontend_test::clearJournal();
   EXPECT_FALSE(input("e1e8"));
-  EXPECT_STREQ(reply, "Illegal move: e1e8");
-  EXPECT_EQ(readJournal(), "Pas genere.\n");
+  EXPECT_STREQ(reply, "Illegal move (illegal position): e1e8");
+  EXPECT_EQ(readJournal(), "Position injouable.\n");
   EXPECT_EQ(thePosition.board[4], -King);
+  // Nor is any other move, nor a search.
+  EXPECT_FALSE(input("f1g2"));
+  EXPECT_STREQ(reply, "Illegal move (illegal position): f1g2");
+  EXPECT_FALSE(input("go"));
+  EXPECT_STREQ(reply, "Error (illegal position): go");
+  EXPECT_EQ(engineToMove, 0);
+  EXPECT_EQ(thePosition.board[4], -King);
+  EXPECT_EQ(thePosition.moveCount, 0);
 }
 
 TEST_F(GameDriverTest, FullHistoryRefusesFurtherMoves) {

@@ -226,6 +226,37 @@ TEST_F(ThinkingTest, ProtocolWithoutPostWritesNothing) {
   EXPECT_EQ(thePosition.pvTable[1].entries[1].score, 35);
 }
 
+TEST_F(ThinkingTest, StaleTailOfTheLineIsNotShown) {
+  // A table answer wrote no line below it: what the row held before is no continuation of this one.
+  struct Case {
+    Move third;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {encodeMove(0, 0, Rook), "e2e4 e7e5 "},        // a8a8, no move at all
+      {encodeMove(51, 35, Pawn), "e2e4 e7e5 d2d4 "},  // a real reply
+      {encodeMove(11, 27, Pawn), "e2e4 e7e5 "},       // a Black move where White is to move
+      {encodeMove(57, 42, Knight), "e2e4 e7e5 b1c3 "},
+  };
+  for (const Case& c : cases) {
+    thePosition.pvTable[1].entries[3] = ScoredMove{c.third, 0};
+    frontend_test::clearJournal();
+    const std::string out = think();
+    SCOPED_TRACE(out);
+    EXPECT_EQ(out.substr(out.find("0.35 ") + 5), std::string(c.shown) + "\n");
+    const std::string journal = readJournal();
+    EXPECT_EQ(journal.substr(journal.find("0.35 ") + 5), std::string(c.shown) + "\n");
+    xboardMode = 1;
+    const std::string protocolLine = think();
+    EXPECT_EQ(protocolLine.substr(protocolLine.find("1234 ") + 5), std::string(c.shown) + "\n");
+    xboardMode = 0;
+  }
+  // The walk leaves the position and the search's per-ply state as they were.
+  EXPECT_EQ(thePosition.moveCount, 0);
+  const char* why = "";
+  EXPECT_TRUE(positionIsConsistent(thePosition, &why)) << why;
+}
+
 TEST_F(ThinkingTest, NegativeScoreInPawns) {
   thePosition.lineMoves[2].score = -1250;
   const std::string out = think();
