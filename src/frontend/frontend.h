@@ -49,6 +49,9 @@ void journalText(TJournal& j, const char* text);
 
 // Program entry and main loop
 int runEngine(int argc, char** argv);
+// One word as the main loop takes it: the driver, the journal, the reply or the move line and the
+// result it may bring; false after "quit".
+bool handleWord(const char* word);
 void handleInterrupt(int signalNumber);
 bool readWord(char* word);
 class TTableTrans;

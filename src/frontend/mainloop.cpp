@@ -100,6 +100,27 @@ bool readWord(char* word) {
   return readInputWord(word, WORD_SIZE);
 }
 
+bool handleWord(const char* word) {
+  char reply[REPLY_SIZE];
+  reply[0] = 0;
+  const bool played = processInput(word, reply);
+  journalTurn();
+  if (!played) {
+    journalText(journal, reply);
+    std::printf("%s\n", reply);
+  } else if (!analyzeMode) {
+    journalText(journal, word);
+    journalText(journal, reply);
+    sendMove(reply);
+    if (gameEndAnnouncement[0] != 0) {
+      journalText(journal, gameEndAnnouncement);
+      std::printf("%s\n", gameEndAnnouncement);
+      gameEndAnnouncement[0] = 0;
+    }
+  }
+  return std::strcmp(word, "quit") != 0;
+}
+
 int runEngine(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   installSignalHandlers();
@@ -132,7 +153,6 @@ int runEngine(int argc, char** argv) {
   printBanner();
   announceTableSize(*transTable);
 
-  char reply[REPLY_SIZE];
   for (;;) {
     abortSearch = 0;
     if (firstWordRead) {
@@ -142,23 +162,7 @@ int runEngine(int argc, char** argv) {
       // The end of input ends the game like "quit", without processing anything more.
       break;
     }
-    reply[0] = 0;
-    const bool played = processInput(word, reply);
-    journalTurn();
-    if (!played) {
-      journalText(journal, reply);
-      std::printf("%s\n", reply);
-    } else if (!analyzeMode) {
-      journalText(journal, word);
-      journalText(journal, reply);
-      sendMove(reply);
-      if (gameEndAnnouncement[0] != 0) {
-        journalText(journal, gameEndAnnouncement);
-        std::printf("%s\n", gameEndAnnouncement);
-        gameEndAnnouncement[0] = 0;
-      }
-    }
-    if (std::strcmp(word, "quit") == 0) break;
+    if (!handleWord(word)) break;
   }
 
   delete transTable;

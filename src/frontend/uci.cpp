@@ -482,6 +482,7 @@ bool uciInputStopsSearch() {
 
 void runUciSession() {
   uciMode = true;
+  quitRequested = false;
   journalPrintf(journal, "UCI: uci");
   sendIdentity();
   while (!quitRequested) {
