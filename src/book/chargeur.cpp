@@ -192,7 +192,7 @@ bool readBookKeys() {
 void loadBook() {
   std::FILE* file = std::fopen(BookFileName, "rb");
   if (file == nullptr) {
-    std::fputs("Could not open book file.", stderr);
+    std::fputs("Could not open book file.\n", stderr);
     return;
   }
   std::fseek(file, 0, SEEK_END);
