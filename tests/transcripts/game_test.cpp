@@ -37,13 +37,6 @@ int countOf(const std::string& text, const std::string& part) {
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// The board picture journalled by "quit": the eight lines before "Command: quit".
-std::string quitPicture(const std::string& journal) {
-  const std::size_t end = journal.rfind("\nCommand: quit\n");
-  if (end == std::string::npos || end < 8 * 17) return "";
-  return journal.substr(end - 8 * 17, 8 * 17);
-}
-
 // Number of squares whose field differs from the initial picture.
 int changedSquares(const std::string& picture) {
   if (picture.size() != InitialPicture.size()) return -1;

@@ -38,13 +38,6 @@ Answer nextAnswer(EngineProcess& engine, std::string& text) {
   }
 }
 
-// The board picture that "quit" journals: the eight lines before "Command: quit".
-std::string quitPicture(const std::string& journal) {
-  const std::size_t end = journal.rfind("\nCommand: quit\n");
-  if (end == std::string::npos || end < 8 * 17) return "";
-  return journal.substr(end - 8 * 17, 8 * 17);
-}
-
 TEST(SelfPlay, TwoEnginesPlayAGameWithoutRefusalOrStall) {
   const std::string dirs[2] = {makeTempDir(), makeTempDir()};
   ASSERT_FALSE(dirs[0].empty());
