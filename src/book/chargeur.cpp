@@ -140,7 +140,7 @@ bool isMoveStart(int c) { return c != 0 && c != EOF && std::strchr(MoveStartChar
 void takeBackLine(Position& pos, int plies) {
   for (int i = pos.moveCount - 1; i >= 0; --i) {
     const Move move = pos.moveHistory[i].move;
-    unmakeMove(pos, plies, move, pos.board[moveTo(move)] > 0 ? White : Black);
+    unmakeMove(pos, plies, move, moverOf(pos, move));
   }
 }
 

@@ -59,7 +59,7 @@ bool commandUndo(char* reply) {
     std::snprintf(reply, REPLY_SIZE, "Error (no move to undo): undo");
     return true;
   }
-  takeBackMove(thePosition);
+  takeBackMove(thePosition, sideToMove);
   engineToMove = 1;
   forceMode = 0;
   return false;
@@ -360,8 +360,8 @@ bool commandRemove(char* reply) {
     std::snprintf(reply, REPLY_SIZE, "Error (no move to undo): remove");
     return true;
   }
-  takeBackMove(thePosition);
-  takeBackMove(thePosition);
+  takeBackMove(thePosition, sideToMove);
+  takeBackMove(thePosition, sideToMove);
   return true;
 }
 

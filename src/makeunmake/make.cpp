@@ -134,8 +134,11 @@ void makeMove(Position& pos, int ply, const ScoredMove& scored, std::uint8_t sid
 }
 
 void makeGameMove(Position& pos, const ScoredMove& move, std::uint8_t side) {
+  pos.gameRecords[pos.moveCount] =
+      GameRecord{pos.hashKey, pos.fiftyCount, pos.epSquareWhite[1], pos.epSquareBlack[1], side};
   makeMove(pos, 1, move, side);
   pos.castleLost[1] = pos.castleLost[2];
-  pos.epSquareWhite[1] = pos.epSquareWhite[2];
-  pos.epSquareBlack[1] = pos.epSquareBlack[2];
+  // Only the mover's double step opens a capture en passant; the other side's entry at ply 2 is stale.
+  epSquaresOf(pos, side)[1] = epSquaresOf(pos, side)[2];
+  epSquaresOf(pos, side ^ 1)[1] = NO_SQUARE;
 }

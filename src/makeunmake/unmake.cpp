@@ -1,7 +1,6 @@
 // Unmake move and take-back: exact reversal of a made move.
 #include "makeunmake/makeunmake.h"
 
-#include "frontend/frontend.h"
 #include "makeunmake/occupancy.h"
 
 namespace {
@@ -88,10 +87,17 @@ void unmakeMove(Position& pos, int ply, Move move, std::uint8_t side) {
   else unmakeMoveAs<0>(pos, ply, move);
 }
 
-bool takeBackMove(Position& pos) {
+bool takeBackMove(Position& pos, std::uint8_t& mover) {
   if (pos.moveCount <= 0) return false;  // nothing to undo: never read before the history's start
-  sideToMove = sideToMove ? 0 : 1;
-  unmakeMove(pos, 1, pos.moveHistory[pos.moveCount - 1].move, sideToMove);
+  const Move move = pos.moveHistory[pos.moveCount - 1].move;
+  // The side to move may have been set by hand since: the man on the destination tells who moved.
+  mover = moverOf(pos, move);
+  unmakeMove(pos, 1, move, mover);
+  const GameRecord& before = pos.gameRecords[pos.moveCount];
   pos.castleLost[1] = static_cast<std::uint8_t>(pos.castleHistory[pos.moveCount] & 0xFF);
+  // The search's per-ply copy of the clock may have been overwritten by later moves tried at ply 1.
+  pos.fiftyCount = before.fiftyCount;
+  pos.epSquareWhite[1] = before.epSquareWhite;
+  pos.epSquareBlack[1] = before.epSquareBlack;
   return true;
 }

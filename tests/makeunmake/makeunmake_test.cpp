@@ -1,10 +1,10 @@
 // Tests of make and unmake: the effects of each kind of move, exact reversal over whole move trees, and take-back.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "frontend/frontend.h"
 #include "makeunmake/makeunmake.h"
 #include "moves/moves_fixture.h"
 
@@ -64,7 +64,6 @@ class MakeUnmakeTest : public ::testing::Test {
   void TearDown() override {
     resetPosition(thePosition);
     setupPosition(thePosition);
-    sideToMove = White;
   }
 
   // Makes the generated move with this text at ply 1; the test fails if it is not generated.
@@ -236,18 +235,17 @@ TEST_F(MakeUnmakeTest, EveryMoveOfTwoPliesBelowEachDataPositionIsUndoneExactly) 
 
 TEST_F(MakeUnmakeTest, GameMoveCopiesItsStateDownAndTakeBackRestoresIt) {
   setFen("r3k2r/8/8/8/8/8/4P3/R3K2R w KQkq - 5 9");
-  sideToMove = White;
   const Snapshot start = takeSnapshot(thePosition);
   MoveList& list = thePosition.moveLists[1];
   generateAll(thePosition, 1, White, list);
   const ScoredMove kingStep{*moves_test::findMove(list, "e1f1"), 0};
   makeGameMove(thePosition, kingStep, White);
-  sideToMove = Black;
   EXPECT_EQ(thePosition.castleLost[1], WhiteShortLost | WhiteLongLost);
   EXPECT_EQ(thePosition.fiftyCount, 6);
 
-  EXPECT_TRUE(takeBackMove(thePosition));
-  EXPECT_EQ(sideToMove, White);
+  std::uint8_t mover = Black;
+  EXPECT_TRUE(takeBackMove(thePosition, mover));
+  EXPECT_EQ(mover, White);
   EXPECT_EQ(thePosition.castleLost[1], 0);
   EXPECT_TRUE(sameSnapshot(start, takeSnapshot(thePosition)));
 
@@ -256,18 +254,90 @@ TEST_F(MakeUnmakeTest, GameMoveCopiesItsStateDownAndTakeBackRestoresIt) {
   makeGameMove(thePosition, push, White);
   EXPECT_EQ(thePosition.epSquareWhite[1], 44);
   EXPECT_EQ(thePosition.fiftyCount, 0);
-  sideToMove = Black;
-  EXPECT_TRUE(takeBackMove(thePosition));
+  EXPECT_TRUE(takeBackMove(thePosition, mover));
   EXPECT_TRUE(sameSnapshot(start, takeSnapshot(thePosition)));
+}
+
+// The game state that take-back restores, with the entries of ply 1 that only the game level owns.
+struct GameState {
+  Snapshot board;
+  std::int32_t epSquareWhite, epSquareBlack;
+  std::uint8_t castleLost;
+};
+
+GameState takeGameState() {
+  return GameState{takeSnapshot(thePosition), thePosition.epSquareWhite[1], thePosition.epSquareBlack[1],
+                   thePosition.castleLost[1]};
+}
+
+void expectSameGameState(const GameState& a, const GameState& b, const std::string& context) {
+  EXPECT_TRUE(sameSnapshot(a.board, b.board)) << context;
+  EXPECT_EQ(a.board.fiftyCount, b.board.fiftyCount) << context;
+  EXPECT_EQ(a.epSquareWhite, b.epSquareWhite) << context;
+  EXPECT_EQ(a.epSquareBlack, b.epSquareBlack) << context;
+  EXPECT_EQ(a.castleLost, b.castleLost) << context;
+}
+
+TEST_F(MakeUnmakeTest, EveryTakeBackRestoresItsGameMoveExactly) {
+  // Double steps, a capture en passant, castling and quiet moves under a running clock. After each move
+  // the legal filter runs at ply 1, as the game driver's end-of-game test does, overwriting the
+  // search's per-ply copies of the clock and the en-passant squares.
+  struct Step {
+    const char* move;
+    std::uint8_t side;
+  };
+  const Step line[] = {{"e2e4", White}, {"a7a6", Black}, {"e4e5", White}, {"d7d5", Black}, {"e5d6", White},
+                       {"g8f6", Black}, {"g1f3", White}, {"f6g8", Black}, {"f1e2", White}, {"f7f5", Black},
+                       {"e1g1", White}, {"f5f4", Black}, {"g2g4", White}};
+  setFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  std::vector<GameState> before;
+  MoveList& list = thePosition.moveLists[1];
+  for (const Step& step : line) {
+    before.push_back(takeGameState());
+    generateAll(thePosition, 1, step.side, list);
+    const Move* m = moves_test::findMove(list, step.move);
+    ASSERT_NE(m, nullptr) << step.move;
+    makeGameMove(thePosition, ScoredMove{*m, 0}, step.side);
+    generateAll(thePosition, 1, step.side ^ 1, list);
+    filterLegalMoves(list, thePosition, 1, step.side ^ 1);
+  }
+  // The last double step may be taken en passant; the one before it (f7f5) no longer can.
+  EXPECT_EQ(thePosition.epSquareWhite[1], 46);
+  EXPECT_EQ(thePosition.epSquareBlack[1], NO_SQUARE);
+  for (int i = static_cast<int>(before.size()) - 1; i >= 0; --i) {
+    std::uint8_t mover = 2;
+    ASSERT_TRUE(takeBackMove(thePosition, mover));
+    EXPECT_EQ(mover, line[i].side) << line[i].move;
+    expectSameGameState(before[static_cast<std::size_t>(i)], takeGameState(), std::string("before ") + line[i].move);
+  }
+}
+
+TEST_F(MakeUnmakeTest, TakeBackFindsTheMoverWhateverSideWasSetSince) {
+  // Two White moves in a row, as after "white" in force mode.
+  setFen("4k3/8/8/8/8/8/3PP3/4K3 w - - 0 1");
+  const GameState start = takeGameState();
+  MoveList& list = thePosition.moveLists[1];
+  for (const char* text : {"e2e4", "d2d4"}) {
+    generateAll(thePosition, 1, White, list);
+    makeGameMove(thePosition, ScoredMove{*moves_test::findMove(list, text), 0}, White);
+  }
+  std::uint8_t mover = Black;
+  ASSERT_TRUE(takeBackMove(thePosition, mover));
+  EXPECT_EQ(mover, White);
+  mover = Black;
+  ASSERT_TRUE(takeBackMove(thePosition, mover));
+  EXPECT_EQ(mover, White);
+  expectSameGameState(start, takeGameState(), "both taken back");
+  expectConsistent("both taken back");
 }
 
 TEST_F(MakeUnmakeTest, TakeBackWithNoHistoryChangesNothing) {
   resetPosition(thePosition);
   setupPosition(thePosition);
-  sideToMove = Black;
   const Snapshot start = takeSnapshot(thePosition);
-  EXPECT_FALSE(takeBackMove(thePosition));
-  EXPECT_EQ(sideToMove, Black);
+  std::uint8_t mover = Black;
+  EXPECT_FALSE(takeBackMove(thePosition, mover));
+  EXPECT_EQ(mover, Black);
   EXPECT_TRUE(sameSnapshot(start, takeSnapshot(thePosition)));
 }
 

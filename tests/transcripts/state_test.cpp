@@ -1,0 +1,88 @@
+// Sound state under every input, end to end: take-back, draw claims, stored mates, underpromotion, book builds, bounded reads.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "transcript_util.h"
+
+namespace {
+
+const std::string Handshake = "xboard\nprotover 2\n";
+const std::string InitialPlacement = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The picture with a coordinate move carried out on it (no castling, capture en passant or promotion).
+std::string withMove(std::string picture, const std::string& move) {
+  const auto field = [](const std::string& square) {
+    return static_cast<std::size_t>('8' - square[1]) * PictureLineSize + 2 * static_cast<std::size_t>(square[0] - 'a');
+  };
+  const std::size_t from = field(move.substr(0, 2));
+  const std::size_t to = field(move.substr(2, 2));
+  picture.replace(to, 2, picture.substr(from, 2));
+  picture.replace(from, 2, "+0");
+  return picture;
+}
+
+std::string withMoves(const std::string& placement, std::initializer_list<const char*> moves) {
+  std::string picture = placementPicture(placement);
+  for (const char* move : moves) picture = withMove(picture, move);
+  return picture;
+}
+
+// The move of the first "move ..." line of the output, or "" when there is none.
+std::string engineMove(const std::string& out) {
+  const std::size_t at = out.find("\nmove ");
+  if (at == std::string::npos) return "";
+  return out.substr(at + 6, out.find('\n', at + 6) - at - 6);
+}
+
+TEST(TakeBack, UndoAfterASideSwitchTakesBackTheMoveOfItsMover) {
+  // e2e4 is White's move whatever "white" said since; White is to move again and the engine plays for it.
+  const RunResult r = runTarzo(Handshake + "new\nforce\ne2e4\nwhite\nsd 3\nundo\nforce\nquit\n");
+  ASSERT_FALSE(r.timedOut);
+  const std::string move = engineMove(r.out);
+  ASSERT_EQ(move.size(), 4u) << r.out;
+  EXPECT_TRUE(move[1] == '1' || move[1] == '2') << move;
+  EXPECT_EQ(quitPicture(r.journal), withMove(placementPicture(InitialPlacement), move)) << r.journal;
+}
+
+TEST(TakeBack, RemoveAfterASideSwitchRestoresTheStartingPosition) {
+  const RunResult r = runTarzo(Handshake + "new\nforce\ne2e4\nwhite\nd2d4\nremove\ne2e4\nquit\n");
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_FALSE(contains(r.out, "Illegal")) << r.out;
+  EXPECT_EQ(quitPicture(r.journal), withMoves(InitialPlacement, {"e2e4"})) << r.journal;
+}
+
+TEST(TakeBack, RemoveForgetsTheDoubleStepOfTheMovesTakenBack) {
+  // After the remove, f7f5 is gone: e5f6 is no capture en passant.
+  const RunResult r = runTarzo(Handshake + "new\nforce\ne2e4\na7a6\ne4e5\na6a5\nh2h3\nf7f5\nremove\ne5f6\nquit\n");
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_TRUE(contains(r.out, "\nIllegal move: e5f6\n")) << r.out;
+  EXPECT_EQ(quitPicture(r.journal), withMoves(InitialPlacement, {"e2e4", "a7a6", "e4e5", "a6a5"})) << r.journal;
+}
+
+TEST(TakeBack, EngineNeverTakesEnPassantAfterAPawnThatWasTakenBack) {
+  // d2d4 is removed with the move before it; Black's c4 pawn has nothing to take on d3.
+  const RunResult r = runTarzo(Handshake +
+                               "new\nforce\na2a4\nb7b5\nc2c4\nb5c4\nb1c3\nd7d5\nd2d4\nremove\nc4d3\nsd 4\ngo\nquit\n");
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_TRUE(contains(r.out, "\nIllegal move: c4d3\n")) << r.out;
+  const std::string move = engineMove(r.out);
+  ASSERT_EQ(move.size(), 4u) << r.out;
+  EXPECT_NE(move, "c4d3");
+  const std::string beforeReply = withMoves(InitialPlacement, {"a2a4", "b7b5", "c2c4", "b5c4", "b1c3"});
+  EXPECT_EQ(quitPicture(r.journal), withMove(beforeReply, move)) << r.journal;
+}
+
+TEST(TakeBack, RemoveRestoresTheFiftyMoveCountOfEachMove) {
+  // From 96 half-moves: after the remove the count is 96 again, so the claim comes at the fourth move after it.
+  const std::string start = Handshake + "setboard 4k1n1/8/8/8/8/8/8/4K1N1 w - - 96 80\nforce\ng1f3\ng8f6\nremove\n";
+  const RunResult early = runTarzo(start + "g1f3\ng8f6\nf3g1\nquit\n");
+  ASSERT_FALSE(early.timedOut);
+  EXPECT_FALSE(contains(early.out, "1/2-1/2")) << early.out;
+  const RunResult claimed = runTarzo(start + "g1f3\ng8f6\nf3g1\nf6g8\nquit\n");
+  EXPECT_TRUE(contains(claimed.out, "\nf6g8\n1/2-1/2\n")) << claimed.out;
+}
+
+}  // namespace
