@@ -85,4 +85,20 @@ TEST(TakeBack, RemoveRestoresTheFiftyMoveCountOfEachMove) {
   EXPECT_TRUE(contains(claimed.out, "\nf6g8\n1/2-1/2\n")) << claimed.out;
 }
 
+TEST(DrawClaim, SameMenWithTheOtherSideToMoveAreNoRepetition) {
+  const RunResult r = runTarzo(Handshake + "setboard 4k3/8/8/8/8/8/8/R3K3 w - - 0 1\nforce\n"
+                               "a1a2\ne8d8\na2a1\nd8e8\na1a2\ne8d8\na2a3\nd8e8\na3a1\ne8d8\na1a2\nquit\n");
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_TRUE(contains(r.out, "\na1a2\n\n\n")) << r.out;  // the last move echoed, and no claim after it
+  EXPECT_FALSE(contains(r.out, "1/2-1/2")) << r.out;
+}
+
+TEST(DrawClaim, ThirdOccurrenceOfThePositionSetUpIsClaimed) {
+  const RunResult r = runTarzo(Handshake + "setboard 4k3/8/8/8/8/8/8/R3K3 w - - 0 1\nforce\n"
+                               "a1a2\ne8d8\na2a1\nd8e8\na1a2\ne8d8\na2a1\nd8e8\nquit\n");
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_TRUE(contains(r.out, "\nd8e8\n1/2-1/2\n")) << r.out;
+  EXPECT_EQ(r.out.find("1/2-1/2"), r.out.rfind("1/2-1/2")) << r.out;
+}
+
 }  // namespace
