@@ -30,11 +30,26 @@ std::string withMoves(const std::string& placement, std::initializer_list<const 
   return picture;
 }
 
-// The move of the first "move ..." line of the output, or "" when there is none.
+// The first whole line of the output that starts with "move ", without its newline; "" when none has ended.
+std::string firstMoveLine(const std::string& out) {
+  const std::string text = "\n" + out;
+  const std::size_t at = text.find("\nmove ");
+  const std::size_t end = at == std::string::npos ? at : text.find('\n', at + 1);
+  return end == std::string::npos ? "" : text.substr(at + 1, end - at - 1);
+}
+
+// The move of the engine's first move line.
 std::string engineMove(const std::string& out) {
-  const std::size_t at = out.find("\nmove ");
-  if (at == std::string::npos) return "";
-  return out.substr(at + 6, out.find('\n', at + 6) - at - 6);
+  const std::string line = firstMoveLine(out);
+  return line.empty() ? "" : line.substr(5);
+}
+
+// Reads the output until a whole move line has come and answers it, or "" at the deadline.
+std::string awaitMoveLine(EngineProcess& engine, int timeoutMs) {
+  const long long deadline = transcript_detail::nowMs() + timeoutMs;
+  while (firstMoveLine(engine.seen).empty() && transcript_detail::readMore(engine, deadline)) {
+  }
+  return firstMoveLine(engine.seen);
 }
 
 TEST(TakeBack, UndoAfterASideSwitchTakesBackTheMoveOfItsMover) {
@@ -99,6 +114,23 @@ TEST(DrawClaim, ThirdOccurrenceOfThePositionSetUpIsClaimed) {
   ASSERT_FALSE(r.timedOut);
   EXPECT_TRUE(contains(r.out, "\nd8e8\n1/2-1/2\n")) << r.out;
   EXPECT_EQ(r.out.find("1/2-1/2"), r.out.rfind("1/2-1/2")) << r.out;
+}
+
+TEST(StoredMate, MateFoundByAnAnalysisIsPlayedWithTheMatingMove) {
+  const std::string dir = makeTempDir();
+  ASSERT_FALSE(dir.empty());
+  EngineProcess engine;
+  ASSERT_TRUE(startEngine(engine, {}, dir));
+  for (const char* line : {"xboard", "protover 2", "setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "analyze"}) {
+    sendLine(engine, line);
+  }
+  ASSERT_TRUE(waitForOutput(engine, "stat01:", 10000)) << engine.seen;
+  usleep(2000000);  // the analysis fills the table with mates of every length
+  for (const char* line : {"exit", "sd 6", "go"}) sendLine(engine, line);
+  EXPECT_EQ(awaitMoveLine(engine, 20000), "move a1a8") << engine.seen;
+  sendLine(engine, "quit");
+  EXPECT_EQ(stopEngine(engine), 0);
+  removeDir(dir);
 }
 
 }  // namespace
