@@ -144,24 +144,6 @@ void takeBackLine(Position& pos, int plies) {
   }
 }
 
-// The parser's coordinate form checks only the squares' owners; a book line may hold legal moves
-// only, so the move played is the generated legal move with the same squares.
-bool findLegalMove(Position& pos, int ply, std::uint8_t side, const ScoredMove& parsed, ScoredMove& legal) {
-  static MoveList candidates;
-  candidates.count = 0;
-  generateCaptures(pos, ply, side, candidates);
-  generateQuietMoves(pos, ply, side, candidates);
-  filterLegalMoves(candidates, pos, ply, side);
-  for (int i = 0; i < candidates.count; ++i) {
-    const Move move = candidates.entries[i].move;
-    if (moveFrom(move) == moveFrom(parsed.move) && moveTo(move) == moveTo(parsed.move)) {
-      legal = candidates.entries[i];
-      return true;
-    }
-  }
-  return false;
-}
-
 int countKings(const Position& pos, int code) {
   int kings = 0;
   for (int sq = 0; sq < 64; ++sq) kings += pos.board[sq] == code;
@@ -356,7 +338,9 @@ void createBook(const char* path) {
       }
       ScoredMove parsed{0, 0};
       ScoredMove move{0, 0};
-      if (!parseAlgebraicMove(pos, word, plies, side, parsed) || !findLegalMove(pos, plies, side, parsed, move)) {
+      // The parser's coordinate form checks only the squares' owners; a book line may hold legal moves only.
+      if (!parseAlgebraicMove(pos, word, plies, side, parsed) ||
+          findLegalMove(pos, plies, side, parsed.move, move) != MoveLookup::Legal) {
         std::fprintf(stderr, "Line: %d, Illegal move: %s\n", wordLine, word);
         skipping = true;
         continue;

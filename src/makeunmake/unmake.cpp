@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr int PromotionGain = 900 - 100;  // a queen replaced a pawn
-
 // The mover is fixed at compile time: the colour selections below fold away.
 template <std::uint8_t MoverIsWhite>
 void unmakeMoveAs(Position& pos, int ply, Move move) {
@@ -38,15 +36,15 @@ void unmakeMoveAs(Position& pos, int ply, Move move) {
   pos.manSets[movedSet] = (pos.manSets[movedSet] & ~toMask) | fromMask;
   pos.board[from] = static_cast<std::int8_t>(sign * piece);
   if (piece == Pawn) {
-    if (movePromotion(move) == Queen) {
-      constexpr int queenSet = WhiteQueens + us;
-      pos.manSets[queenSet] &= ~toMask;
-      key ^= ZobristKeys[queenSet][to] ^ ZobristKeys[movedSet][to];
+    if (const int promoted = movePromotion(move)) {
+      const int promotedSet = 2 * (promoted - 1) + us;
+      pos.manSets[promotedSet] &= ~toMask;
+      key ^= ZobristKeys[promotedSet][to] ^ ZobristKeys[movedSet][to];
       std::int8_t* counts = countOf(pos, white);
-      counts[Queen]--;
+      counts[promoted]--;
       counts[0]--;
       counts[Pawn]++;
-      materialOf(pos, white) -= PromotionGain;
+      materialOf(pos, white) -= PieceValue[promoted] - PieceValue[Pawn];
     }
   } else if (piece == King) {
     kingSquareOf(pos, white) = from;

@@ -26,6 +26,12 @@ int isStoredMoveValid(const Position& pos, int ply, std::uint8_t side, Move move
 // Legal filter: keeps, in order, the moves that do not leave the mover's king attacked.
 void filterLegalMoves(MoveList& list, Position& pos, int ply, std::uint8_t side);
 
+// Move look-up for moves given as text: the generated move of side with the squares of wanted, its
+// promotion (generated as a queen) made the kind wanted names, a queen when it names none. A move that
+// would take a king, or that names a kind but does not promote, is no such move.
+enum class MoveLookup { Legal, NoSuchMove, LeavesKingAttacked };
+MoveLookup findLegalMove(Position& pos, int ply, std::uint8_t side, Move wanted, ScoredMove& found);
+
 // Perft: legal leaves depth plies below the position (make, skip when the mover's king is attacked, unmake).
 // Uses the move lists of plies ply .. ply + depth - 1, so ply + depth must stay within MAX_PLY.
 std::uint64_t countLeafNodes(Position& pos, int ply, int depth, std::uint8_t side);

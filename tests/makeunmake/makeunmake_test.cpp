@@ -156,21 +156,51 @@ TEST_F(MakeUnmakeTest, EnPassantRemovesThePawnBehindTheTarget) {
   EXPECT_TRUE(sameSnapshot(before, takeSnapshot(thePosition)));
 }
 
-TEST_F(MakeUnmakeTest, PromotionWithCaptureChangesCountsAndKeyLikeASetup) {
-  setFen("1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1");
-  const Snapshot before = takeSnapshot(thePosition);
-  const ScoredMove m = play("a7b8", White);
-  EXPECT_EQ(movePromotion(m.move), Queen);
-  EXPECT_EQ(thePosition.board[1], Queen);
-  EXPECT_EQ(thePosition.whiteCount[Pawn], 0);
-  EXPECT_EQ(thePosition.whiteCount[Queen], 1);
-  EXPECT_EQ(thePosition.whiteCount[0], 1);
-  EXPECT_EQ(thePosition.whiteCount[6], 1);
-  EXPECT_EQ(thePosition.whiteMaterial, 900);
-  EXPECT_EQ(thePosition.blackMaterial, 0);
-  expectConsistent("a7xb8=Q");  // the check recomputes the key from the board
-  unmakeMove(thePosition, 1, m.move, White);
-  EXPECT_TRUE(sameSnapshot(before, takeSnapshot(thePosition)));
+TEST_F(MakeUnmakeTest, PromotionToEachPieceChangesCountsAndKeyLikeASetup) {
+  // The generators promote to queens; the other kinds come from an opponent's move word.
+  struct PromotionCase {
+    const char* fen;
+    const char* move;
+    std::uint8_t side;
+    int captured;
+  };
+  const PromotionCase cases[] = {
+      {"1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7b8", White, Rook},
+      {"1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8", White, NoKind},
+      {"4k3/8/8/8/8/8/5p2/2K3N1 b - - 0 1", "f2g1", Black, Knight},
+      {"4k3/8/8/8/8/8/5p2/2K3N1 b - - 0 1", "f2f1", Black, NoKind},
+  };
+  for (const PromotionCase& c : cases) {
+    for (int kind = Knight; kind <= Queen; ++kind) {
+      const std::string context = std::string(c.move) + " to kind " + std::to_string(kind);
+      setFen(c.fen);
+      const Snapshot before = takeSnapshot(thePosition);
+      const std::int8_t* ours = c.side ? thePosition.whiteCount : thePosition.blackCount;
+      const std::int8_t* theirs = c.side ? thePosition.blackCount : thePosition.whiteCount;
+      const int ourPieces = ours[0], ourMen = ours[6], theirMen = theirs[6];
+      const int ourMaterial = c.side ? thePosition.whiteMaterial : thePosition.blackMaterial;
+      MoveList& list = thePosition.moveLists[1];
+      generateAll(thePosition, 1, c.side, list);
+      const Move* generated = moves_test::findMove(list, c.move);
+      ASSERT_NE(generated, nullptr) << context;
+      EXPECT_EQ(movePromotion(*generated), Queen);
+      const ScoredMove m{withPromotion(*generated, kind), 0};
+      makeMove(thePosition, 1, m, c.side);
+      const int to = moveTo(m.move);
+      EXPECT_EQ(thePosition.board[to], c.side ? kind : -kind) << context;
+      EXPECT_EQ(ours[Pawn], 0) << context;
+      EXPECT_EQ(ours[kind], 1) << context;
+      EXPECT_EQ(ours[0], ourPieces + 1) << context;
+      EXPECT_EQ(ours[6], ourMen) << context;
+      EXPECT_EQ(theirs[6], theirMen - (c.captured != NoKind ? 1 : 0)) << context;
+      EXPECT_EQ(c.side ? thePosition.whiteMaterial : thePosition.blackMaterial,
+                ourMaterial - PieceValue[Pawn] + PieceValue[kind])
+          << context;
+      expectConsistent(context.c_str());  // the check recomputes the key and the sets from the board
+      unmakeMove(thePosition, 1, m.move, c.side);
+      EXPECT_TRUE(sameSnapshot(before, takeSnapshot(thePosition))) << context;
+    }
+  }
 }
 
 TEST_F(MakeUnmakeTest, UnmakeReturnsTheRookOfAKingStepMadeWithoutTheCastleFlag) {

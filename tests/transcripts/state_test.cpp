@@ -133,4 +133,44 @@ TEST(StoredMate, MateFoundByAnAnalysisIsPlayedWithTheMatingMove) {
   removeDir(dir);
 }
 
+TEST(Promotion, OpponentsPromotionGetsThePieceItsLetterNames) {
+  const std::string setUp = Handshake + "setboard 8/4P3/8/8/8/8/k7/4K3 w - - 0 1\nforce\n";
+  struct Case {
+    const char* word;
+    const char* placement;  // after the move; nullptr when it is refused
+  };
+  const Case cases[] = {
+      {"e7e8n", "4N3/8/8/8/8/8/k7/4K3"}, {"e7e8b", "4B3/8/8/8/8/8/k7/4K3"}, {"e7e8r", "4R3/8/8/8/8/8/k7/4K3"},
+      {"e7e8q", "4Q3/8/8/8/8/8/k7/4K3"}, {"e7e8", "4Q3/8/8/8/8/8/k7/4K3"},   {"e7e8k", nullptr},
+      {"e7e8x", nullptr},                {"e7e8nq", nullptr},                 {"e1e2n", nullptr},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = runTarzo(setUp + c.word + "\nquit\n");
+    ASSERT_FALSE(r.timedOut);
+    const std::string word = c.word;
+    if (c.placement != nullptr) {
+      EXPECT_TRUE(contains(r.out, "\n" + word + "\n")) << r.out;  // echoed as given
+      EXPECT_EQ(quitPicture(r.journal), placementPicture(c.placement)) << word;
+    } else {
+      EXPECT_TRUE(contains(r.out, "\nIllegal move: " + word + "\n")) << r.out;
+      EXPECT_EQ(quitPicture(r.journal), placementPicture("8/4P3/8/8/8/8/k7/4K3")) << word;
+    }
+  }
+}
+
+TEST(Promotion, TakeBackOfAnUnderpromotionPutsThePawnBack) {
+  const RunResult r =
+      runTarzo(Handshake + "setboard 8/4P3/8/8/8/8/k7/4K3 w - - 0 1\nforce\ne7e8n\na2b2\nremove\ne7e8r\nquit\n");
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_FALSE(contains(r.out, "Illegal")) << r.out;
+  EXPECT_EQ(quitPicture(r.journal), placementPicture("4R3/8/8/8/8/8/k7/4K3")) << r.journal;
+}
+
+TEST(Promotion, EnginesOwnPromotionKeepsTheFourCharacterText) {
+  const RunResult r = runTarzo(Handshake + "setboard 8/4P3/8/8/8/8/k7/4K3 w - - 0 1\nsd 3\ngo\nquit\n");
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(firstMoveLine(r.out), "move e7e8") << r.out;
+  EXPECT_EQ(quitPicture(r.journal), placementPicture("4Q3/8/8/8/8/8/k7/4K3")) << r.journal;
+}
+
 }  // namespace
