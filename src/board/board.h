@@ -154,6 +154,11 @@ bool positionIsConsistent(const Position& pos, const char** why);
 // Reads a six-field FEN into pos and sets the side to move; on failure pos and the side are untouched.
 bool loadFen(Position& pos, const char* fen, std::uint8_t& side, const char** error);
 
+// The rules every set-up position meets, whether read from a FEN, edited or loaded from a file: exactly
+// one king of each colour, no pawn on the first or last rank, and the side to move cannot take the enemy
+// king (checked on the mailbox alone); false with the reason otherwise.
+bool placementIsPlayable(const std::int8_t board[64], std::uint8_t side, const char** error);
+
 // Bit scanning: visits 32..47, 48..63, 0..15, 16..31, highest first within each block.
 inline std::int32_t findBit(Bitboard set) {
   const std::uint32_t lo = static_cast<std::uint32_t>(set);

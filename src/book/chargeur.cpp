@@ -144,12 +144,6 @@ void takeBackLine(Position& pos, int plies) {
   }
 }
 
-int countKings(const Position& pos, int code) {
-  int kings = 0;
-  for (int sq = 0; sq < 64; ++sq) kings += pos.board[sq] == code;
-  return kings;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -359,12 +353,6 @@ void createBook(const char* path) {
 // Position files
 // ---------------------------------------------------------------------------------------------
 
-bool positionIsPlayable(const Position& pos, std::uint8_t side) {
-  if (countKings(pos, King) != 1 || countKings(pos, -King) != 1) return false;
-  const std::uint8_t enemy = side ? Black : White;
-  return isSquareAttacked(pos, kingSquareOf(pos, enemy), side) == 0;
-}
-
 bool loadPosition(Position& pos, const char* fileName) {
   std::FILE* file = std::fopen(fileName, "rb");
   if (file == nullptr) return false;
@@ -399,7 +387,9 @@ bool loadPosition(Position& pos, const char* fileName) {
   std::fclose(file);
   if (ok) {
     setupPosition(pos);
-    ok = positionIsPlayable(pos, side);
+    const char* why = nullptr;
+    ok = placementIsPlayable(pos.board, side, &why);
+    if (!ok) journalPrintf(journal, "Position refusee: %s", why);
   }
   if (!ok) {
     pos = previous;

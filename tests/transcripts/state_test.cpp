@@ -1,6 +1,7 @@
 // Sound state under every input, end to end: take-back, draw claims, stored mates, underpromotion, book builds, bounded reads.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "transcript_util.h"
@@ -11,6 +12,12 @@ const std::string Handshake = "xboard\nprotover 2\n";
 const std::string InitialPlacement = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+int occurrences(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
 
 // The picture with a coordinate move carried out on it (no castling, capture en passant or promotion).
 std::string withMove(std::string picture, const std::string& move) {
@@ -113,7 +120,7 @@ TEST(DrawClaim, ThirdOccurrenceOfThePositionSetUpIsClaimed) {
                                "a1a2\ne8d8\na2a1\nd8e8\na1a2\ne8d8\na2a1\nd8e8\nquit\n");
   ASSERT_FALSE(r.timedOut);
   EXPECT_TRUE(contains(r.out, "\nd8e8\n1/2-1/2\n")) << r.out;
-  EXPECT_EQ(r.out.find("1/2-1/2"), r.out.rfind("1/2-1/2")) << r.out;
+  EXPECT_EQ(occurrences(r.out, "1/2-1/2"), 1) << r.out;
 }
 
 TEST(StoredMate, MateFoundByAnAnalysisIsPlayedWithTheMatingMove) {
@@ -171,6 +178,23 @@ TEST(Promotion, EnginesOwnPromotionKeepsTheFourCharacterText) {
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(firstMoveLine(r.out), "move e7e8") << r.out;
   EXPECT_EQ(quitPicture(r.journal), placementPicture("4Q3/8/8/8/8/8/k7/4K3")) << r.journal;
+}
+
+TEST(SetUp, PawnOnTheFirstOrLastRankIsRefusedByEveryWayOfSettingUp) {
+  const std::string dir = makeTempDir();
+  ASSERT_FALSE(dir.empty());
+  std::ofstream(dir + "/pawn.txt") << "P3k3/8/8/8/8/8/8/4K3 w\n";
+  const RunResult r = runTarzo(Handshake +
+                                   "new\nforce\nedit\n#\nKe1\nPa8\nc\nKe8\n.\n"
+                                   "loadpos\npawn.txt\n"
+                                   "setboard 4k3/8/8/8/8/8/8/p3K3 b - - 0 1\nquit\n",
+                               {}, dir);
+  removeDir(dir);
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(occurrences(r.out, "\ntellusererror Illegal position\n"), 2) << "the edit and setboard refused\n" << r.out;
+  EXPECT_TRUE(contains(r.out, "Entrez le nom de fichier: Chargement pas reussi.")) << r.out;
+  EXPECT_EQ(quitPicture(r.journal), placementPicture(InitialPlacement)) << r.journal;
+  EXPECT_TRUE(contains(r.journal, "Position refusee: a pawn stands on the first or last rank")) << r.journal;
 }
 
 }  // namespace
