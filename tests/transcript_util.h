@@ -42,13 +42,6 @@ const std::string InitialPicture =
     "+1+1+1+1+1+1+1+1\n"
     "+4+2+3+5+6+3+2+4\n";
 
-// The board picture journalled by the last "quit": the eight lines before "Command: quit".
-inline std::string quitPicture(const std::string& log) {
-  const std::size_t end = log.rfind("\nCommand: quit\n");
-  if (end == std::string::npos || end < 8 * 17) return "";
-  return log.substr(end - 8 * 17, 8 * 17);
-}
-
 inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 inline int countOf(const std::string& text, const std::string& part) {
@@ -167,6 +160,38 @@ inline bool readMore(EngineProcess& engine, long long deadline) {
 }
 
 }  // namespace transcript_detail
+
+// The board picture that "quit" journals: the eight lines before "Command: quit", each rank as eight
+// fields of "%+2d" (man codes) and a newline.
+constexpr std::size_t PictureLineSize = 8 * 2 + 1;
+inline std::string quitPicture(const std::string& journalContent) {
+  const std::size_t end = journalContent.rfind("\nCommand: quit\n");
+  if (end == std::string::npos || end < 8 * PictureLineSize) return "";
+  return journalContent.substr(end - 8 * PictureLineSize, 8 * PictureLineSize);
+}
+
+// The picture "quit" journals for the placement field of a FEN ("rnbqkbnr/pppppppp/8/...").
+inline std::string placementPicture(const std::string& placement) {
+  const std::string letters = " PNBRQK";
+  std::string picture;
+  int file = 0;
+  for (const char c : placement) {
+    if (c == '/') continue;
+    if (c >= '1' && c <= '8') {
+      for (int i = 0; i < c - '0'; ++i, ++file) picture += "+0";
+    } else {
+      const bool white = c >= 'A' && c <= 'Z';
+      const std::size_t kind = letters.find(static_cast<char>(white ? c : c - 'a' + 'A'));
+      picture += (white ? "+" : "-") + std::to_string(kind);
+      ++file;
+    }
+    if (file == 8) {
+      picture += '\n';
+      file = 0;
+    }
+  }
+  return picture;
+}
 
 // Result of one run of the developer tool.
 struct ToolRun {

@@ -40,6 +40,16 @@ enum ManSet : int {
 };
 inline int manSetIndex(int kind, std::uint8_t side) { return 2 * (kind - 1) + (side ? 0 : 1); }
 
+// The state of the game position a game move was made from that the move itself does not carry: what
+// take-back restores, and what the game's repetition claim compares besides the castling history.
+struct GameRecord {
+  std::uint64_t key;           // placement key
+  std::int32_t fiftyCount;     // half-move clock
+  std::int32_t epSquareWhite;  // en-passant entries of ply 1
+  std::int32_t epSquareBlack;
+  std::uint8_t mover;          // side that made the move: the side to move there
+};
+
 struct KillerPair {
   Move move1;
   std::int32_t hits1;
@@ -90,6 +100,7 @@ struct Position {
   ScoredMove hashMoves[PLY_SLOTS];           // move of the last table hit per ply
   bool inCheckAt[PLY_SLOTS];
   KillerPair killers[PLY_SLOTS];
+  GameRecord gameRecords[HISTORY_SIZE];      // [i]: the position before game move i (written by makeGameMove only)
 };
 
 // The one position of the process; constructed before main runs.
@@ -142,6 +153,11 @@ bool positionIsConsistent(const Position& pos, const char** why);
 
 // Reads a six-field FEN into pos and sets the side to move; on failure pos and the side are untouched.
 bool loadFen(Position& pos, const char* fen, std::uint8_t& side, const char** error);
+
+// The rules every set-up position meets, whether read from a FEN, edited or loaded from a file: exactly
+// one king of each colour, no pawn on the first or last rank, and the side to move cannot take the enemy
+// king (checked on the mailbox alone); false with the reason otherwise.
+bool placementIsPlayable(const std::int8_t board[64], std::uint8_t side, const char** error);
 
 // Bit scanning: visits 32..47, 48..63, 0..15, 16..31, highest first within each block.
 inline std::int32_t findBit(Bitboard set) {

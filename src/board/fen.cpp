@@ -113,25 +113,6 @@ bool parsePlacement(const char* text, std::int8_t board[64], const char** error)
   return true;
 }
 
-bool checkMen(const std::int8_t board[64], const char** error) {
-  int whiteKings = 0;
-  int blackKings = 0;
-  for (int sq = 0; sq < 64; sq++) {
-    if (board[sq] == King) whiteKings++;
-    if (board[sq] == -King) blackKings++;
-    const bool edgeRank = sq < 8 || sq >= 56;
-    if (edgeRank && (board[sq] == Pawn || board[sq] == -Pawn)) {
-      *error = "FEN has a pawn on the first or last rank";
-      return false;
-    }
-  }
-  if (whiteKings != 1 || blackKings != 1) {
-    *error = "FEN needs exactly one king of each colour";
-    return false;
-  }
-  return true;
-}
-
 int signOf(int v) { return (v > 0) - (v < 0); }
 
 // Whether the man on from (of either colour) attacks target, from the mailbox alone.
@@ -157,17 +138,6 @@ bool manAttacks(const std::int8_t board[64], int from, int target) {
     if (board[sq] != 0) return false;
   }
   return true;
-}
-
-bool canTakeKing(const std::int8_t board[64], std::uint8_t side) {
-  const int enemyKingCode = side ? -King : King;
-  int target = 0;
-  while (board[target] != enemyKingCode) target++;
-  for (int sq = 0; sq < 64; sq++) {
-    const bool ours = side ? board[sq] > 0 : board[sq] < 0;
-    if (ours && manAttacks(board, sq, target)) return true;
-  }
-  return false;
 }
 
 bool parseSide(const char* text, std::uint8_t& side, const char** error) {
@@ -245,7 +215,42 @@ bool parseNumber(const char* text, long low, long& value) {
   return value >= low && value <= MaxClock;
 }
 
+bool canTakeKing(const std::int8_t board[64], std::uint8_t side) {
+  const int enemyKingCode = side ? -King : King;
+  int target = 0;
+  while (target < 64 && board[target] != enemyKingCode) target++;
+  if (target == 64) return false;
+  for (int sq = 0; sq < 64; sq++) {
+    const bool ours = side ? board[sq] > 0 : board[sq] < 0;
+    if (ours && manAttacks(board, sq, target)) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool placementIsPlayable(const std::int8_t board[64], std::uint8_t side, const char** error) {
+  int whiteKings = 0;
+  int blackKings = 0;
+  for (int sq = 0; sq < 64; sq++) {
+    if (board[sq] == King) whiteKings++;
+    if (board[sq] == -King) blackKings++;
+    const bool edgeRank = sq < 8 || sq >= 56;
+    if (edgeRank && (board[sq] == Pawn || board[sq] == -Pawn)) {
+      *error = "a pawn stands on the first or last rank";
+      return false;
+    }
+  }
+  if (whiteKings != 1 || blackKings != 1) {
+    *error = "there must be exactly one king of each colour";
+    return false;
+  }
+  if (canTakeKing(board, side)) {
+    *error = "the side to move could take the enemy king";
+    return false;
+  }
+  return true;
+}
 
 bool loadFen(Position& pos, const char* fen, std::uint8_t& side, const char** error) {
   static const char* ignored;
@@ -264,7 +269,7 @@ bool loadFen(Position& pos, const char* fen, std::uint8_t& side, const char** er
   long halfMoves = 0;
   long moveNumber = 1;
   if (!parsePlacement(fields.text[0], board, error) || !parseSide(fields.text[1], newSide, error) ||
-      !checkMen(board, error) || !parseCastling(fields.text[2], board, lost, error) ||
+      !placementIsPlayable(board, newSide, error) || !parseCastling(fields.text[2], board, lost, error) ||
       !parseEnPassant(fields.text[3], board, newSide, epSquare, error)) {
     return false;
   }
@@ -276,11 +281,6 @@ bool loadFen(Position& pos, const char* fen, std::uint8_t& side, const char** er
     *error = "FEN move number must be a number from 1 to 9999";
     return false;
   }
-  if (canTakeKing(board, newSide)) {
-    *error = "FEN side to move could take the enemy king";
-    return false;
-  }
-
   clearPosition(pos);
   std::memcpy(pos.board, board, sizeof board);
   setupPosition(pos);

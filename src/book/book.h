@@ -40,5 +40,3 @@ void writeBook();
 
 // Position files
 bool loadPosition(Position& pos, const char* fileName);
-// Exactly one king of each colour, and the side to move cannot take the enemy king.
-bool positionIsPlayable(const Position& pos, std::uint8_t side);

@@ -140,32 +140,8 @@ bool isMoveStart(int c) { return c != 0 && c != EOF && std::strchr(MoveStartChar
 void takeBackLine(Position& pos, int plies) {
   for (int i = pos.moveCount - 1; i >= 0; --i) {
     const Move move = pos.moveHistory[i].move;
-    unmakeMove(pos, plies, move, pos.board[moveTo(move)] > 0 ? White : Black);
+    unmakeMove(pos, plies, move, moverOf(pos, move));
   }
-}
-
-// The parser's coordinate form checks only the squares' owners; a book line may hold legal moves
-// only, so the move played is the generated legal move with the same squares.
-bool findLegalMove(Position& pos, int ply, std::uint8_t side, const ScoredMove& parsed, ScoredMove& legal) {
-  static MoveList candidates;
-  candidates.count = 0;
-  generateCaptures(pos, ply, side, candidates);
-  generateQuietMoves(pos, ply, side, candidates);
-  filterLegalMoves(candidates, pos, ply, side);
-  for (int i = 0; i < candidates.count; ++i) {
-    const Move move = candidates.entries[i].move;
-    if (moveFrom(move) == moveFrom(parsed.move) && moveTo(move) == moveTo(parsed.move)) {
-      legal = candidates.entries[i];
-      return true;
-    }
-  }
-  return false;
-}
-
-int countKings(const Position& pos, int code) {
-  int kings = 0;
-  for (int sq = 0; sq < 64; ++sq) kings += pos.board[sq] == code;
-  return kings;
 }
 
 }  // namespace
@@ -192,7 +168,7 @@ bool readBookKeys() {
 void loadBook() {
   std::FILE* file = std::fopen(BookFileName, "rb");
   if (file == nullptr) {
-    std::fputs("Could not open book file.", stderr);
+    std::fputs("Could not open book file.\n", stderr);
     return;
   }
   std::fseek(file, 0, SEEK_END);
@@ -356,7 +332,9 @@ void createBook(const char* path) {
       }
       ScoredMove parsed{0, 0};
       ScoredMove move{0, 0};
-      if (!parseAlgebraicMove(pos, word, plies, side, parsed) || !findLegalMove(pos, plies, side, parsed, move)) {
+      // The parser's coordinate form checks only the squares' owners; a book line may hold legal moves only.
+      if (!parseAlgebraicMove(pos, word, plies, side, parsed) ||
+          findLegalMove(pos, plies, side, parsed.move, move) != MoveLookup::Legal) {
         std::fprintf(stderr, "Line: %d, Illegal move: %s\n", wordLine, word);
         skipping = true;
         continue;
@@ -374,12 +352,6 @@ void createBook(const char* path) {
 // ---------------------------------------------------------------------------------------------
 // Position files
 // ---------------------------------------------------------------------------------------------
-
-bool positionIsPlayable(const Position& pos, std::uint8_t side) {
-  if (countKings(pos, King) != 1 || countKings(pos, -King) != 1) return false;
-  const std::uint8_t enemy = side ? Black : White;
-  return isSquareAttacked(pos, kingSquareOf(pos, enemy), side) == 0;
-}
 
 bool loadPosition(Position& pos, const char* fileName) {
   std::FILE* file = std::fopen(fileName, "rb");
@@ -415,7 +387,9 @@ bool loadPosition(Position& pos, const char* fileName) {
   std::fclose(file);
   if (ok) {
     setupPosition(pos);
-    ok = positionIsPlayable(pos, side);
+    const char* why = nullptr;
+    ok = placementIsPlayable(pos.board, side, &why);
+    if (!ok) journalPrintf(journal, "Position refusee: %s", why);
   }
   if (!ok) {
     pos = previous;

@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-#include "book/book.h"
-
 namespace {
 
 // The reply the protocol suggests for a set-up the engine cannot play; the position stays as before.
@@ -30,7 +28,10 @@ bool finishEdit(Position& pos) {
   clearPosition(pos);
   std::memcpy(pos.board, board, sizeof board);
   setupPosition(pos);
-  return positionIsPlayable(pos, sideToMove);
+  const char* why = nullptr;
+  if (placementIsPlayable(pos.board, sideToMove, &why)) return true;
+  journalPrintf(journal, "Position refusee: %s", why);
+  return false;
 }
 
 }  // namespace

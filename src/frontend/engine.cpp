@@ -87,26 +87,11 @@ bool playOpponentMove(const char* word, char* reply) {
     replyIllegal(word, reply);
     return false;
   }
-  MoveList list;
-  fillGeneratedMoves(list);
-  const ScoredMove* found = nullptr;
-  for (int i = 0; i < list.count && !found; ++i) {
-    const Move m = list.entries[i].move;
-    if (moveFrom(m) == moveFrom(parsed.move) && moveTo(m) == moveTo(parsed.move)) found = &list.entries[i];
-  }
-  // A king is never taken on the board: such a move exists only in a position set up illegally.
-  if (!found || moveCaptured(found->move) == King) {
+  ScoredMove move;
+  const MoveLookup found = findLegalMove(thePosition, RootPly, sideToMove, parsed.move, move);
+  if (found != MoveLookup::Legal) {
     replyIllegal(word, reply);
-    journalPrintf(journal, "Pas genere.");
-    return false;
-  }
-  const ScoredMove move = *found;
-  makeMove(thePosition, RootPly, move, sideToMove);
-  const bool ownKingAttacked = inCheck(thePosition, sideToMove);
-  unmakeMove(thePosition, RootPly, move.move, sideToMove);
-  if (ownKingAttacked) {
-    replyIllegal(word, reply);
-    journalPrintf(journal, "Met en echec.");
+    journalPrintf(journal, found == MoveLookup::NoSuchMove ? "Pas genere." : "Met en echec.");
     return false;
   }
   makeGameMove(thePosition, move, sideToMove);
@@ -184,10 +169,11 @@ namespace {
 // A position where the side to move could take the king is never searched nor played on: the reply
 // names the word that asked for it in the protocol's form, the refusal of a move or an error.
 bool refuseUnplayablePosition(const char* word, bool isMove, char* reply) {
-  if (positionIsPlayable(thePosition, sideToMove)) return false;
+  const char* why = "";
+  if (placementIsPlayable(thePosition.board, sideToMove, &why)) return false;
   std::snprintf(reply, REPLY_SIZE, isMove ? "Illegal move (illegal position): %s" : "Error (illegal position): %s",
                 word);
-  journalPrintf(journal, "Position injouable.");
+  journalPrintf(journal, "Position refusee: %s", why);
   engineToMove = 0;
   return true;
 }

@@ -78,7 +78,7 @@ bool commandUndo(char* reply) {
     std::snprintf(reply, REPLY_SIZE, "Error (no move to undo): undo");
     return true;
   }
-  takeBackMove(thePosition);
+  takeBackMove(thePosition, sideToMove);
   engineToMove = 1;
   forceMode = 0;
   return false;
@@ -364,8 +364,8 @@ bool commandRemove(char* reply) {
     std::snprintf(reply, REPLY_SIZE, "Error (no move to undo): remove");
     return true;
   }
-  takeBackMove(thePosition);
-  takeBackMove(thePosition);
+  takeBackMove(thePosition, sideToMove);
+  takeBackMove(thePosition, sideToMove);
   return true;
 }
 
@@ -457,6 +457,15 @@ constexpr int BlackHomeRow = 0;
 // lower-case b in front of a square stays a file letter (bxc3).
 constexpr const char* PromotionLetters = "  PpNnBbRrQqKk";
 constexpr const char* PieceLetters = "  PpNnBBRrQqKk";
+
+// The promotion letters of the coordinate form, in the order of their kinds from the knight on.
+constexpr const char* CoordinatePromotionLetters = "nbrq";
+
+// Kind a coordinate move's promotion letter names, or NoKind.
+int promotionKindOf(char letter) {
+  const char* found = letter != 0 ? std::strchr(CoordinatePromotionLetters, letter) : nullptr;
+  return found ? Knight + static_cast<int>(found - CoordinatePromotionLetters) : NoKind;
+}
 
 bool isFileLetter(char c) { return c >= 'a' && c <= 'h'; }
 bool isRankDigit(char c) { return c >= '1' && c <= '8'; }
@@ -594,8 +603,10 @@ bool commandResumesAnalysis(const char* word) {
 }
 
 bool parseCoordinateMove(Position& pos, const char* text, int, std::uint8_t side, ScoredMove& result) {
-  // Four character positions are read; a shorter text is no move at all.
-  if (std::strlen(text) < CoordinateLength) return false;
+  // Four character positions are read, and a fifth names the piece a pawn promotes to; a shorter or
+  // longer text is no move at all.
+  const std::size_t length = std::strlen(text);
+  if (length < CoordinateLength || length > CoordinateLength + 1) return false;
   // Any characters give some square: each is cut to its six low bits.
   const int from = static_cast<int>(static_cast<unsigned>(columnOf(text[0]) + 8 * rowOfRank(text[1])) & 63u);
   const int to = static_cast<int>(static_cast<unsigned>(columnOf(text[2]) + 8 * rowOfRank(text[3])) & 63u);
@@ -603,7 +614,14 @@ bool parseCoordinateMove(Position& pos, const char* text, int, std::uint8_t side
   const int target = pos.board[to];
   if (side ? mover <= 0 : mover >= 0) return false;
   if (side ? target > 0 : target < 0) return false;
-  result.move = encodeMove(from, to, std::abs(mover), std::abs(target));
+  // A pawn promotes on the other side's home row.
+  const bool promotes = std::abs(mover) == Pawn && rowOf(to) == (side ? BlackHomeRow : WhiteHomeRow);
+  int promotion = promotes ? Queen : NoKind;  // a promotion without a letter makes a queen
+  if (length > CoordinateLength) {
+    promotion = promotionKindOf(text[CoordinateLength]);
+    if (!promotes || promotion == NoKind) return false;
+  }
+  result.move = encodeMove(from, to, std::abs(mover), std::abs(target), false, false, promotion);
   result.score = 0;
   return true;
 }

@@ -125,41 +125,15 @@ void uciMoveText(const ScoredMove& move, char* text) {
   text[5] = 0;
 }
 
-int squareOfText(const char* text) {
-  if (text[0] < 'a' || text[0] > 'h' || text[1] < '1' || text[1] > '8') return NO_SQUARE;
-  return (text[0] - 'a') + 8 * ('8' - text[1]);
-}
+bool isSquareText(const char* text) { return text[0] >= 'a' && text[0] <= 'h' && text[1] >= '1' && text[1] <= '8'; }
 
 // The legal move of the side to move that the long algebraic text names, promotion letter included.
 bool findUciMove(const char* text, ScoredMove& move) {
   const std::size_t length = std::strlen(text);
-  if (length != 4 && length != 5) return false;
-  const int from = squareOfText(text);
-  const int to = squareOfText(text + 2);
-  if (from == NO_SQUARE || to == NO_SQUARE) return false;
-  int promotion = 0;
-  if (length == 5) {
-    const char* letter = std::strchr(PromotionLetters + Knight, text[4]);
-    if (text[4] == ' ' || letter == nullptr) return false;
-    promotion = static_cast<int>(letter - PromotionLetters);
-  }
-  MoveList list;
-  list.count = 0;
-  generateCaptures(thePosition, 1, sideToMove, list);
-  generateQuietMoves(thePosition, 1, sideToMove, list);
-  filterLegalMoves(list, thePosition, 1, sideToMove);
-  for (int i = 0; i < list.count; ++i) {
-    Move m = list.entries[i].move;
-    if (moveFrom(m) != from || moveTo(m) != to) continue;
-    if (movePromotion(m) == 0) {
-      if (promotion != 0) return false;
-    } else if (promotion != 0) {
-      m = (m & ~(KindFieldMask << MovePromotionShift)) | (static_cast<Move>(promotion) << MovePromotionShift);
-    }
-    move = ScoredMove{m, 0};
-    return true;
-  }
-  return false;
+  if (length < 4 || !isSquareText(text) || !isSquareText(text + 2)) return false;
+  ScoredMove parsed{0, 0};
+  if (!parseCoordinateMove(thePosition, text, 1, sideToMove, parsed)) return false;
+  return findLegalMove(thePosition, 1, sideToMove, parsed.move, move) == MoveLookup::Legal;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -403,10 +377,10 @@ void go(Tokens tokens) {
   send("bestmove %s", text);
 }
 
-// Mate in n from the length of the line that leads to it: the winner's moves, or the loser's as negative.
-int mateDistance(std::int32_t score, int lineLength) {
-  if (score > 0) return lineLength > 0 ? (lineLength + 1) / 2 : 1;
-  return lineLength > 1 ? -(lineLength / 2) : -1;
+// Mate in n moves from a mate score: the side mated at ply p scores p - 30000, the root being ply 1.
+int mateDistance(std::int32_t score) {
+  const int plies = MATE_SCORE - (score > 0 ? score : -score);
+  return score > 0 ? (plies + 1) / 2 : -(plies / 2);
 }
 
 }  // namespace
@@ -432,7 +406,7 @@ void sendUciThinking(Position& pos, std::uint8_t side, int depth) {
   const long long nps = milliseconds > 0 ? nodes * MillisecondsPerSecond / milliseconds : 0;
   char scoreText[32];
   if (score >= MATE_BOUND || score <= -MATE_BOUND) {
-    std::snprintf(scoreText, sizeof scoreText, "mate %d", mateDistance(score, legal));
+    std::snprintf(scoreText, sizeof scoreText, "mate %d", mateDistance(score));
   } else {
     std::snprintf(scoreText, sizeof scoreText, "cp %d", static_cast<int>(score));
   }

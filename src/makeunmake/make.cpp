@@ -21,8 +21,6 @@ inline std::uint8_t rookCornerBit(std::uint8_t white, int sq) {
   return sq == 7 ? BlackShortLost : sq == 0 ? BlackLongLost : 0;
 }
 
-constexpr int PromotionGain = 900 - 100;  // a queen replaces a pawn
-
 // The mover is fixed at compile time: the colour selections below fold away.
 template <std::uint8_t MoverIsWhite>
 void makeMoveAs(Position& pos, int ply, const ScoredMove& scored) {
@@ -63,17 +61,18 @@ void makeMoveAs(Position& pos, int ply, const ScoredMove& scored) {
   switch (piece) {
     case Pawn:
       fifty = 0;
-      if (movePromotion(move) == Queen) {
-        constexpr int queenSet = WhiteQueens + us;
-        pos.manSets[queenSet] |= toMask;
+      // The search promotes to queens only; an opponent's move may name any piece.
+      if (const int promoted = movePromotion(move)) {
+        const int promotedSet = 2 * (promoted - 1) + us;
+        pos.manSets[promotedSet] |= toMask;
         pos.manSets[movedSet] &= ~toMask;
-        pos.board[to] = static_cast<std::int8_t>(sign * Queen);
-        key ^= ZobristKeys[movedSet][to] ^ ZobristKeys[queenSet][to];
+        pos.board[to] = static_cast<std::int8_t>(sign * promoted);
+        key ^= ZobristKeys[movedSet][to] ^ ZobristKeys[promotedSet][to];
         std::int8_t* counts = countOf(pos, white);
-        counts[Queen]++;
+        counts[promoted]++;
         counts[0]++;
         counts[Pawn]--;
-        materialOf(pos, white) += PromotionGain;
+        materialOf(pos, white) += PieceValue[promoted] - PieceValue[Pawn];
       }
       if (white ? from - to == 16 : to - from == 16) epSquaresOf(pos, white)[ply + 1] = (from + to) / 2;
       break;
@@ -134,8 +133,11 @@ void makeMove(Position& pos, int ply, const ScoredMove& scored, std::uint8_t sid
 }
 
 void makeGameMove(Position& pos, const ScoredMove& move, std::uint8_t side) {
+  pos.gameRecords[pos.moveCount] =
+      GameRecord{pos.hashKey, pos.fiftyCount, pos.epSquareWhite[1], pos.epSquareBlack[1], side};
   makeMove(pos, 1, move, side);
   pos.castleLost[1] = pos.castleLost[2];
-  pos.epSquareWhite[1] = pos.epSquareWhite[2];
-  pos.epSquareBlack[1] = pos.epSquareBlack[2];
+  // Only the mover's double step opens a capture en passant; the other side's entry at ply 2 is stale.
+  epSquaresOf(pos, side)[1] = epSquaresOf(pos, side)[2];
+  epSquaresOf(pos, side ^ 1)[1] = NO_SQUARE;
 }

@@ -1,12 +1,9 @@
 // Unmake move and take-back: exact reversal of a made move.
 #include "makeunmake/makeunmake.h"
 
-#include "frontend/frontend.h"
 #include "makeunmake/occupancy.h"
 
 namespace {
-
-constexpr int PromotionGain = 900 - 100;  // a queen replaced a pawn
 
 // The mover is fixed at compile time: the colour selections below fold away.
 template <std::uint8_t MoverIsWhite>
@@ -39,15 +36,15 @@ void unmakeMoveAs(Position& pos, int ply, Move move) {
   pos.manSets[movedSet] = (pos.manSets[movedSet] & ~toMask) | fromMask;
   pos.board[from] = static_cast<std::int8_t>(sign * piece);
   if (piece == Pawn) {
-    if (movePromotion(move) == Queen) {
-      constexpr int queenSet = WhiteQueens + us;
-      pos.manSets[queenSet] &= ~toMask;
-      key ^= ZobristKeys[queenSet][to] ^ ZobristKeys[movedSet][to];
+    if (const int promoted = movePromotion(move)) {
+      const int promotedSet = 2 * (promoted - 1) + us;
+      pos.manSets[promotedSet] &= ~toMask;
+      key ^= ZobristKeys[promotedSet][to] ^ ZobristKeys[movedSet][to];
       std::int8_t* counts = countOf(pos, white);
-      counts[Queen]--;
+      counts[promoted]--;
       counts[0]--;
       counts[Pawn]++;
-      materialOf(pos, white) -= PromotionGain;
+      materialOf(pos, white) -= PieceValue[promoted] - PieceValue[Pawn];
     }
   } else if (piece == King) {
     kingSquareOf(pos, white) = from;
@@ -88,10 +85,17 @@ void unmakeMove(Position& pos, int ply, Move move, std::uint8_t side) {
   else unmakeMoveAs<0>(pos, ply, move);
 }
 
-bool takeBackMove(Position& pos) {
+bool takeBackMove(Position& pos, std::uint8_t& mover) {
   if (pos.moveCount <= 0) return false;  // nothing to undo: never read before the history's start
-  sideToMove = sideToMove ? 0 : 1;
-  unmakeMove(pos, 1, pos.moveHistory[pos.moveCount - 1].move, sideToMove);
+  const Move move = pos.moveHistory[pos.moveCount - 1].move;
+  // The side to move may have been set by hand since: the man on the destination tells who moved.
+  mover = moverOf(pos, move);
+  unmakeMove(pos, 1, move, mover);
+  const GameRecord& before = pos.gameRecords[pos.moveCount];
   pos.castleLost[1] = static_cast<std::uint8_t>(pos.castleHistory[pos.moveCount] & 0xFF);
+  // The search's per-ply copy of the clock may have been overwritten by later moves tried at ply 1.
+  pos.fiftyCount = before.fiftyCount;
+  pos.epSquareWhite[1] = before.epSquareWhite;
+  pos.epSquareBlack[1] = before.epSquareBlack;
   return true;
 }

@@ -1,4 +1,4 @@
-// Legal move filter: drops the moves that leave the mover's king attacked.
+// Legal move filter, the look-up of a move given by its squares, and perft.
 #include "moves/moves.h"
 
 #include "makeunmake/makeunmake.h"
@@ -14,6 +14,34 @@ void filterLegalMoves(MoveList& list, Position& pos, int ply, std::uint8_t side)
     if (!leavesKingAttacked) list.entries[kept++] = entry;
   }
   list.count = kept;
+}
+
+MoveLookup findLegalMove(Position& pos, int ply, std::uint8_t side, Move wanted, ScoredMove& found) {
+  const int promotion = movePromotion(wanted);
+  if (promotion != NoKind && (promotion < Knight || promotion > Queen)) return MoveLookup::NoSuchMove;
+  MoveList list;
+  list.count = 0;
+  generateCaptures(pos, ply, side, list);
+  generateQuietMoves(pos, ply, side, list);
+  for (int i = 0; i < list.count; i++) {
+    Move move = list.entries[i].move;
+    if (moveFrom(move) != moveFrom(wanted) || moveTo(move) != moveTo(wanted)) continue;
+    // A king is never taken on the board: such a move exists only in a position set up illegally.
+    if (moveCaptured(move) == King) return MoveLookup::NoSuchMove;
+    if (movePromotion(move) != NoKind) {
+      move = withPromotion(move, promotion != NoKind ? promotion : Queen);
+    } else if (promotion != NoKind) {
+      return MoveLookup::NoSuchMove;
+    }
+    const ScoredMove candidate{move, 0};
+    makeMove(pos, ply, candidate, side);
+    const bool leavesKingAttacked = inCheck(pos, side);
+    unmakeMove(pos, ply, move, side);
+    if (leavesKingAttacked) return MoveLookup::LeavesKingAttacked;
+    found = candidate;
+    return MoveLookup::Legal;
+  }
+  return MoveLookup::NoSuchMove;
 }
 
 std::uint64_t countLeafNodes(Position& pos, int ply, int depth, std::uint8_t side) {

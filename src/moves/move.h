@@ -34,6 +34,11 @@ inline Move encodeMove(int from, int to, int piece, int captured = 0, bool castl
          (static_cast<Move>(promotion) << MovePromotionShift);
 }
 
+// The same move promoting to another kind.
+inline Move withPromotion(Move m, int kind) {
+  return (m & ~(KindFieldMask << MovePromotionShift)) | (static_cast<Move>(kind) << MovePromotionShift);
+}
+
 struct ScoredMove {
   Move move;
   std::int32_t score;

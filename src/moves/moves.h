@@ -29,6 +29,11 @@ void filterLegalMoves(MoveList& list, Position& pos, int ply, std::uint8_t side)
 // How many moves of line, from its first, can be played one after the other from the position at ply
 // with side to move; each is made at its own ply and taken back, so the position is left as it was.
 int legalLineLength(Position& pos, int ply, std::uint8_t side, const ScoredMove* line, int count);
+// Move look-up for moves given as text: the generated move of side with the squares of wanted, its
+// promotion (generated as a queen) made the kind wanted names, a queen when it names none. A move that
+// would take a king, or that names a kind but does not promote, is no such move.
+enum class MoveLookup { Legal, NoSuchMove, LeavesKingAttacked };
+MoveLookup findLegalMove(Position& pos, int ply, std::uint8_t side, Move wanted, ScoredMove& found);
 
 // Perft: legal leaves depth plies below the position (make, skip when the mover's king is attacked, unmake).
 // Uses the move lists of plies ply .. ply + depth - 1, so ply + depth must stay within MAX_PLY.

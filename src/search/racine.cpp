@@ -62,6 +62,7 @@ std::int32_t searchRoot(Position& pos, int depth, std::uint8_t side, std::int32_
 void recordNewBestLine(Position& pos, std::uint8_t side, int depth) {
   MoveList& pv = pos.pvTable[1];
   pv.count = depth;
-  pv.entries[1].score = pos.lineMoves[2].score;
+  // The move too: a child answered from the table writes no line, and row 1 would name an older move.
+  pv.entries[1] = pos.lineMoves[2];
   reportNewBestLine(pos, side, depth);
 }

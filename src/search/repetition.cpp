@@ -1,7 +1,16 @@
-// Draws by rule: repetition, fifty moves and insufficient material, in the tree and in the game (which claims only dead positions).
+// Draws by rule: repetition, fifty moves and insufficient material, in the tree and in the game (whose claims follow the rules of chess).
 #include "search/search.h"
 
+#include "makeunmake/makeunmake.h"
+#include "moves/moves.h"
+
 namespace {
+
+// The game position is the position of the root ply.
+constexpr int GamePly = 1;
+// Rows of the squares a double step passes: the sixth rank for a capture by White, the third for Black.
+constexpr int WhiteCaptureRow = 2;
+constexpr int BlackCaptureRow = 5;
 
 constexpr std::int32_t FiftyMoveLimit = 100;      // half-moves without a capture or pawn move
 constexpr std::int32_t MatingMaterial = 500;      // a rook: below this on both sides nobody can mate
@@ -29,15 +38,54 @@ bool isMatePossibleForNobody(const Position& pos) {
   return knights == 1 && bishops == 0;
 }
 
-// How often the current key occurs among the earlier positions since the last capture or pawn move,
-// counting from the oldest and stopping once enough matches are seen.
-int repetitionsInWindow(const Position& pos, int enough) {
+// Whether the current key occurs among the earlier positions since the last capture or pawn move,
+// scanned from the oldest. The search's quick test: the key holds the placement only, and one earlier
+// occurrence is enough.
+bool keyRepeatsInWindow(const Position& pos) {
   const int last = pos.moveCount - 2;
   int first = pos.moveCount - pos.fiftyCount;
   if (first < 0) first = 0;  // a clock from a loaded position may predate the recorded history
-  int found = 0;
   for (int i = first; i <= last; i++) {
-    if (pos.keyHistory[i] == pos.hashKey && ++found >= enough) break;
+    if (pos.keyHistory[i] == pos.hashKey) return true;
+  }
+  return false;
+}
+
+// The square a double step passed, as the game's draw rules count it: only when a pawn of side can take
+// on it en passant without leaving its own king attacked; else NO_SQUARE. The square is tried on the
+// current men, so it describes an earlier position only when that one had the same placement.
+int enPassantRight(Position& pos, std::uint8_t side, int square) {
+  if (square < 0 || rowOf(square) != (side ? WhiteCaptureRow : BlackCaptureRow)) return NO_SQUARE;
+  const int victim = side ? square + 8 : square - 8;
+  if (pos.board[square] != 0 || pos.board[victim] != (side ? -Pawn : Pawn)) return NO_SQUARE;
+  // The squares from which a pawn of side attacks the square are those a pawn of the other side attacks from it.
+  Bitboard captors = (side ? pos.pawnAttacksBlack[square] : pos.pawnAttacksWhite[square]) &
+                     pos.manSets[manSetIndex(Pawn, side)];
+  while (captors) {
+    const int from = findBit(captors);
+    captors &= ~SquareMask[from];
+    const ScoredMove capture{encodeMove(from, square, Pawn, Pawn, false, true), 0};
+    makeMove(pos, GamePly, capture, side);
+    const bool legal = !inCheck(pos, side);
+    unmakeMove(pos, GamePly, capture.move, side);
+    if (legal) return square;
+  }
+  return NO_SQUARE;
+}
+
+// How often the current game position stood before since the last capture or pawn move, by the rules of
+// chess: the same men on the same squares, the same side to move, the same castling rights and the same
+// capture en passant. The position the window starts from (after the last such move, or the position set
+// up) counts too.
+int earlierGameOccurrences(Position& pos, std::uint8_t side) {
+  int first = pos.moveCount - pos.fiftyCount;
+  if (first < 0) first = 0;  // a clock from a loaded position may predate the recorded history
+  const int epNow = enPassantRight(pos, side, epSquaresOf(pos, side ^ 1)[GamePly]);
+  int found = 0;
+  for (int i = first; i < pos.moveCount; i++) {
+    const GameRecord& then = pos.gameRecords[i];
+    if (then.key != pos.hashKey || then.mover != side || pos.castleHistory[i] != pos.castleLost[GamePly]) continue;
+    if (enPassantRight(pos, side, side ? then.epSquareBlack : then.epSquareWhite) == epNow) found++;
   }
   return found;
 }
@@ -47,11 +95,11 @@ int repetitionsInWindow(const Position& pos, int enough) {
 bool isDrawInTree(const Position& pos, std::uint8_t) {
   if (pos.fiftyCount >= FiftyMoveLimit) return true;
   if (isMaterialInsufficient(pos)) return true;
-  return repetitionsInWindow(pos, 1) >= 1;
+  return keyRepeatsInWindow(pos);
 }
 
-std::int32_t gameDrawState(const Position& pos, std::uint8_t) {
+std::int32_t gameDrawState(Position& pos, std::uint8_t side) {
   if (pos.fiftyCount >= FiftyMoveLimit) return DrawByFiftyMoves;
   if (isMatePossibleForNobody(pos)) return DrawByMaterial;
-  return repetitionsInWindow(pos, 2) >= 2 ? DrawByRepetition : NoDraw;
+  return earlierGameOccurrences(pos, side) >= 2 ? DrawByRepetition : NoDraw;
 }

@@ -129,10 +129,11 @@ std::int32_t alphaBeta(Position& pos, int depth, int ply, std::uint8_t side, std
     }
   }
 
-  // Step 9: no legal move is stalemate (nothing stored) or checkmate.
+  // Step 9: no legal move is stalemate (nothing stored) or checkmate, counted from the root so that a
+  // nearer mate scores higher.
   if (movesSearched == 0) {
     if (!inCheck(pos, side)) return 0;
-    alpha = -MATE_SCORE;
+    alpha = -MATE_SCORE + ply;
   }
 
   // Step 10: this node's line becomes the parent's, behind the move that led here.

@@ -141,7 +141,8 @@ void sortMoveList(MoveList& list);
 // Repetition and draw detection
 bool isDrawInTree(const Position& pos, std::uint8_t side);
 enum DrawState : std::int32_t { NoDraw = 0, DrawByRepetition = 1, DrawByMaterial = 2, DrawByFiftyMoves = 5 };
-std::int32_t gameDrawState(const Position& pos, std::uint8_t side);
+// The game's claim, by the rules of chess; it tries captures en passant at the root ply and takes them back.
+std::int32_t gameDrawState(Position& pos, std::uint8_t side);
 
 // Transposition table
 enum ProbeResult : int { ProbeMiss, ProbeExact, ProbeUpperCut, ProbeLowerCut, ProbeNoCut };

@@ -1,4 +1,4 @@
-// Transposition table: two tables by side to move, one slot per index, probe and the two store rules.
+// Transposition table: two tables by side to move, one slot per index, probe and the two store rules, mates kept relative to the node.
 #include "search/search.h"
 
 #include <cstdlib>
@@ -20,7 +20,9 @@ constexpr std::uint32_t ScoreMask = 0xFFFF;
 constexpr int BoundShift = 29;
 constexpr std::uint32_t BoundMask = 3;
 
-// Stored scores at or beyond this are mates whose distance is counted from the node that stored them.
+// Scores at or beyond this (up to a mate itself) are mates. The search counts their distance from the
+// root, the table from the node that stored them, so that an entry gives the right distance at whatever
+// ply its position is found again.
 constexpr std::int32_t MateDistanceThreshold = 29900;
 
 constexpr int MegabyteShift = 20;
@@ -45,6 +47,21 @@ void writeEntry(TTEntry& e, std::uint64_t key, int depth, std::int32_t score, Mo
                (static_cast<std::uint32_t>(bound) << BoundShift);
   e.keyLow = static_cast<std::uint32_t>(key);
   e.keyHigh = static_cast<std::uint32_t>(key >> 32);
+}
+
+bool isMateScore(std::int32_t score) {
+  const std::int32_t size = score < 0 ? -score : score;
+  return size >= MateDistanceThreshold && size <= MATE_SCORE;
+}
+
+std::int32_t scoreForTable(std::int32_t score, int ply) {
+  if (!isMateScore(score)) return score;
+  return score > 0 ? score + ply : score - ply;
+}
+
+std::int32_t scoreFromTable(std::int32_t stored, int ply) {
+  if (!isMateScore(stored)) return stored;
+  return stored > 0 ? stored - ply : stored + ply;
 }
 
 // Largest power of two not above x (x > 0).
@@ -104,11 +121,9 @@ ProbeResult TTableTrans::probe(Position& pos, int ply, int depth, std::uint8_t s
   pos.hashMoves[ply].score = 0;
   ttHits += 1;
 
-  std::int32_t v = entryScore(e);
+  const std::int32_t v = scoreFromTable(entryScore(e), ply);
   switch (entryBound(e)) {
     case BoundExact:
-      // The stored mate was found ply - 1 plies nearer the root than this node.
-      if (std::abs(v) >= MateDistanceThreshold) v += v > 0 ? -(ply - 1) : ply - 1;
       alpha = v;
       return ProbeExact;
     case BoundUpper:
@@ -128,14 +143,14 @@ ProbeResult TTableTrans::probe(Position& pos, int ply, int depth, std::uint8_t s
   }
 }
 
-bool TTableTrans::storeCutoff(Position& pos, int, int depth, std::uint8_t side, std::int32_t score, std::int32_t,
-                              std::int32_t) {
+bool TTableTrans::storeCutoff(Position& pos, int ply, int depth, std::uint8_t side, std::int32_t score,
+                              std::int32_t, std::int32_t) {
   TTEntry& e = slot(pos, side);
   if (entryDepth(e) > depth) {
     ttCollisions += 1;
     return false;
   }
-  writeEntry(e, pos.hashKey, depth, score, 0, BoundLower);
+  writeEntry(e, pos.hashKey, depth, scoreForTable(score, ply), 0, BoundLower);
   return true;
 }
 
@@ -144,6 +159,6 @@ bool TTableTrans::storeResult(Position& pos, int ply, int depth, std::uint8_t si
   TTEntry& e = slot(pos, side);
   if (entryDepth(e) >= depth) return false;
   const Move best = pos.pvTable[ply].entries[ply].move;
-  writeEntry(e, pos.hashKey, depth, score, best, score > alphaAtEntry ? BoundExact : BoundUpper);
+  writeEntry(e, pos.hashKey, depth, scoreForTable(score, ply), best, score > alphaAtEntry ? BoundExact : BoundUpper);
   return true;
 }

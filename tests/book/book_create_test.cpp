@@ -131,10 +131,10 @@ TEST_F(BookCreate, IllegalMoveIsReportedWithItsLineAndSkipsToTheNextHeader) {
 }
 
 TEST_F(BookCreate, MoveWordsAreCutAfterNineCharacters) {
-  // "e2e4XXXXX" is the word; the tenth character starts the next one, Black's Nf6.
-  EXPECT_EQ(build("[Normal book]\n[a]\n1. e2e4XXXXXNf6 2. Nc3\n"), "");
-  EXPECT_EQ(tableCount({"e2e4", "g8f6"}, Black), 1u);
-  EXPECT_EQ(tableCount({"e2e4", "g8f6", "b1c3"}, White), 1u);
+  // "e4XXXXXXX" is the word, and no move; the tenth character is read on as source text, here the
+  // header of the next opening line.
+  EXPECT_EQ(build("[Normal book]\n[a]\n1. e4XXXXXXX[b]\n1. d4 Nf6\n"), "Line: 3, Illegal move: e4XXXXXXX\n");
+  EXPECT_EQ(tableCount({"d2d4", "g8f6"}, Black), 1u);
   // A cut word that names no move is reported as it was cut.
   EXPECT_EQ(build("[a]\n1. Nf3abcdefgh\n"), "Line: 2, Illegal move: Nf3abcdef\n");
 }

@@ -69,7 +69,7 @@ TEST_F(BookFiles, MissingFileIsReportedAndBookStays) {
   std::remove("book.bin");
   testing::internal::CaptureStderr();
   loadBook();
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not open book file.");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not open book file.\n");
   EXPECT_EQ(bookLookup(0xAAAA, 1), 20u);
 }
 

@@ -33,6 +33,13 @@ class CommandTest : public FrontEndTest {
     char word[WORD_SIZE];
     return readInputWord(word, WORD_SIZE) ? std::string(word) : std::string("<end of input>");
   }
+
+  // Plays White's e2e4 as a game move on the current position.
+  static void playWhiteE2E4() {
+    ScoredMove move{};
+    ASSERT_TRUE(parseCoordinateMove(thePosition, "e2e4", 1, White, move));
+    makeGameMove(thePosition, move, White);
+  }
 };
 
 TEST_F(CommandTest, LevelTakesTheBaseMinutesAndConsumesThreeWords) {
@@ -87,9 +94,7 @@ TEST_F(CommandTest, NewRestoresTheGameButNotAnalysis) {
   std::int8_t initialBoard[64];
   std::memcpy(initialBoard, thePosition.board, sizeof initialBoard);
   const std::uint64_t initialKey = thePosition.hashKey;
-  ScoredMove move{};
-  ASSERT_TRUE(parseCoordinateMove(thePosition, "e2e4", 1, White, move));
-  makeGameMove(thePosition, move, White);
+  playWhiteE2E4();
   sideToMove = Black;
   engineToMove = 1;
   forceMode = 1;
@@ -183,19 +188,25 @@ TEST_F(CommandTest, UndoWithoutHistoryChangesNothing) {
 }
 
 TEST_F(CommandTest, UndoTakesBackTheLastMoveAndLetsTheEngineMove) {
-  ScoredMove move{};
-  ASSERT_TRUE(parseCoordinateMove(thePosition, "e2e4", 1, White, move));
-  makeGameMove(thePosition, move, White);
-  sideToMove = Black;
-  forceMode = 1;
-  run("undo", "", false);
-  EXPECT_STREQ(reply, "");
-  EXPECT_EQ(thePosition.moveCount, 0);
-  EXPECT_EQ(thePosition.board[52], Pawn);
-  EXPECT_EQ(thePosition.board[36], 0);
-  EXPECT_EQ(sideToMove, White);
-  EXPECT_EQ(engineToMove, 1);
-  EXPECT_EQ(forceMode, 0);
+  // The side to move after the move as the game left it, and as "white" set it by hand: either way the
+  // move is White's and White is to move again.
+  for (const std::uint8_t sideAfterMove : {Black, White}) {
+    SCOPED_TRACE(sideAfterMove == White ? "side set to White" : "Black to move");
+    setPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    const std::uint64_t start = thePosition.hashKey;
+    playWhiteE2E4();
+    sideToMove = sideAfterMove;
+    forceMode = 1;
+    run("undo", "", false);
+    EXPECT_STREQ(reply, "");
+    EXPECT_EQ(thePosition.moveCount, 0);
+    EXPECT_EQ(thePosition.board[52], Pawn);
+    EXPECT_EQ(thePosition.board[36], 0);
+    EXPECT_EQ(thePosition.hashKey, start);
+    EXPECT_EQ(sideToMove, White);
+    EXPECT_EQ(engineToMove, 1);
+    EXPECT_EQ(forceMode, 0);
+  }
 }
 
 TEST_F(CommandTest, QuitJournalsTheBoardPicture) {

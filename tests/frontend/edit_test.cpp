@@ -145,6 +145,8 @@ TEST_F(PositionEditing, RefusedFilesLeaveThePreviousPosition) {
       {"no White king", "4k3/8/8/8/8/8/8/8 w"},
       {"two White kings", "4k3/8/8/8/8/8/8/3KK3 w"},
       {"side to move can take the king", "4k3/8/8/8/8/8/8/4R1K1 w"},
+      {"White pawn on the last rank", "P3k3/8/8/8/8/8/8/4K3 w"},
+      {"Black pawn on the first rank", "4k3/8/8/8/8/8/8/p3K3 b"},
       {"empty file", ""},
   };
   for (const Case& c : cases) {
@@ -249,16 +251,20 @@ TEST_F(PositionEditing, EditThatCannotBePlayedIsRefusedAndThePositionStays) {
       {"no kings", {"edit", "#", "."}, White},
       {"two White kings", {"edit", "Kd3", "."}, White},
       {"White to move can take the king", {"edit", "#", "Ke1", "Re4", "c", "Ke8", "."}, White},
+      {"White pawn on the last rank", {"edit", "#", "Ke1", "Pa8", "c", "Ke8", "."}, White},
+      {"Black pawn on the first rank", {"edit", "#", "Ke1", "c", "Ke8", "Ph1", "."}, Black},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     setPosition(AfterE4Fen);
     sideToMove = c.side;
     const Snapshot before = snapshot();
+    clearJournal();
     EXPECT_EQ(play(c.words), "tellusererror Illegal position");
     EXPECT_EQ(editMode, 0);
     expectUnchanged(before);
     expectConsistent();
+    EXPECT_NE(readJournal().find("Position refusee: "), std::string::npos) << readJournal();
   }
   // The same set-up with Black to move is legal.
   sideToMove = Black;

@@ -101,7 +101,7 @@ TEST_F(GameDriverTest, KingCaptureIsNeverPlayed) {
   frontend_test::clearJournal();
   EXPECT_FALSE(input("e1e8"));
   EXPECT_STREQ(reply, "Illegal move (illegal position): e1e8");
-  EXPECT_EQ(readJournal(), "Position injouable.\n");
+  EXPECT_EQ(readJournal(), "Position refusee: the side to move could take the enemy king\n");
   EXPECT_EQ(thePosition.board[4], -King);
   // Nor is any other move, nor a search.
   EXPECT_FALSE(input("f1g2"));

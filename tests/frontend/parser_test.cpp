@@ -187,28 +187,44 @@ struct CoordinateCase {
   const char* to;
   int piece;
   int captured;
+  int promotion;
 };
 
+constexpr const char* BlackPromotion = "4k3/8/8/8/8/8/1p6/2N1K3 b - - 0 1";
+
 const CoordinateCase CoordinateCases[] = {
-    {Start, "e2e4", true, "e2", "e4", Pawn, 0},
-    {Start, "g1f3q", true, "g1", "f3", Knight, 0},  // characters after the fourth are ignored
-    {Start, "e2e5", true, "e2", "e5", Pawn, 0},     // no generation on this path
-    {Start, "e7e5", false, "", "", 0, 0},           // a Black man on the origin
-    {Start, "e1e2", false, "", "", 0, 0},           // an own man on the destination
-    {Start, "e3e4", false, "", "", 0, 0},           // an empty origin
-    {Start, "Quit", false, "", "", 0, 0},
-    {Start, "e2e", false, "", "", 0, 0},
-    {Start, "e2", false, "", "", 0, 0},
-    {Start, "e", false, "", "", 0, 0},
-    {Start, "", false, "", "", 0, 0},
-    {PawnAndBishop, "b2c3", true, "b2", "c3", Pawn, Knight},
-    {CastleBlack, "e8g8", true, "e8", "g8", King, 0},
-    {CastleBlack, "a1a2", false, "", "", 0, 0},
+    {Start, "e2e4", true, "e2", "e4", Pawn, 0, 0},
+    {Start, "e2e5", true, "e2", "e5", Pawn, 0, 0},     // no generation on this path
+    {Start, "e7e5", false, "", "", 0, 0, 0},           // a Black man on the origin
+    {Start, "e1e2", false, "", "", 0, 0, 0},           // an own man on the destination
+    {Start, "e3e4", false, "", "", 0, 0, 0},           // an empty origin
+    {Start, "Quit", false, "", "", 0, 0, 0},
+    {Start, "e2e", false, "", "", 0, 0, 0},
+    {Start, "e2", false, "", "", 0, 0, 0},
+    {Start, "e", false, "", "", 0, 0, 0},
+    {Start, "", false, "", "", 0, 0, 0},
+    {Start, "g1f3q", false, "", "", 0, 0, 0},          // a promotion letter on a move that does not promote
+    {Start, "e2e4xyz", false, "", "", 0, 0, 0},        // nothing may follow a move
+    {PawnAndBishop, "b2c3", true, "b2", "c3", Pawn, Knight, 0},
+    {CastleBlack, "e8g8", true, "e8", "g8", King, 0, 0},
+    {CastleBlack, "a1a2", false, "", "", 0, 0, 0},
+    {Promotion, "e7e8", true, "e7", "e8", Pawn, 0, Queen},  // no letter: a queen
+    {Promotion, "e7e8q", true, "e7", "e8", Pawn, 0, Queen},
+    {Promotion, "e7e8r", true, "e7", "e8", Pawn, 0, Rook},
+    {Promotion, "e7e8b", true, "e7", "e8", Pawn, 0, Bishop},
+    {Promotion, "e7e8n", true, "e7", "e8", Pawn, 0, Knight},
+    {Promotion, "e7e8k", false, "", "", 0, 0, 0},
+    {Promotion, "e7e8p", false, "", "", 0, 0, 0},
+    {Promotion, "e7e8N", false, "", "", 0, 0, 0},
+    {Promotion, "e7e8x", false, "", "", 0, 0, 0},
+    {Promotion, "e7e8nn", false, "", "", 0, 0, 0},
+    {BlackPromotion, "b2c1n", true, "b2", "c1", Pawn, Knight, Knight},
+    {BlackPromotion, "b2b1", true, "b2", "b1", Pawn, 0, Queen},
 };
 
 class CoordinateParserTest : public FrontEndTest {};
 
-TEST_F(CoordinateParserTest, OriginMustHoldAnOwnManAndDestinationMustNot) {
+TEST_F(CoordinateParserTest, OriginMustHoldAnOwnManDestinationMustNotAndOnlyAPromotionTakesALetter) {
   for (const CoordinateCase& c : CoordinateCases) {
     SCOPED_TRACE(std::string(c.fen) + " : " + c.text);
     setPosition(c.fen);
@@ -226,7 +242,7 @@ TEST_F(CoordinateParserTest, OriginMustHoldAnOwnManAndDestinationMustNot) {
       EXPECT_EQ(result.move, 0xDEADBEEFu);
       continue;
     }
-    EXPECT_EQ(result.move, encodeMove(square(c.from), square(c.to), c.piece, c.captured));
+    EXPECT_EQ(result.move, encodeMove(square(c.from), square(c.to), c.piece, c.captured, false, false, c.promotion));
     EXPECT_EQ(result.score, 0);
   }
 }

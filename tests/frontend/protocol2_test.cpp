@@ -234,6 +234,16 @@ TEST_F(ProtocolTwoTest, RemoveTakesBackAFullMoveOrNothing) {
   EXPECT_EQ(thePosition.hashKey, start);
   EXPECT_EQ(sideToMove, White);
   EXPECT_EQ(run("remove", ""), "Error (no move to undo): remove");
+
+  // Two White moves with the side set back to White in between: both are taken back as White's.
+  play({"e2e4"});
+  sideToMove = White;
+  play({"d2d4"});
+  EXPECT_EQ(run("remove", ""), "");
+  EXPECT_EQ(thePosition.hashKey, start);
+  EXPECT_EQ(sideToMove, White);
+  const char* why = nullptr;
+  EXPECT_TRUE(positionIsConsistent(thePosition, &why)) << why;
 }
 
 TEST_F(ProtocolTwoTest, MemoryRebuildsTheTableOrKeepsTheOldOne) {

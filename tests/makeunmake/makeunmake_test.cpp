@@ -1,10 +1,10 @@
 // Tests of make and unmake: the effects of each kind of move, exact reversal over whole move trees, and take-back.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "frontend/frontend.h"
 #include "makeunmake/makeunmake.h"
 #include "moves/moves_fixture.h"
 
@@ -64,7 +64,6 @@ class MakeUnmakeTest : public ::testing::Test {
   void TearDown() override {
     resetPosition(thePosition);
     setupPosition(thePosition);
-    sideToMove = White;
   }
 
   // Makes the generated move with this text at ply 1; the test fails if it is not generated.
@@ -157,21 +156,51 @@ TEST_F(MakeUnmakeTest, EnPassantRemovesThePawnBehindTheTarget) {
   EXPECT_TRUE(sameSnapshot(before, takeSnapshot(thePosition)));
 }
 
-TEST_F(MakeUnmakeTest, PromotionWithCaptureChangesCountsAndKeyLikeASetup) {
-  setFen("1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1");
-  const Snapshot before = takeSnapshot(thePosition);
-  const ScoredMove m = play("a7b8", White);
-  EXPECT_EQ(movePromotion(m.move), Queen);
-  EXPECT_EQ(thePosition.board[1], Queen);
-  EXPECT_EQ(thePosition.whiteCount[Pawn], 0);
-  EXPECT_EQ(thePosition.whiteCount[Queen], 1);
-  EXPECT_EQ(thePosition.whiteCount[0], 1);
-  EXPECT_EQ(thePosition.whiteCount[6], 1);
-  EXPECT_EQ(thePosition.whiteMaterial, 900);
-  EXPECT_EQ(thePosition.blackMaterial, 0);
-  expectConsistent("a7xb8=Q");  // the check recomputes the key from the board
-  unmakeMove(thePosition, 1, m.move, White);
-  EXPECT_TRUE(sameSnapshot(before, takeSnapshot(thePosition)));
+TEST_F(MakeUnmakeTest, PromotionToEachPieceChangesCountsAndKeyLikeASetup) {
+  // The generators promote to queens; the other kinds come from an opponent's move word.
+  struct PromotionCase {
+    const char* fen;
+    const char* move;
+    std::uint8_t side;
+    int captured;
+  };
+  const PromotionCase cases[] = {
+      {"1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7b8", White, Rook},
+      {"1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8", White, NoKind},
+      {"4k3/8/8/8/8/8/5p2/2K3N1 b - - 0 1", "f2g1", Black, Knight},
+      {"4k3/8/8/8/8/8/5p2/2K3N1 b - - 0 1", "f2f1", Black, NoKind},
+  };
+  for (const PromotionCase& c : cases) {
+    for (int kind = Knight; kind <= Queen; ++kind) {
+      const std::string context = std::string(c.move) + " to kind " + std::to_string(kind);
+      setFen(c.fen);
+      const Snapshot before = takeSnapshot(thePosition);
+      const std::int8_t* ours = c.side ? thePosition.whiteCount : thePosition.blackCount;
+      const std::int8_t* theirs = c.side ? thePosition.blackCount : thePosition.whiteCount;
+      const int ourPieces = ours[0], ourMen = ours[6], theirMen = theirs[6];
+      const int ourMaterial = c.side ? thePosition.whiteMaterial : thePosition.blackMaterial;
+      MoveList& list = thePosition.moveLists[1];
+      generateAll(thePosition, 1, c.side, list);
+      const Move* generated = moves_test::findMove(list, c.move);
+      ASSERT_NE(generated, nullptr) << context;
+      EXPECT_EQ(movePromotion(*generated), Queen);
+      const ScoredMove m{withPromotion(*generated, kind), 0};
+      makeMove(thePosition, 1, m, c.side);
+      const int to = moveTo(m.move);
+      EXPECT_EQ(thePosition.board[to], c.side ? kind : -kind) << context;
+      EXPECT_EQ(ours[Pawn], 0) << context;
+      EXPECT_EQ(ours[kind], 1) << context;
+      EXPECT_EQ(ours[0], ourPieces + 1) << context;
+      EXPECT_EQ(ours[6], ourMen) << context;
+      EXPECT_EQ(theirs[6], theirMen - (c.captured != NoKind ? 1 : 0)) << context;
+      EXPECT_EQ(c.side ? thePosition.whiteMaterial : thePosition.blackMaterial,
+                ourMaterial - PieceValue[Pawn] + PieceValue[kind])
+          << context;
+      expectConsistent(context.c_str());  // the check recomputes the key and the sets from the board
+      unmakeMove(thePosition, 1, m.move, c.side);
+      EXPECT_TRUE(sameSnapshot(before, takeSnapshot(thePosition))) << context;
+    }
+  }
 }
 
 TEST_F(MakeUnmakeTest, UnmakeReturnsTheRookOfAKingStepMadeWithoutTheCastleFlag) {
@@ -236,18 +265,17 @@ TEST_F(MakeUnmakeTest, EveryMoveOfTwoPliesBelowEachDataPositionIsUndoneExactly) 
 
 TEST_F(MakeUnmakeTest, GameMoveCopiesItsStateDownAndTakeBackRestoresIt) {
   setFen("r3k2r/8/8/8/8/8/4P3/R3K2R w KQkq - 5 9");
-  sideToMove = White;
   const Snapshot start = takeSnapshot(thePosition);
   MoveList& list = thePosition.moveLists[1];
   generateAll(thePosition, 1, White, list);
   const ScoredMove kingStep{*moves_test::findMove(list, "e1f1"), 0};
   makeGameMove(thePosition, kingStep, White);
-  sideToMove = Black;
   EXPECT_EQ(thePosition.castleLost[1], WhiteShortLost | WhiteLongLost);
   EXPECT_EQ(thePosition.fiftyCount, 6);
 
-  EXPECT_TRUE(takeBackMove(thePosition));
-  EXPECT_EQ(sideToMove, White);
+  std::uint8_t mover = Black;
+  EXPECT_TRUE(takeBackMove(thePosition, mover));
+  EXPECT_EQ(mover, White);
   EXPECT_EQ(thePosition.castleLost[1], 0);
   EXPECT_TRUE(sameSnapshot(start, takeSnapshot(thePosition)));
 
@@ -256,18 +284,90 @@ TEST_F(MakeUnmakeTest, GameMoveCopiesItsStateDownAndTakeBackRestoresIt) {
   makeGameMove(thePosition, push, White);
   EXPECT_EQ(thePosition.epSquareWhite[1], 44);
   EXPECT_EQ(thePosition.fiftyCount, 0);
-  sideToMove = Black;
-  EXPECT_TRUE(takeBackMove(thePosition));
+  EXPECT_TRUE(takeBackMove(thePosition, mover));
   EXPECT_TRUE(sameSnapshot(start, takeSnapshot(thePosition)));
+}
+
+// The game state that take-back restores, with the entries of ply 1 that only the game level owns.
+struct GameState {
+  Snapshot board;
+  std::int32_t epSquareWhite, epSquareBlack;
+  std::uint8_t castleLost;
+};
+
+GameState takeGameState() {
+  return GameState{takeSnapshot(thePosition), thePosition.epSquareWhite[1], thePosition.epSquareBlack[1],
+                   thePosition.castleLost[1]};
+}
+
+void expectSameGameState(const GameState& a, const GameState& b, const std::string& context) {
+  EXPECT_TRUE(sameSnapshot(a.board, b.board)) << context;
+  EXPECT_EQ(a.board.fiftyCount, b.board.fiftyCount) << context;
+  EXPECT_EQ(a.epSquareWhite, b.epSquareWhite) << context;
+  EXPECT_EQ(a.epSquareBlack, b.epSquareBlack) << context;
+  EXPECT_EQ(a.castleLost, b.castleLost) << context;
+}
+
+TEST_F(MakeUnmakeTest, EveryTakeBackRestoresItsGameMoveExactly) {
+  // Double steps, a capture en passant, castling and quiet moves under a running clock. After each move
+  // the legal filter runs at ply 1, as the game driver's end-of-game test does, overwriting the
+  // search's per-ply copies of the clock and the en-passant squares.
+  struct Step {
+    const char* move;
+    std::uint8_t side;
+  };
+  const Step line[] = {{"e2e4", White}, {"a7a6", Black}, {"e4e5", White}, {"d7d5", Black}, {"e5d6", White},
+                       {"g8f6", Black}, {"g1f3", White}, {"f6g8", Black}, {"f1e2", White}, {"f7f5", Black},
+                       {"e1g1", White}, {"f5f4", Black}, {"g2g4", White}};
+  setFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  std::vector<GameState> before;
+  MoveList& list = thePosition.moveLists[1];
+  for (const Step& step : line) {
+    before.push_back(takeGameState());
+    generateAll(thePosition, 1, step.side, list);
+    const Move* m = moves_test::findMove(list, step.move);
+    ASSERT_NE(m, nullptr) << step.move;
+    makeGameMove(thePosition, ScoredMove{*m, 0}, step.side);
+    generateAll(thePosition, 1, step.side ^ 1, list);
+    filterLegalMoves(list, thePosition, 1, step.side ^ 1);
+  }
+  // The last double step may be taken en passant; the one before it (f7f5) no longer can.
+  EXPECT_EQ(thePosition.epSquareWhite[1], 46);
+  EXPECT_EQ(thePosition.epSquareBlack[1], NO_SQUARE);
+  for (int i = static_cast<int>(before.size()) - 1; i >= 0; --i) {
+    std::uint8_t mover = 2;
+    ASSERT_TRUE(takeBackMove(thePosition, mover));
+    EXPECT_EQ(mover, line[i].side) << line[i].move;
+    expectSameGameState(before[static_cast<std::size_t>(i)], takeGameState(), std::string("before ") + line[i].move);
+  }
+}
+
+TEST_F(MakeUnmakeTest, TakeBackFindsTheMoverWhateverSideWasSetSince) {
+  // Two White moves in a row, as after "white" in force mode.
+  setFen("4k3/8/8/8/8/8/3PP3/4K3 w - - 0 1");
+  const GameState start = takeGameState();
+  MoveList& list = thePosition.moveLists[1];
+  for (const char* text : {"e2e4", "d2d4"}) {
+    generateAll(thePosition, 1, White, list);
+    makeGameMove(thePosition, ScoredMove{*moves_test::findMove(list, text), 0}, White);
+  }
+  std::uint8_t mover = Black;
+  ASSERT_TRUE(takeBackMove(thePosition, mover));
+  EXPECT_EQ(mover, White);
+  mover = Black;
+  ASSERT_TRUE(takeBackMove(thePosition, mover));
+  EXPECT_EQ(mover, White);
+  expectSameGameState(start, takeGameState(), "both taken back");
+  expectConsistent("both taken back");
 }
 
 TEST_F(MakeUnmakeTest, TakeBackWithNoHistoryChangesNothing) {
   resetPosition(thePosition);
   setupPosition(thePosition);
-  sideToMove = Black;
   const Snapshot start = takeSnapshot(thePosition);
-  EXPECT_FALSE(takeBackMove(thePosition));
-  EXPECT_EQ(sideToMove, Black);
+  std::uint8_t mover = Black;
+  EXPECT_FALSE(takeBackMove(thePosition, mover));
+  EXPECT_EQ(mover, Black);
   EXPECT_TRUE(sameSnapshot(start, takeSnapshot(thePosition)));
 }
 

@@ -1,4 +1,4 @@
-// Tests of the legal filter: pins, evasions, king captures of defended men, order and scores kept.
+// Tests of the legal filter (pins, evasions, king captures of defended men, order and scores kept) and of the move look-up.
 #include <string>
 #include <vector>
 
@@ -92,6 +92,61 @@ TEST_F(LegalFilterTest, PositionIsUnchangedAndAnEmptyListUntouched) {
   filterLegalMoves(list, thePosition, 1, side);
   EXPECT_EQ(list.count, 0);
   EXPECT_EQ(list.cursor, -1);
+}
+
+int squareOf(const char* name) { return (name[0] - 'a') + 8 * ('8' - name[1]); }
+
+// A move given by its squares and the promotion kind asked for, and what the look-up answers for it.
+struct LookupCase {
+  const char* what;
+  const char* fen;
+  const char* squares;
+  int promotionAsked;
+  MoveLookup answer;
+  int promotionFound;  // of the move found
+  int captured;
+};
+
+TEST_F(LegalFilterTest, LookUpFindsTheLegalMoveWithTheSquaresAndTheKindAsked) {
+  constexpr const char* Promotion = "3r4/4P3/8/8/8/8/k7/4K3 w - - 0 1";
+  const LookupCase cases[] = {
+      {"quiet move", moves_test::StartFen, "g1f3", NoKind, MoveLookup::Legal, NoKind, NoKind},
+      {"a square no man reaches", moves_test::StartFen, "e2e5", NoKind, MoveLookup::NoSuchMove, NoKind, NoKind},
+      {"promotion without a kind", Promotion, "e7e8", NoKind, MoveLookup::Legal, Queen, NoKind},
+      {"promotion to a queen", Promotion, "e7e8", Queen, MoveLookup::Legal, Queen, NoKind},
+      {"promotion to a rook", Promotion, "e7e8", Rook, MoveLookup::Legal, Rook, NoKind},
+      {"promotion to a bishop", Promotion, "e7e8", Bishop, MoveLookup::Legal, Bishop, NoKind},
+      {"promotion to a knight with a capture", Promotion, "e7d8", Knight, MoveLookup::Legal, Knight, Rook},
+      {"promotion to a king", Promotion, "e7e8", King, MoveLookup::NoSuchMove, NoKind, NoKind},
+      {"promotion to a pawn", Promotion, "e7e8", Pawn, MoveLookup::NoSuchMove, NoKind, NoKind},
+      {"a kind for a move that does not promote", Promotion, "e1d1", Knight, MoveLookup::NoSuchMove, NoKind, NoKind},
+      {"Black promotes to a knight", "4k3/8/8/8/8/8/1p6/4K3 b - - 0 1", "b2b1", Knight, MoveLookup::Legal, Knight,
+       NoKind},
+      {"pinned knight", "4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1", "e2c3", NoKind, MoveLookup::LeavesKingAttacked, NoKind,
+       NoKind},
+  };
+  for (const LookupCase& c : cases) {
+    const std::uint8_t side = setFen(c.fen);
+    const std::uint64_t key = thePosition.hashKey;
+    const Move wanted = encodeMove(squareOf(c.squares), squareOf(c.squares + 2), 0, 0, false, false, c.promotionAsked);
+    ScoredMove found{0xDEADBEEF, 77};
+    EXPECT_EQ(findLegalMove(thePosition, 1, side, wanted, found), c.answer) << c.what;
+    EXPECT_EQ(thePosition.hashKey, key) << c.what;
+    if (c.answer != MoveLookup::Legal) {
+      EXPECT_EQ(found.move, 0xDEADBEEFu) << c.what;
+      continue;
+    }
+    EXPECT_EQ(moves_test::moveText(found.move), c.squares) << c.what;
+    EXPECT_EQ(movePromotion(found.move), c.promotionFound) << c.what;
+    EXPECT_EQ(moveCaptured(found.move), c.captured) << c.what;
+    EXPECT_EQ(found.score, 0) << c.what;
+  }
+
+  // Taking a king is never made: White is in check, and the move is asked for Black, as after "black".
+  setFen("4k3/8/8/8/8/8/4r3/4K3 w - - 0 1");
+  ScoredMove found{};
+  EXPECT_EQ(findLegalMove(thePosition, 1, Black, encodeMove(squareOf("e2"), squareOf("e1"), 0), found),
+            MoveLookup::NoSuchMove);
 }
 
 }  // namespace

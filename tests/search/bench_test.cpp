@@ -51,7 +51,7 @@ TEST(SearchCommand, FindsTheMateAndStops) {
   const ToolRun run = runTool("search \"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\" 5");
   ASSERT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("Mate\n"), std::string::npos);
-  EXPECT_TRUE(search_test::matchesPattern(lastLine(run.out), "bestmove a1a8 score 30000 nodes @")) << run.out;
+  EXPECT_TRUE(search_test::matchesPattern(lastLine(run.out), "bestmove a1a8 score 29998 nodes @")) << run.out;
 }
 
 TEST(SearchCommand, NoLegalMoveSaysNone) {

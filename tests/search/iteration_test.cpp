@@ -23,7 +23,7 @@ struct MateCase {
   const char* fen;
   bool withTable;
   std::set<std::string> firstMoves;
-  std::int32_t lowestScore;  // without a table every mate scores 30000; a table hit may shorten it
+  std::int32_t score;  // counted from the root, with or without a table: 30000 less the ply of the mated side
 };
 
 class MateTest : public SearchTest, public ::testing::WithParamInterface<MateCase> {};
@@ -38,8 +38,7 @@ TEST_P(MateTest, FoundWithMateScoreAndSearchStops) {
   const std::int32_t score = search();
   const std::string out = testing::internal::GetCapturedStdout();
 
-  EXPECT_GE(score, c.lowestScore);
-  EXPECT_LE(score, MATE_SCORE);
+  EXPECT_EQ(score, c.score);
   EXPECT_EQ(thePosition.pvTable[1].entries[1].score, score);
   EXPECT_EQ(c.firstMoves.count(moveText(thePosition.pvTable[1].entries[1].move)), 1u)
       << moveText(thePosition.pvTable[1].entries[1].move);
@@ -50,16 +49,35 @@ TEST_P(MateTest, FoundWithMateScoreAndSearchStops) {
 
 INSTANTIATE_TEST_SUITE_P(
     Mates, MateTest,
-    ::testing::Values(MateCase{MateInOne, false, {"a1a8"}, MATE_SCORE},
-                      MateCase{MateInOne, true, {"a1a8"}, MATE_SCORE},
-                      MateCase{BlackMateInOne, false, {"a8a1"}, MATE_SCORE},
-                      MateCase{MateInTwo, false, {"a2a7", "b1b7"}, MATE_SCORE},
-                      MateCase{MateInTwo, true, {"a2a7", "b1b7"}, MATE_BOUND}));
+    ::testing::Values(MateCase{MateInOne, false, {"a1a8"}, MATE_SCORE - 2},
+                      MateCase{MateInOne, true, {"a1a8"}, MATE_SCORE - 2},
+                      MateCase{BlackMateInOne, false, {"a8a1"}, MATE_SCORE - 2},
+                      MateCase{MateInTwo, false, {"a2a7", "b1b7"}, MATE_SCORE - 4},
+                      MateCase{MateInTwo, true, {"a2a7", "b1b7"}, MATE_SCORE - 4}));
+
+TEST_F(SearchTest, MateAnsweredFromTheTableIsPlayedWithItsOwnRootMove) {
+  // An analysis, which goes on past the mate, leaves exact entries in the table; in the search after it
+  // the reply to the mating move is answered from there at once, and the root must still name that move,
+  // not the one that led before it.
+  useTable();
+  for (const std::uint8_t analysing : {1, 0}) {
+    load("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
+    limits.analyse = analysing != 0;
+    analyzeMode = analysing;
+    limits.depth = 4;
+    limits.ignoreBudget = true;
+    testing::internal::CaptureStdout();
+    const std::int32_t score = search();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(score, MATE_SCORE - 2) << "analysing " << int{analysing};
+    EXPECT_EQ(moveText(thePosition.pvTable[1].entries[1].move), "a1a8") << "analysing " << int{analysing};
+  }
+}
 
 TEST_F(SearchTest, MateInOneStopsAfterTheFirstIteration) {
   load(MateInOne);
   testing::internal::CaptureStdout();
-  EXPECT_EQ(search(), MATE_SCORE);
+  EXPECT_EQ(search(), MATE_SCORE - 2);
   testing::internal::GetCapturedStdout();
   // One less than the last iteration entered.
   EXPECT_EQ(iterationDepth, 0);

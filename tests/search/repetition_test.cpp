@@ -1,5 +1,6 @@
 // Tests of the draw rules: fifty-move boundary, insufficient material, repetitions in the tree and in the game.
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -72,21 +73,74 @@ TEST_F(DrawRuleTest, InsufficientMaterialIsWideInTheTreeAndOnlyDeadPositionsInTh
   }
 }
 
-TEST_F(DrawRuleTest, RepetitionCountsOnlyEarlierPositionsSinceTheLastPawnMove) {
+TEST_F(DrawRuleTest, TreeRepetitionCountsOnlyEarlierPositionsSinceTheLastPawnMove) {
   setFen("4k3/4p3/8/8/8/8/4P3/R3K3 w - - 0 1");
   playLine(White, {"a1a2", "e8d8", "a2a1", "d8e8"});  // back to the start placement: not yet recorded
   EXPECT_FALSE(isDrawInTree(thePosition, White));
   playLine(White, {"a1a2", "e8d8", "a2a1", "d8e8"});  // the placement after move 4 now repeats once
   EXPECT_TRUE(isDrawInTree(thePosition, White));
-  EXPECT_EQ(gameDrawState(thePosition, White), NoDraw);
-  playLine(White, {"a1a2", "e8d8", "a2a1", "d8e8"});  // and twice
-  EXPECT_EQ(gameDrawState(thePosition, White), DrawByRepetition);
 
   playLine(White, {"e2e3"});  // a pawn move closes the window
   EXPECT_EQ(thePosition.fiftyCount, 0);
   EXPECT_FALSE(isDrawInTree(thePosition, Black));
   playLine(Black, {"e8d8"});
   EXPECT_FALSE(isDrawInTree(thePosition, White));
+}
+
+// A line of game moves from a position, and the game's claim after it.
+struct ClaimCase {
+  const char* what;
+  const char* fen;
+  std::vector<const char*> line;
+  std::int32_t claim;
+};
+
+// King and rook shuffles: the position (placement, side to move, castling rights and a possible capture en
+// passant) must stand for the third time.
+const std::vector<const char*> RookShuffle = {"a1a2", "e8d8", "a2a1", "d8e8"};
+
+std::vector<const char*> repeated(const std::vector<const char*>& first, const std::vector<const char*>& part,
+                                  int times) {
+  std::vector<const char*> line = first;
+  for (int i = 0; i < times; ++i) line.insert(line.end(), part.begin(), part.end());
+  return line;
+}
+
+const ClaimCase ClaimCases[] = {
+    {"the start position stands for the second time", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1", repeated({}, RookShuffle, 1),
+     NoDraw},
+    {"the start position stands for the third time", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1", repeated({}, RookShuffle, 2),
+     DrawByRepetition},
+    {"the same men thrice, but with the other side to move the third time", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1",
+     {"a1a2", "e8d8", "a2a1", "d8e8", "a1a2", "e8d8", "a2a3", "d8e8", "a3a1", "e8d8", "a1a2"}, NoDraw},
+    {"a castling right lost after the first time", "4k3/8/8/8/8/8/8/4K2R w K - 0 1",
+     repeated({}, {"h1g1", "e8d8", "g1h1", "d8e8"}, 2), NoDraw},
+    {"the third time without the castling right", "4k3/8/8/8/8/8/8/4K2R w K - 0 1",
+     repeated({}, {"h1g1", "e8d8", "g1h1", "d8e8"}, 3), DrawByRepetition},
+    {"a capture en passant possible the first time only", "4k3/8/8/8/1p6/8/P7/4K3 w - - 0 1",
+     repeated({"a2a4"}, {"e8d8", "e1d1", "d8e8", "d1e1"}, 2), NoDraw},
+    {"the third time without the capture en passant", "4k3/8/8/8/1p6/8/P7/4K3 w - - 0 1",
+     repeated({"a2a4"}, {"e8d8", "e1d1", "d8e8", "d1e1"}, 3), DrawByRepetition},
+    {"a double step that no pawn can take", "4k3/8/8/8/2p5/8/P7/4K3 w - - 0 1",
+     repeated({"a2a4"}, {"e8d8", "e1d1", "d8e8", "d1e1"}, 2), DrawByRepetition},
+    {"a double step that only a pinned pawn could take", "1k6/8/8/8/1p6/8/P7/1R2K3 w - - 0 1",
+     repeated({"a2a4"}, {"b8c8", "e1d1", "c8b8", "d1e1"}, 2), DrawByRepetition},
+};
+
+TEST_F(DrawRuleTest, GameClaimsAThreefoldRepetitionOfTheWholePosition) {
+  for (const ClaimCase& c : ClaimCases) {
+    setFen(c.fen);
+    std::uint8_t side = White;
+    for (const char* text : c.line) {
+      playLine(side, {text});
+      side ^= 1;
+    }
+    EXPECT_EQ(gameDrawState(thePosition, side), c.claim) << c.what;
+    // The captures en passant tried for the claim are taken back: the position is as it was.
+    const char* why = nullptr;
+    EXPECT_TRUE(positionIsConsistent(thePosition, &why)) << c.what << ": " << why;
+    EXPECT_EQ(thePosition.moveCount, static_cast<std::int32_t>(c.line.size())) << c.what;
+  }
 }
 
 TEST_F(DrawRuleTest, ClockOlderThanTheHistoryReadsNothingBeforeIt) {

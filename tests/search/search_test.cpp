@@ -14,12 +14,12 @@ constexpr const char* Stalemated = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";
 constexpr int Sentinel = -7;
 
 
-TEST_F(SearchTest, CheckmatedSideScoresMinus30000AtEveryPly) {
+TEST_F(SearchTest, CheckmatedSideScoresMateCountedFromTheRoot) {
   for (int ply : {2, 5, 31, 58}) {
     for (int depth : {1, 4}) {
       load(BackRankMated);
       thePosition.inCheckAt[ply] = true;
-      EXPECT_EQ(alphaBeta(thePosition, depth, ply, side, -INFINITE_SCORE, INFINITE_SCORE, true), -MATE_SCORE)
+      EXPECT_EQ(alphaBeta(thePosition, depth, ply, side, -INFINITE_SCORE, INFINITE_SCORE, true), -MATE_SCORE + ply)
           << "ply " << ply << " depth " << depth;
     }
   }
@@ -57,7 +57,7 @@ TEST_F(SearchTest, StalemateScoresZeroAndLeavesNoTableEntry) {
   // The checkmate beside it is stored.
   load(BackRankMated);
   thePosition.inCheckAt[2] = true;
-  EXPECT_EQ(alphaBeta(thePosition, 3, 2, side, -100, 100, true), -MATE_SCORE);
+  EXPECT_EQ(alphaBeta(thePosition, 3, 2, side, -100, 100, true), -MATE_SCORE + 2);
   const TTEntry& mateSlot = table->slot(thePosition, side);
   EXPECT_EQ(mateSlot.keyLow, static_cast<std::uint32_t>(thePosition.hashKey));
 }
@@ -164,7 +164,7 @@ TEST_F(SearchTest, PrincipalVariationTravelsUpToTheRootRow) {
   thePosition.inCheckAt[2] = false;
   // White to move at ply 2 with a mate in one: the line a1a8 is written into row 1 behind g8h8.
   const std::int32_t score = alphaBeta(thePosition, 2, 2, White, -INFINITE_SCORE, INFINITE_SCORE, true);
-  EXPECT_EQ(score, MATE_SCORE);
+  EXPECT_EQ(score, MATE_SCORE - 3);  // Black is mated at ply 3
   EXPECT_EQ(moveText(thePosition.pvTable[1].entries[1].move), "g8h8");
   EXPECT_EQ(moveText(thePosition.pvTable[1].entries[2].move), "a1a8");
 }

@@ -1,4 +1,4 @@
-// Transposition table: sizes, the packed entry layout, mate-distance adjustment and the replacement rules.
+// Transposition table: sizes, the packed entry layout, mates relative to the node and the replacement rules.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -104,48 +104,70 @@ TEST_F(TranspositionTest, EntryPacksEveryFieldInItsBits) {
   EXPECT_EQ(ttHits, 1);
 }
 
-TEST_F(TranspositionTest, OnlyExactMateScoresMoveTowardZeroByPlyMinusOne) {
+TEST_F(TranspositionTest, MateScoresKeepTheirDistanceFromTheNodeWhereverTheyAreFound) {
+  // The search counts a mate from the root: the side mated at ply p scores -30000 + p. An entry stored at
+  // one ply and found at another gives the same distance from its node, counted from the new root.
   struct Case {
     std::int32_t stored;
-    std::int32_t probedAtPly;
+    int storedAtPly;
+    int probedAtPly;
     std::int32_t expected;
   };
   const Case cases[] = {
-      {30000, 5, 29996}, {-30000, 5, -29996}, {29900, 3, 29898}, {-29900, 3, -29898},
-      {29899, 5, 29899}, {-29899, 5, -29899}, {30000, 1, 30000}, {500, 9, 500},
+      {-29998, 2, 2, -29998},  // mated right here, found again at the same ply
+      {-29998, 2, 6, -29994},  // mated right here, found four plies deeper
+      {29995, 3, 3, 29995},    // mates in two plies from the node
+      {29995, 3, 9, 29989},
+      {29989, 9, 3, 29995},    // the same mate found six plies nearer the root
+      {-29960, 40, 2, -29998},
+      {29899, 2, 7, 29899},    // below the mate range: a plain score
+      {-29899, 2, 7, -29899},
+      {500, 4, 9, 500},
   };
   for (const Case& c : cases) {
-    table = nullptr;
-    testing::internal::CaptureStdout();
-    table = std::make_unique<TTableTrans>(1);
-    testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(storeResultWithMove(2, 4, c.stored, c.stored - 1, 0));
-    std::int32_t alpha = -32767, beta = 32767;
-    EXPECT_EQ(probe(c.probedAtPly, 4, alpha, beta), ProbeExact) << c.stored;
-    EXPECT_EQ(alpha, c.expected) << c.stored << " at ply " << c.probedAtPly;
+    for (const bool cutoff : {false, true}) {
+      table = nullptr;
+      testing::internal::CaptureStdout();
+      table = std::make_unique<TTableTrans>(1);
+      testing::internal::GetCapturedStdout();
+      std::int32_t alpha = -32767, beta = 32767;
+      if (cutoff) {
+        // A lower bound, read where it gives a cut-off.
+        ASSERT_TRUE(table->storeCutoff(pos, c.storedAtPly, 4, White, c.stored, 0, 0));
+        beta = c.expected;
+        EXPECT_EQ(probe(c.probedAtPly, 4, alpha, beta), ProbeLowerCut) << c.stored;
+        EXPECT_EQ(beta, c.expected) << c.stored << " from ply " << c.storedAtPly << " at ply " << c.probedAtPly;
+        beta = c.expected + 1;
+        EXPECT_EQ(probe(c.probedAtPly, 4, alpha, beta), ProbeNoCut) << c.stored;
+      } else {
+        ASSERT_TRUE(storeResultWithMove(c.storedAtPly, 4, c.stored, c.stored - 1, 0));
+        EXPECT_EQ(probe(c.probedAtPly, 4, alpha, beta), ProbeExact) << c.stored;
+        EXPECT_EQ(alpha, c.expected) << c.stored << " from ply " << c.storedAtPly << " at ply " << c.probedAtPly;
+      }
+    }
   }
 }
 
-TEST_F(TranspositionTest, BoundsCutOnlyOutsideTheWindowAndKeepMateScores) {
+TEST_F(TranspositionTest, BoundsCutOnlyOutsideTheWindow) {
   // Upper bound (stored score not above alpha at entry).
-  ASSERT_TRUE(storeResultWithMove(1, 5, 30000, 30000, 0));
-  std::int32_t alpha = 30000, beta = 32767;
+  ASSERT_TRUE(storeResultWithMove(1, 5, 120, 120, 0));
+  std::int32_t alpha = 120, beta = 32767;
   EXPECT_EQ(probe(5, 5, alpha, beta), ProbeUpperCut);
-  EXPECT_EQ(alpha, 30000);  // no mate-distance adjustment on bounds
-  alpha = 29999;
+  EXPECT_EQ(alpha, 120);
+  alpha = 119;
   EXPECT_EQ(probe(5, 5, alpha, beta), ProbeNoCut);
-  EXPECT_EQ(alpha, 29999);
+  EXPECT_EQ(alpha, 119);
 
   // Lower bound from a cut-off.
   pos.hashKey ^= 0x10000000000ull;  // another position on the same slot
-  ASSERT_TRUE(table->storeCutoff(pos, 1, 5, White, -30000, 0, 0));
+  ASSERT_TRUE(table->storeCutoff(pos, 1, 5, White, -300, 0, 0));
   alpha = -32767;
-  beta = -30000;
+  beta = -300;
   EXPECT_EQ(probe(5, 4, alpha, beta), ProbeLowerCut);
-  EXPECT_EQ(beta, -30000);
-  beta = -29999;
+  EXPECT_EQ(beta, -300);
+  beta = -299;
   EXPECT_EQ(probe(5, 4, alpha, beta), ProbeNoCut);
-  EXPECT_EQ(beta, -29999);
+  EXPECT_EQ(beta, -299);
   EXPECT_EQ(pos.hashMoves[5].move, 0u);  // cut-offs store no move
   EXPECT_EQ(ttHits, 4);
 }

@@ -76,7 +76,7 @@ TEST_F(DefaultBook, BuildsBothFilesWithoutIllegalMoves) {
   ASSERT_FALSE(build.timedOut);
   EXPECT_EQ(build.exitStatus, 0);
   // Only the start-up note of the fresh directory: no source line was refused.
-  EXPECT_EQ(build.err, "Could not open book file.");
+  EXPECT_EQ(build.err, "Could not open book file.\n");
   EXPECT_NE(build.out.find("Allocating memory...\n."), std::string::npos);
   EXPECT_EQ(fileSize(dir + "/bookc.bin"), 6144);
   const long bookSize = fileSize(dir + "/book.bin");

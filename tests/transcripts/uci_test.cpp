@@ -145,8 +145,8 @@ TEST(UciPositions, BadInputIsNamedAndLeavesAPlayablePosition) {
     const char* afterwardsLegal;  // a move legal in the position that must stand
   };
   const Case cases[] = {
-      {"position fen 8/8/8/8/8/8/8/8 w - - 0 1", "info string bad FEN (FEN needs exactly one king of each colour); "
-                                                 "the position is kept",
+      {"position fen 8/8/8/8/8/8/8/8 w - - 0 1", "info string bad FEN (there must be exactly one king of each "
+                                                 "colour); the position is kept",
        "e7e5"},
       {"position fen rnbqkbnr/pppppppp w KQkq - 0 1", "info string bad FEN", "e7e5"},
       {"position startpos moves d2d4 e7e5 d4e6", "info string illegal move d4e6; kept the position up to the move "

@@ -1,0 +1,200 @@
+// Sound state under every input, end to end: take-back, draw claims, stored mates, underpromotion, book builds, bounded reads.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "transcript_util.h"
+
+namespace {
+
+const std::string Handshake = "xboard\nprotover 2\n";
+const std::string InitialPlacement = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+int occurrences(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// The picture with a coordinate move carried out on it (no castling, capture en passant or promotion).
+std::string withMove(std::string picture, const std::string& move) {
+  const auto field = [](const std::string& square) {
+    return static_cast<std::size_t>('8' - square[1]) * PictureLineSize + 2 * static_cast<std::size_t>(square[0] - 'a');
+  };
+  const std::size_t from = field(move.substr(0, 2));
+  const std::size_t to = field(move.substr(2, 2));
+  picture.replace(to, 2, picture.substr(from, 2));
+  picture.replace(from, 2, "+0");
+  return picture;
+}
+
+std::string withMoves(const std::string& placement, std::initializer_list<const char*> moves) {
+  std::string picture = placementPicture(placement);
+  for (const char* move : moves) picture = withMove(picture, move);
+  return picture;
+}
+
+// The first whole line of the output that starts with "move ", without its newline; "" when none has ended.
+std::string firstMoveLine(const std::string& out) {
+  const std::string text = "\n" + out;
+  const std::size_t at = text.find("\nmove ");
+  const std::size_t end = at == std::string::npos ? at : text.find('\n', at + 1);
+  return end == std::string::npos ? "" : text.substr(at + 1, end - at - 1);
+}
+
+// The move of the engine's first move line.
+std::string engineMove(const std::string& out) {
+  const std::string line = firstMoveLine(out);
+  return line.empty() ? "" : line.substr(5);
+}
+
+// Reads the output until a whole move line has come and answers it, or "" at the deadline.
+std::string awaitMoveLine(EngineProcess& engine, int timeoutMs) {
+  const long long deadline = transcript_detail::nowMs() + timeoutMs;
+  while (firstMoveLine(engine.seen).empty() && transcript_detail::readMore(engine, deadline)) {
+  }
+  return firstMoveLine(engine.seen);
+}
+
+TEST(TakeBack, UndoAfterASideSwitchTakesBackTheMoveOfItsMover) {
+  // e2e4 is White's move whatever "white" said since; White is to move again and the engine plays for it.
+  const RunResult r = runTarzo(Handshake + "new\nforce\ne2e4\nwhite\nsd 3\nundo\nforce\nquit\n");
+  ASSERT_FALSE(r.timedOut);
+  const std::string move = engineMove(r.out);
+  ASSERT_EQ(move.size(), 4u) << r.out;
+  EXPECT_TRUE(move[1] == '1' || move[1] == '2') << move;
+  EXPECT_EQ(quitPicture(r.journal), withMove(placementPicture(InitialPlacement), move)) << r.journal;
+}
+
+TEST(TakeBack, RemoveAfterASideSwitchRestoresTheStartingPosition) {
+  const RunResult r = runTarzo(Handshake + "new\nforce\ne2e4\nwhite\nd2d4\nremove\ne2e4\nquit\n");
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_FALSE(contains(r.out, "Illegal")) << r.out;
+  EXPECT_EQ(quitPicture(r.journal), withMoves(InitialPlacement, {"e2e4"})) << r.journal;
+}
+
+TEST(TakeBack, RemoveForgetsTheDoubleStepOfTheMovesTakenBack) {
+  // After the remove, f7f5 is gone: e5f6 is no capture en passant.
+  const RunResult r = runTarzo(Handshake + "new\nforce\ne2e4\na7a6\ne4e5\na6a5\nh2h3\nf7f5\nremove\ne5f6\nquit\n");
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_TRUE(contains(r.out, "\nIllegal move: e5f6\n")) << r.out;
+  EXPECT_EQ(quitPicture(r.journal), withMoves(InitialPlacement, {"e2e4", "a7a6", "e4e5", "a6a5"})) << r.journal;
+}
+
+TEST(TakeBack, EngineNeverTakesEnPassantAfterAPawnThatWasTakenBack) {
+  // d2d4 is removed with the move before it; Black's c4 pawn has nothing to take on d3.
+  const RunResult r = runTarzo(Handshake +
+                               "new\nforce\na2a4\nb7b5\nc2c4\nb5c4\nb1c3\nd7d5\nd2d4\nremove\nc4d3\nsd 4\ngo\nquit\n");
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_TRUE(contains(r.out, "\nIllegal move: c4d3\n")) << r.out;
+  const std::string move = engineMove(r.out);
+  ASSERT_EQ(move.size(), 4u) << r.out;
+  EXPECT_NE(move, "c4d3");
+  const std::string beforeReply = withMoves(InitialPlacement, {"a2a4", "b7b5", "c2c4", "b5c4", "b1c3"});
+  EXPECT_EQ(quitPicture(r.journal), withMove(beforeReply, move)) << r.journal;
+}
+
+TEST(TakeBack, RemoveRestoresTheFiftyMoveCountOfEachMove) {
+  // From 96 half-moves: after the remove the count is 96 again, so the claim comes at the fourth move after it.
+  const std::string start = Handshake + "setboard 4k1n1/8/8/8/8/8/8/4K1N1 w - - 96 80\nforce\ng1f3\ng8f6\nremove\n";
+  const RunResult early = runTarzo(start + "g1f3\ng8f6\nf3g1\nquit\n");
+  ASSERT_FALSE(early.timedOut);
+  EXPECT_FALSE(contains(early.out, "1/2-1/2")) << early.out;
+  const RunResult claimed = runTarzo(start + "g1f3\ng8f6\nf3g1\nf6g8\nquit\n");
+  EXPECT_TRUE(contains(claimed.out, "\nf6g8\n1/2-1/2\n")) << claimed.out;
+}
+
+TEST(DrawClaim, SameMenWithTheOtherSideToMoveAreNoRepetition) {
+  const RunResult r = runTarzo(Handshake + "setboard 4k3/8/8/8/8/8/8/R3K3 w - - 0 1\nforce\n"
+                               "a1a2\ne8d8\na2a1\nd8e8\na1a2\ne8d8\na2a3\nd8e8\na3a1\ne8d8\na1a2\nquit\n");
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_TRUE(contains(r.out, "\na1a2\n\n\n")) << r.out;  // the last move echoed, and no claim after it
+  EXPECT_FALSE(contains(r.out, "1/2-1/2")) << r.out;
+}
+
+TEST(DrawClaim, ThirdOccurrenceOfThePositionSetUpIsClaimed) {
+  const RunResult r = runTarzo(Handshake + "setboard 4k3/8/8/8/8/8/8/R3K3 w - - 0 1\nforce\n"
+                               "a1a2\ne8d8\na2a1\nd8e8\na1a2\ne8d8\na2a1\nd8e8\nquit\n");
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_TRUE(contains(r.out, "\nd8e8\n1/2-1/2\n")) << r.out;
+  EXPECT_EQ(occurrences(r.out, "1/2-1/2"), 1) << r.out;
+}
+
+TEST(StoredMate, MateFoundByAnAnalysisIsPlayedWithTheMatingMove) {
+  const std::string dir = makeTempDir();
+  ASSERT_FALSE(dir.empty());
+  EngineProcess engine;
+  ASSERT_TRUE(startEngine(engine, {}, dir));
+  for (const char* line : {"xboard", "protover 2", "setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "analyze"}) {
+    sendLine(engine, line);
+  }
+  ASSERT_TRUE(waitForOutput(engine, "stat01:", 10000)) << engine.seen;
+  usleep(2000000);  // the analysis fills the table with mates of every length
+  for (const char* line : {"exit", "sd 6", "go"}) sendLine(engine, line);
+  EXPECT_EQ(awaitMoveLine(engine, 20000), "move a1a8") << engine.seen;
+  sendLine(engine, "quit");
+  EXPECT_EQ(stopEngine(engine), 0);
+  removeDir(dir);
+}
+
+TEST(Promotion, OpponentsPromotionGetsThePieceItsLetterNames) {
+  const std::string setUp = Handshake + "setboard 8/4P3/8/8/8/8/k7/4K3 w - - 0 1\nforce\n";
+  struct Case {
+    const char* word;
+    const char* placement;  // after the move; nullptr when it is refused
+  };
+  const Case cases[] = {
+      {"e7e8n", "4N3/8/8/8/8/8/k7/4K3"}, {"e7e8b", "4B3/8/8/8/8/8/k7/4K3"}, {"e7e8r", "4R3/8/8/8/8/8/k7/4K3"},
+      {"e7e8q", "4Q3/8/8/8/8/8/k7/4K3"}, {"e7e8", "4Q3/8/8/8/8/8/k7/4K3"},   {"e7e8k", nullptr},
+      {"e7e8x", nullptr},                {"e7e8nq", nullptr},                 {"e1e2n", nullptr},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = runTarzo(setUp + c.word + "\nquit\n");
+    ASSERT_FALSE(r.timedOut);
+    const std::string word = c.word;
+    if (c.placement != nullptr) {
+      EXPECT_TRUE(contains(r.out, "\n" + word + "\n")) << r.out;  // echoed as given
+      EXPECT_EQ(quitPicture(r.journal), placementPicture(c.placement)) << word;
+    } else {
+      EXPECT_TRUE(contains(r.out, "\nIllegal move: " + word + "\n")) << r.out;
+      EXPECT_EQ(quitPicture(r.journal), placementPicture("8/4P3/8/8/8/8/k7/4K3")) << word;
+    }
+  }
+}
+
+TEST(Promotion, TakeBackOfAnUnderpromotionPutsThePawnBack) {
+  const RunResult r =
+      runTarzo(Handshake + "setboard 8/4P3/8/8/8/8/k7/4K3 w - - 0 1\nforce\ne7e8n\na2b2\nremove\ne7e8r\nquit\n");
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_FALSE(contains(r.out, "Illegal")) << r.out;
+  EXPECT_EQ(quitPicture(r.journal), placementPicture("4R3/8/8/8/8/8/k7/4K3")) << r.journal;
+}
+
+TEST(Promotion, EnginesOwnPromotionKeepsTheFourCharacterText) {
+  const RunResult r = runTarzo(Handshake + "setboard 8/4P3/8/8/8/8/k7/4K3 w - - 0 1\nsd 3\ngo\nquit\n");
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(firstMoveLine(r.out), "move e7e8") << r.out;
+  EXPECT_EQ(quitPicture(r.journal), placementPicture("4Q3/8/8/8/8/8/k7/4K3")) << r.journal;
+}
+
+TEST(SetUp, PawnOnTheFirstOrLastRankIsRefusedByEveryWayOfSettingUp) {
+  const std::string dir = makeTempDir();
+  ASSERT_FALSE(dir.empty());
+  std::ofstream(dir + "/pawn.txt") << "P3k3/8/8/8/8/8/8/4K3 w\n";
+  const RunResult r = runTarzo(Handshake +
+                                   "new\nforce\nedit\n#\nKe1\nPa8\nc\nKe8\n.\n"
+                                   "loadpos\npawn.txt\n"
+                                   "setboard 4k3/8/8/8/8/8/8/p3K3 b - - 0 1\nquit\n",
+                               {}, dir);
+  removeDir(dir);
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(occurrences(r.out, "\ntellusererror Illegal position\n"), 2) << "the edit and setboard refused\n" << r.out;
+  EXPECT_TRUE(contains(r.out, "Entrez le nom de fichier: Chargement pas reussi.")) << r.out;
+  EXPECT_EQ(quitPicture(r.journal), placementPicture(InitialPlacement)) << r.journal;
+  EXPECT_TRUE(contains(r.journal, "Position refusee: a pawn stands on the first or last rank")) << r.journal;
+}
+
+}  // namespace
