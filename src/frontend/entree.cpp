@@ -79,8 +79,13 @@ bool commandUndo(char* reply) {
     return true;
   }
   takeBackMove(thePosition, sideToMove);
+  // An interface sends undo in force mode only, and then nothing may make the engine move; at the
+  // console the engine takes its reply back and thinks again.
+  if (forceMode) {
+    engineToMove = 0;
+    return true;
+  }
   engineToMove = 1;
-  forceMode = 0;
   return false;
 }
 
@@ -122,11 +127,14 @@ bool commandEdit(char*) {
   return true;
 }
 
-bool commandLoadpos(char*) {
+bool commandLoadpos(char* reply) {
   std::printf("Entrez le nom de fichier: ");
   char name[LoadNameSize];
   const bool loaded = readInputWord(name, LoadNameSize) && loadPosition(thePosition, name);
-  std::printf(loaded ? "Chargement ok." : "Chargement pas reussi.");
+  // The outcome is the reply, so that it ends its line wherever replies are written.
+  std::snprintf(reply, REPLY_SIZE, "%s", loaded ? "Chargement ok." : "Chargement pas reussi.");
+  // A position loaded starts play afresh with the opponent to move, also after a finished game.
+  if (loaded) engineToMove = 0;
   return true;
 }
 
@@ -366,6 +374,7 @@ bool commandRemove(char* reply) {
   }
   takeBackMove(thePosition, sideToMove);
   takeBackMove(thePosition, sideToMove);
+  engineToMove = 0;
   return true;
 }
 
@@ -375,12 +384,13 @@ struct CommandEntry {
 };
 
 // Command words in the order they are tried, with what each reads and answers:
-//   undo            take back the last move, engine to move   -> false (or the error reply when nothing to undo)
+//   undo            take back the last move, engine to move   -> false (in force mode: nothing follows -> true;
+//                   the error reply when nothing to undo)
 //   quit            journal the board picture                 -> true
 //   xboard          protocol forms from now on                -> true
 //   new             initial position, White, clocks 30000     -> true
 //   edit            board editor on, placing White men        -> true
-//   loadpos NAME    "Chargement ok." / "Chargement pas reussi." -> true
+//   loadpos NAME    the reply "Chargement ok." / "Chargement pas reussi." -> true
 //   analyze         analyse the current position              -> false
 //   exit            leave analysis                            -> true
 //   go              "tellics ..." lines, engine to move       -> false

@@ -187,25 +187,30 @@ TEST_F(CommandTest, UndoWithoutHistoryChangesNothing) {
   EXPECT_EQ(thePosition.board[52], Pawn);
 }
 
-TEST_F(CommandTest, UndoTakesBackTheLastMoveAndLetsTheEngineMove) {
+TEST_F(CommandTest, UndoTakesBackTheLastMoveAndTheEngineMovesOnlyOutsideForceMode) {
   // The side to move after the move as the game left it, and as "white" set it by hand: either way the
-  // move is White's and White is to move again.
-  for (const std::uint8_t sideAfterMove : {Black, White}) {
-    SCOPED_TRACE(sideAfterMove == White ? "side set to White" : "Black to move");
-    setPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    const std::uint64_t start = thePosition.hashKey;
-    playWhiteE2E4();
-    sideToMove = sideAfterMove;
-    forceMode = 1;
-    run("undo", "", false);
-    EXPECT_STREQ(reply, "");
-    EXPECT_EQ(thePosition.moveCount, 0);
-    EXPECT_EQ(thePosition.board[52], Pawn);
-    EXPECT_EQ(thePosition.board[36], 0);
-    EXPECT_EQ(thePosition.hashKey, start);
-    EXPECT_EQ(sideToMove, White);
-    EXPECT_EQ(engineToMove, 1);
-    EXPECT_EQ(forceMode, 0);
+  // move is White's and White is to move again. In force mode nothing follows; at the console the
+  // engine takes over.
+  for (const std::uint8_t force : {1, 0}) {
+    for (const std::uint8_t sideAfterMove : {Black, White}) {
+      SCOPED_TRACE(std::string(sideAfterMove == White ? "side set to White" : "Black to move") +
+                   (force ? ", force mode" : ""));
+      setPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+      const std::uint64_t start = thePosition.hashKey;
+      playWhiteE2E4();
+      sideToMove = sideAfterMove;
+      forceMode = force;
+      engineToMove = 1;
+      run("undo", "", force != 0);
+      EXPECT_STREQ(reply, "");
+      EXPECT_EQ(thePosition.moveCount, 0);
+      EXPECT_EQ(thePosition.board[52], Pawn);
+      EXPECT_EQ(thePosition.board[36], 0);
+      EXPECT_EQ(thePosition.hashKey, start);
+      EXPECT_EQ(sideToMove, White);
+      EXPECT_EQ(engineToMove, force ? 0 : 1);
+      EXPECT_EQ(forceMode, force);
+    }
   }
 }
 
@@ -228,12 +233,15 @@ TEST_F(CommandTest, LoadposReadsItsFileName) {
   {
     std::ofstream("after_e4.pos") << "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n";
   }
-  EXPECT_EQ(run("loadpos", "after_e4.pos next", true), "Entrez le nom de fichier: Chargement ok.");
+  // The outcome is the reply, which the main loop ends with a newline.
+  EXPECT_EQ(run("loadpos", "after_e4.pos next", true), "Entrez le nom de fichier: ");
+  EXPECT_STREQ(reply, "Chargement ok.");
   EXPECT_EQ(sideToMove, Black);
   EXPECT_EQ(thePosition.board[36], Pawn);
   EXPECT_EQ(nextInputWord(), "next");
 
-  EXPECT_EQ(run("loadpos", "no_such_file.pos", true), "Entrez le nom de fichier: Chargement pas reussi.");
+  EXPECT_EQ(run("loadpos", "no_such_file.pos", true), "Entrez le nom de fichier: ");
+  EXPECT_STREQ(reply, "Chargement pas reussi.");
 }
 
 TEST_F(CommandTest, LoadposCutsALongNameToFiftyNineCharacters) {
@@ -241,7 +249,8 @@ TEST_F(CommandTest, LoadposCutsALongNameToFiftyNineCharacters) {
   {
     std::ofstream(kept) << "4k3/8/8/8/8/8/8/4K3 w\n";
   }
-  EXPECT_EQ(run("loadpos", kept + "tail_that_is_dropped next", true), "Entrez le nom de fichier: Chargement ok.");
+  EXPECT_EQ(run("loadpos", kept + "tail_that_is_dropped next", true), "Entrez le nom de fichier: ");
+  EXPECT_STREQ(reply, "Chargement ok.");
   EXPECT_EQ(thePosition.board[4], -King);
   EXPECT_EQ(thePosition.board[0], 0);
   EXPECT_EQ(nextInputWord(), "next");

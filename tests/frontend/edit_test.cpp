@@ -189,7 +189,8 @@ TEST_F(PositionEditing, LoadCommandAnswersWhetherItLoaded) {
     char reply[REPLY_SIZE] = {};
     testing::internal::CaptureStdout();
     EXPECT_TRUE(interpretCommand("loadpos", reply));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find(c.answer), std::string::npos) << c.answer;
+    testing::internal::GetCapturedStdout();
+    EXPECT_STREQ(reply, c.answer);
   }
 }
 

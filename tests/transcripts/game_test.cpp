@@ -103,11 +103,18 @@ TEST(ConsoleGame, UndoAfterTheReplyLetsTheEngineMoveAgain) {
   EXPECT_EQ(changedSquares(picture), 4) << "one White and one Black move on the board\n" << picture;
 }
 
-TEST(ConsoleGame, UndoInForceModeTakesBackAndTheEngineReplies) {
+TEST(ConsoleGame, UndoInForceModeTakesBackAndNothingMoves) {
   const RunResult r = runTarzo(FastClock + "force\ne2e4\ne7e5\nundo\nquit\n");
   ASSERT_FALSE(r.timedOut);
-  EXPECT_EQ(countOf(r.out, "\nMy move: "), 1) << r.out;
-  EXPECT_TRUE(contains(r.out, "Blac : e7e5\n\nWhit : ")) << r.out;
+  EXPECT_EQ(countOf(r.out, "\nMy move: "), 0) << r.out;
+  // e7e5 is taken back: Black is to move again.
+  EXPECT_TRUE(contains(r.out, "Blac : e7e5\n\nWhit : \nBlac : \n")) << r.out;
+}
+
+TEST(ConsoleGame, UndoOutsideForceModeTakesBackTheReplyAndTheEngineMovesAgain) {
+  const RunResult r = runTarzo(FastClock + "e2e4\nundo\nquit\n");
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(countOf(r.out, "\nMy move: "), 2) << r.out;
 }
 
 TEST(ConsoleGame, NewRestoresTheInitialPosition) {

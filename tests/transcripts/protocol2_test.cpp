@@ -171,7 +171,8 @@ TEST(ProtocolTwo, SetboardWithBlackToMoveLetsTheEnginePlayBlack) {
 }
 
 TEST(ProtocolTwo, V1SessionIsUnchanged) {
-  // A game as a protocol 1 interface drives it; every byte is as before the protocol 2 words existed.
+  // A game as a protocol 1 interface drives it; every byte is as before the protocol 2 words existed,
+  // but for undo in force mode, which no longer makes the engine move.
   const RunResult r = runTarzo(
       "xboard\nnew\nrandom\nlevel 40 5 0\npost\nhard\neasy\nforce\ne2e4\ne7e5\nwhite\n"
       "undo\nforce\nblack\nresult 1-0 {White mates}\nnew\nfoo\nexit\nquit\n");
@@ -179,11 +180,8 @@ TEST(ProtocolTwo, V1SessionIsUnchanged) {
   EXPECT_EQ(r.exitStatus, 0);
   const std::string beforeUndo = Banner + "Whit : \n\n\n\n\n(no pondering)\n\n(no pondering)\n\n\ne2e4\n\ne7e5\n\n\n";
   ASSERT_EQ(r.out.substr(0, beforeUndo.size()), beforeUndo) << r.out;
-  // "undo" takes back e7e5 and lets the engine play Black at once.
-  const std::string rest = r.out.substr(beforeUndo.size());
-  const std::size_t move = rest.find("\nmove ");
-  ASSERT_NE(move, std::string::npos) << r.out;
-  EXPECT_EQ(rest.substr(rest.find('\n', move + 1) + 1), "\n\n\n\nIllegal move: foo\n\n\n");
+  // "undo" in force mode takes back e7e5 and nothing moves (the engine once played Black here).
+  EXPECT_EQ(r.out.substr(beforeUndo.size()), "\n\n\n\n\nIllegal move: foo\n\n\n");
 }
 
 TEST_F(ProtocolSession, MoveNowEndsALongSearchPromptly) {

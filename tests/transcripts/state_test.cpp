@@ -60,8 +60,9 @@ std::string awaitMoveLine(EngineProcess& engine, int timeoutMs) {
 }
 
 TEST(TakeBack, UndoAfterASideSwitchTakesBackTheMoveOfItsMover) {
-  // e2e4 is White's move whatever "white" said since; White is to move again and the engine plays for it.
-  const RunResult r = runTarzo(Handshake + "new\nforce\ne2e4\nwhite\nsd 3\nundo\nforce\nquit\n");
+  // e2e4 is White's move whatever "white" said since; White is to move again, and the engine plays for
+  // it when asked (undo in force mode never makes it move by itself).
+  const RunResult r = runTarzo(Handshake + "new\nforce\ne2e4\nwhite\nsd 3\nundo\ngo\nforce\nquit\n");
   ASSERT_FALSE(r.timedOut);
   const std::string move = engineMove(r.out);
   ASSERT_EQ(move.size(), 4u) << r.out;
