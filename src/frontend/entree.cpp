@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "book/book.h"
 #include "makeunmake/makeunmake.h"
@@ -23,9 +24,14 @@ std::int32_t engineTime = DEFAULT_CLOCK;
 std::int32_t opponentTime = DEFAULT_CLOCK;
 std::int32_t protocolVersion = 1;
 
-const char* const FeatureLine =
-    "feature myname=\"Tarzo 2.1.1\" setboard=1 ping=1 usermove=0 san=0 time=1 draw=0 sigint=0 sigterm=0 "
+namespace {
+const std::string FeatureText =
+    std::string("feature myname=\"Tarzo ") + TarzoVersion +
+    "\" setboard=1 ping=1 usermove=0 san=0 time=1 draw=0 sigint=0 sigterm=0 "
     "reuse=1 analyze=1 colors=0 memory=1 name=0 ics=0 pause=0 nps=0 debug=0 smp=0 exclude=0 done=1";
+}  // namespace
+
+const char* const FeatureLine = FeatureText.c_str();
 
 namespace {
 

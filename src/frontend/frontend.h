@@ -26,6 +26,9 @@ constexpr int REPLY_SIZE = 512;
 constexpr int MOVE_TEXT_SIZE = 5;
 constexpr int VARIATION_SIZE = 256;
 
+// The version, written once: the banner, the name given to an interface and --version are built from it.
+constexpr const char* TarzoVersion = "2.1.1";
+// "Tarzo v" and the version, with its newline.
 extern const char* const bannerText;
 
 // Journal

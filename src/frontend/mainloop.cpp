@@ -4,10 +4,15 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "search/search.h"
 
-const char* const bannerText = "Tarzo v2.1.1\n";
+namespace {
+const std::string BannerString = std::string("Tarzo v") + TarzoVersion + "\n";
+}  // namespace
+
+const char* const bannerText = BannerString.c_str();
 
 namespace {
 
