@@ -161,6 +161,14 @@ struct CastlingRight {
 extern const CastlingRight CastlingRights[4];
 // A right counts only while its bit is kept and its king and rook are at home.
 bool castlingRightHeld(const CastlingRight& right, const std::int8_t board[64], std::uint8_t lost);
+// The FEN letter of a man code (+kind White, -kind Black); 0 for an empty square.
+char letterOfMan(int code);
+// The side that made the first recorded move: moves alternate back from the side to move.
+inline std::uint8_t firstMoverOf(const Position& pos, std::uint8_t side) {
+  return pos.moveCount % 2 == 0 ? side : static_cast<std::uint8_t>(side ^ 1);
+}
+// The full-move number of the recorded move of that index (0 is the first), as FEN counts them.
+inline int moveNumberOf(int index, std::uint8_t firstMover) { return 1 + (index + (firstMover == Black ? 1 : 0)) / 2; }
 // The six-field FEN of the game position with side to move; the move number counts the moves
 // recorded since the game or the set-up position began.
 std::string fenOf(const Position& pos, std::uint8_t side);

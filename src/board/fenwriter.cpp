@@ -14,8 +14,7 @@ void appendPlacement(const Position& pos, std::string& fen) {
       }
       if (empty > 0) fen += static_cast<char>('0' + empty);
       empty = 0;
-      const char letter = KindLetters[code > 0 ? code : -code];
-      fen += code > 0 ? letter : static_cast<char>(letter - 'A' + 'a');
+      fen += letterOfMan(code);
     }
     if (empty > 0) fen += static_cast<char>('0' + empty);
     if (row < 7) fen += '/';
@@ -43,6 +42,12 @@ void appendEnPassant(const Position& pos, std::uint8_t side, std::string& fen) {
 
 }  // namespace
 
+char letterOfMan(int code) {
+  if (code == 0) return 0;
+  const char letter = KindLetters[code > 0 ? code : -code];
+  return code > 0 ? letter : static_cast<char>(letter - 'A' + 'a');
+}
+
 std::string fenOf(const Position& pos, std::uint8_t side) {
   std::string fen;
   appendPlacement(pos, fen);
@@ -50,9 +55,7 @@ std::string fenOf(const Position& pos, std::uint8_t side) {
   appendCastling(pos, fen);
   fen += ' ';
   appendEnPassant(pos, side, fen);
-  // The side that made the first recorded move: moves alternate back from the side to move.
-  const std::uint8_t firstSide = pos.moveCount % 2 == 0 ? side : static_cast<std::uint8_t>(side ^ 1);
-  const int moveNumber = 1 + (pos.moveCount + (firstSide == Black ? 1 : 0)) / 2;
+  const int moveNumber = moveNumberOf(pos.moveCount, firstMoverOf(pos, side));
   fen += ' ' + std::to_string(pos.fiftyCount) + ' ' + std::to_string(moveNumber);
   return fen;
 }

@@ -583,6 +583,8 @@ bool playsLegally(Position& pos, int ply, std::uint8_t side, const ScoredMove& m
 
 bool interpretCommand(const char* word, char* reply) {
   reply[0] = 0;
+  // Words for a person at the terminal; an interface gets the replies it always got.
+  if (!xboardMode && interpretConsoleCommand(word)) return true;
   const CommandEntry* command = findCommand(word, Commands);
   if (command == nullptr) command = findCommand(word, ProtocolTwoCommands);
   return command != nullptr && command->handler(reply);

@@ -58,6 +58,10 @@ extern const char* const FeatureLine;
 // but "exit", "quit" and "edit" in protocol 2, and the words outside the first protocol in any session.
 bool commandResumesAnalysis(const char* word);
 
+// Console commands
+// Carries out a word meant for a person at the terminal (help, board, d); false for any other word.
+bool interpretConsoleCommand(const char* word);
+
 // Move text parsing
 bool parseCoordinateMove(Position& pos, const char* text, int ply, std::uint8_t side, ScoredMove& result);
 bool parseAlgebraicMove(Position& pos, const char* text, int ply, std::uint8_t side, ScoredMove& result);
