@@ -81,9 +81,11 @@ void replyIllegal(const char* word, char* reply) { std::snprintf(reply, REPLY_SI
 // Applies the opponent's move for sideToMove; false with the reply written when it is refused.
 bool playOpponentMove(const char* word, char* reply) {
   ScoredMove parsed;
+  // An interface sends coordinates; a person may also type standard algebraic moves (Nf3, O-O).
+  const bool algebraic = isAlgebraicMoveText(word);
   // A full history leaves no room for the search line on top of the game.
   if (thePosition.moveCount >= MAX_GAME_MOVES ||
-      !parseCoordinateMove(thePosition, word, RootPly, sideToMove, parsed)) {
+      !(algebraic ? parseAlgebraicMove : parseCoordinateMove)(thePosition, word, RootPly, sideToMove, parsed)) {
     replyIllegal(word, reply);
     return false;
   }

@@ -65,6 +65,9 @@ bool interpretConsoleCommand(const char* word);
 // Move text parsing
 bool parseCoordinateMove(Position& pos, const char* text, int ply, std::uint8_t side, ScoredMove& result);
 bool parseAlgebraicMove(Position& pos, const char* text, int ply, std::uint8_t side, ScoredMove& result);
+// True when the text is shaped as a standard algebraic move as a person types it (Nf3, exd5, R1a3,
+// O-O, 0-0-0, e8=Q, with "+" or "#"); false for the coordinate form and every other word.
+bool isAlgebraicMoveText(const char* text);
 
 // Game driver
 bool processInput(const char* word, char* reply);

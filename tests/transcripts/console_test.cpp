@@ -99,11 +99,31 @@ TEST(Console, LongMoveListIsWrappedAndBlackFirstIsNumberedWithDots) {
   EXPECT_GT(moveLines, 1) << block;
 }
 
-TEST(Console, HelpAndBoardKeepTheirRepliesUnderAnInterface) {
-  const RunResult r = runTarzo("xboard\nhelp\nboard\nd\nquit\n");
+TEST(Console, HelpAndBoardKeepTheirRepliesUnderAnInterfaceWhichMayAlsoSendAlgebraicMoves) {
+  const RunResult r = runTarzo("xboard\nhelp\nboard\nd\nforce\nNf3\nquit\n");
   ASSERT_FALSE(r.timedOut);
-  EXPECT_TRUE(contains(r.out, "\nIllegal move: help\nIllegal move: board\nIllegal move: d\n")) << r.out;
+  EXPECT_TRUE(contains(r.out, "\nIllegal move: help\nIllegal move: board\nIllegal move: d\n\nNf3\n")) << r.out;
   EXPECT_FALSE(contains(r.out, "a b c d e f g h")) << r.out;
+}
+
+TEST(Console, AlgebraicMovesAreAcceptedAndAnsweredAtThePrompt) {
+  const RunResult r = runTarzo("sd 1\nNf3\nquit\n");
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_FALSE(contains(r.out, "Illegal move")) << r.out;
+  EXPECT_TRUE(contains(r.out, "\nMy move: ")) << r.out;
+
+  // Two rooks reach d1: the move is refused as ambiguous until the rook is named by its file.
+  const RunResult rooks = runTarzo("setboard 3k4/8/8/8/8/8/4K3/R6R w - - 0 1\nforce\nRd1\nRad1+\nboard\nquit\n");
+  ASSERT_FALSE(rooks.timedOut);
+  EXPECT_TRUE(contains(rooks.out, "Illegal move: Rd1\n")) << rooks.out;
+  EXPECT_TRUE(contains(rooks.journal, "Illegal move (ambiguous): Rd1\n")) << rooks.journal;
+  EXPECT_TRUE(contains(rooks.out, "Moves: 1. a1d1\n")) << rooks.out;
+
+  const RunResult castling =
+      runTarzo("setboard r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1\nforce\nO-O\n0-0-0+\nboard\nquit\n");
+  ASSERT_FALSE(castling.timedOut);
+  EXPECT_FALSE(contains(castling.out, "Illegal move")) << castling.out;
+  EXPECT_TRUE(contains(castling.out, "FEN: 2kr3r/8/8/8/8/8/8/R4RK1 w - - 2 2\nMoves: 1. e1g1 e8c8\n")) << castling.out;
 }
 
 }  // namespace
