@@ -171,9 +171,10 @@ inline void removeDir(const std::string& dir) {
   std::filesystem::remove_all(dir, ignored);
 }
 
-// Runs the engine with the whole input on its standard input, which is then closed.
+// Runs the engine with the whole input on its standard input, which is then closed; with errorsToOutput
+// its standard error shares the output pipe, as on a terminal, and err stays empty.
 inline RunResult runTarzo(const std::string& input, const std::vector<std::string>& args = {},
-                          const std::string& workDir = "", int timeoutMs = 30000) {
+                          const std::string& workDir = "", int timeoutMs = 30000, bool errorsToOutput = false) {
   using namespace transcript_detail;
   ignoreBrokenPipes();
   RunResult result{-1, "", "", "", false};
@@ -184,7 +185,7 @@ inline RunResult runTarzo(const std::string& input, const std::vector<std::strin
   int inPipe[2], outPipe[2], errPipe[2];
   if (pipe(inPipe) != 0) return result;
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return result;
-  const pid_t pid = spawnEngine(args, dir, inPipe[0], outPipe[1], errPipe[1]);
+  const pid_t pid = spawnEngine(args, dir, inPipe[0], outPipe[1], errorsToOutput ? outPipe[1] : errPipe[1]);
   close(inPipe[0]);
   close(outPipe[1]);
   close(errPipe[1]);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <string>
 
 #include "board/board.h"
 
@@ -32,6 +33,7 @@ constexpr const char* TarzoVersion = "2.1.1";
 extern const char* const bannerText;
 
 // Journal
+constexpr const char* JournalFileName = "Tarzo.log";
 class TJournal {
  public:
   TJournal();
@@ -44,9 +46,24 @@ void journalPrintf(TJournal& j, const char* format, ...) __attribute__((format(p
 void journalText(TJournal& j, const char* text);
 
 // Program entry and main loop
+constexpr const char* TableSizeOption = "-h";
+constexpr std::int32_t DefaultTableMegabytes = 1;
 int runEngine(int argc, char** argv);
 void handleInterrupt(int signalNumber);
 bool readWord(char* word);
+
+// Command line
+// Answers --help and --version, and refuses an unknown option with the usage; true when the run ends
+// there, with its exit status. The table size is left to the start-up, which reports it after the banner.
+bool commandLineEndsRun(int argc, char** argv, int& status);
+// The data directory installed beside the program (PREFIX/share/tarzo for PREFIX/bin/tarzo); empty
+// when the program's own path cannot be read.
+std::string installedDataDirectory();
+// Where book.bin and bookc.bin are read: the working directory ("") when it holds either of them,
+// else the installed data directory when it holds both, else the working directory.
+std::string bookDirectory();
+// A file name inside a directory; the name alone for the working directory ("").
+std::string pathIn(const std::string& directory, const char* name);
 
 // Command interpreter
 bool interpretCommand(const char* word, char* reply);

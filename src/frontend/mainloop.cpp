@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "book/book.h"
 #include "search/search.h"
 
 namespace {
@@ -19,7 +20,6 @@ namespace {
 constexpr const char* CreditLine1 = "Moteur d'echecs pour la console et les interfaces xboard/WinBoard.\n";
 constexpr const char* CreditLine2 = "Par l'equipe Tarzo. Jouez vos coups sous la forme e2e4.\n\n";
 constexpr const char* BadTableSizeText = "\nMauvaise grosseur de table.";
-constexpr std::int32_t DefaultTableMegabytes = 1;
 
 void installSignalHandlers() {
   struct sigaction action {};
@@ -49,13 +49,24 @@ long long parseTableSize(const char* text) {
 bool scanTableSize(int argc, char** argv, std::int32_t& megabytes) {
   megabytes = DefaultTableMegabytes;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-h") != 0) continue;
+    if (std::strcmp(argv[i], TableSizeOption) != 0) continue;
     if (i + 1 >= argc) return false;
     const long long size = parseTableSize(argv[i + 1]);
     if (!tableSizeIsValid(size)) return false;
     megabytes = static_cast<std::int32_t>(size);
   }
   return true;
+}
+
+// The keys first, then the book built with them, both from one place. Keys read from the file replace
+// the generated ones, so the position is set up again to take its key from them.
+void readBookFiles() {
+  const std::string directory = bookDirectory();
+  if (readBookKeys(pathIn(directory, KeyFileName).c_str())) {
+    resetPosition(thePosition);
+    setupPosition(thePosition);
+  }
+  loadBook(pathIn(directory, BookFileName).c_str());
 }
 
 void journalTurn() {
@@ -74,10 +85,13 @@ bool readWord(char* word) {
 
 int runEngine(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
+  int status = 0;
+  if (commandLineEndsRun(argc, argv, status)) return status;
   installSignalHandlers();
   std::fputs(bannerText, stdout);
   std::fputs(CreditLine1, stdout);
   std::fputs(CreditLine2, stdout);
+  readBookFiles();
 
   transTable = nullptr;
   std::int32_t megabytes = DefaultTableMegabytes;

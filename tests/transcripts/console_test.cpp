@@ -1,4 +1,4 @@
-// The console as a person meets it: help, the board display, algebraic moves, command-line options and the book message.
+// The console as a person meets it: help, the board display, algebraic moves, command-line options and the book note.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -124,6 +124,64 @@ TEST(Console, AlgebraicMovesAreAcceptedAndAnsweredAtThePrompt) {
   ASSERT_FALSE(castling.timedOut);
   EXPECT_FALSE(contains(castling.out, "Illegal move")) << castling.out;
   EXPECT_TRUE(contains(castling.out, "FEN: 2kr3r/8/8/8/8/8/8/R4RK1 w - - 2 2\nMoves: 1. e1g1 e8c8\n")) << castling.out;
+}
+
+TEST(CommandLine, HelpAndVersionPrintOnlyThatAndLeaveWithStatusZero) {
+  const RunResult help = runTarzo("", {"--help"});
+  ASSERT_FALSE(help.timedOut);
+  EXPECT_EQ(help.exitStatus, 0);
+  EXPECT_EQ(help.out.rfind("Usage: tarzo [-h MEGABYTES]\n", 0), 0u) << help.out;
+  for (const char* part : {"--version", "xboard", "help", "Tarzo.log", "book.bin", "bookc.bin", "installed data"}) {
+    EXPECT_TRUE(contains(help.out, part)) << part << " not in:\n" << help.out;
+  }
+  EXPECT_FALSE(contains(help.out, "Tarzo v")) << "no banner";
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.journal, "");
+
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--version"}, {"-h", "3", "--version"}}) {
+    const RunResult version = runTarzo("", args);
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_EQ(version.out, "Tarzo 2.1.1\n");
+    EXPECT_EQ(version.err, "");
+  }
+}
+
+TEST(CommandLine, UnknownOptionIsRefusedWithTheUsageAndStatusTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"-x"}, {"-H", "3"}, {"--hash", "3"}, {"-"}, {"-x", "7", "-h", "2"}, {"-h", "2", "--verbose"}};
+  for (const std::vector<std::string>& args : cases) {
+    const std::string label = testing::PrintToString(args);
+    const RunResult r = runTarzo("quit\n", args);
+    ASSERT_FALSE(r.timedOut) << label;
+    EXPECT_EQ(r.exitStatus, 2) << label;
+    EXPECT_EQ(r.out, "") << label;
+    const std::string option = args[0] == "-h" ? args[2] : args[0];
+    EXPECT_EQ(r.err.rfind("tarzo: unknown option " + option + "\nUsage: tarzo", 0), 0u) << label << r.err;
+    EXPECT_EQ(r.journal, "") << label;
+  }
+  // The word after -h is its size, whatever it looks like: a bad size, reported after the banner.
+  const RunResult size = runTarzo("quit\n", {"-h", "--help"});
+  EXPECT_EQ(size.exitStatus, 1);
+  EXPECT_TRUE(contains(size.out, "Mauvaise grosseur de table.")) << size.out;
+}
+
+// On a terminal the two output streams meet: the note of a missing book must not run into the next line.
+TEST(CommandLine, MissingBookNoteStandsOnALineOfItsOwn) {
+  const RunResult r = runTarzo("xboard\nprotover 2\nquit\n", {}, "", 30000, true);
+  ASSERT_FALSE(r.timedOut);
+  const std::vector<std::string> lines = linesOf(r.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "Tarzo v2.1.1");
+  int notes = 0;
+  for (const std::string& line : lines) {
+    if (contains(line, "Could not open book file.")) {
+      ++notes;
+      EXPECT_EQ(line, "Could not open book file.");
+    }
+  }
+  EXPECT_EQ(notes, 1) << r.out;
+  EXPECT_TRUE(contains(r.out, "\nTranposition: 65536 positions\n")) << r.out;
+  EXPECT_TRUE(contains(r.out, "\nfeature myname=\"Tarzo 2.1.1\" ")) << r.out;
 }
 
 }  // namespace
