@@ -130,18 +130,17 @@ inline bool readMore(EngineProcess& engine, long long deadline) {
 
 }  // namespace transcript_detail
 
-// Result of one run of the developer tool.
+// Result of one run of a command (the developer tool, an installed program).
 struct ToolRun {
   int status;
   std::string out;
 };
 
-// Runs tarzo-tool with the given arguments, standard output captured (standard error too when asked).
-inline ToolRun runTool(const std::string& arguments, bool withErrors = false) {
-  const std::string command =
-      std::string(TARZO_TOOL_BINARY) + " " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null") + " </dev/null";
+// Runs a shell command without input, standard output captured (standard error too when asked).
+inline ToolRun runShell(const std::string& command, bool withErrors) {
+  const std::string line = "(" + command + ")" + (withErrors ? " 2>&1" : " 2>/dev/null") + " </dev/null";
   ToolRun run{-1, ""};
-  FILE* pipe = popen(command.c_str(), "r");
+  FILE* pipe = popen(line.c_str(), "r");
   if (pipe == nullptr) return run;
   char chunk[4096];
   std::size_t n;
@@ -149,6 +148,11 @@ inline ToolRun runTool(const std::string& arguments, bool withErrors = false) {
   const int raw = pclose(pipe);
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return run;
+}
+
+// Runs tarzo-tool with the given arguments, standard output captured (standard error too when asked).
+inline ToolRun runTool(const std::string& arguments, bool withErrors = false) {
+  return runShell(std::string(TARZO_TOOL_BINARY) + " " + arguments, withErrors);
 }
 
 // The last non-empty line of a text.
