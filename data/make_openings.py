@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Derives openings.txt, the source of Tarzo's default opening book, from the ECO opening tables.
 
-Usage: make_openings.py [TABLE_DIR] [OUTPUT]
+Usage: make_openings.py TABLE_DIR [OUTPUT]
 TABLE_DIR holds a.tsv ... e.tsv (columns eco, name, pgn); OUTPUT defaults to openings.txt beside
 this script. Every opening becomes one opening line under a "[ECO name]" header, all of them in the
 starting section, so each position of every line enters the book and moves shared by many openings
@@ -12,7 +12,6 @@ import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-DEFAULT_TABLES = os.path.join(HERE, "..", "..", "shared", "data", "openings")
 DEFAULT_OUTPUT = os.path.join(HERE, "openings.txt")
 
 # The engine generates queen promotions only: a line stops before any other promotion.
@@ -46,7 +45,9 @@ def opening_lines(table_dir):
 
 
 def main():
-    table_dir = sys.argv[1] if len(sys.argv) > 1 else DEFAULT_TABLES
+    if len(sys.argv) < 2:
+        sys.exit(__doc__.strip().splitlines()[2])
+    table_dir = sys.argv[1]
     output = sys.argv[2] if len(sys.argv) > 2 else DEFAULT_OUTPUT
     count = 0
     with open(output, "w", encoding="utf-8", newline="\n") as out:

@@ -11,7 +11,7 @@ if command -v clang++ >/dev/null 2>&1 &&
      clang++ -x c++ -fsanitize=fuzzer,address -o /dev/null - >/dev/null 2>&1; then
   build="$root/build-libfuzzer"
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DTARZO_SANITIZE=ON -DTARZO_LIBFUZZER=ON -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
+    -DTARZO_TESTS=ON -DTARZO_SANITIZE=ON -DTARZO_LIBFUZZER=ON -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
   cmake --build "$build" -j2 --target tarzo-fuzz >/dev/null
   corpus="$build/fuzz-corpus"
   mkdir -p "$corpus"
@@ -22,7 +22,7 @@ if command -v clang++ >/dev/null 2>&1 &&
     -dict="$root/tools/fuzz/session.dict" "$corpus"
 else
   build="$root/build-asan"
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARZO_SANITIZE=ON \
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARZO_TESTS=ON -DTARZO_SANITIZE=ON \
     -DCMAKE_CXX_FLAGS=-Wno-maybe-uninitialized >/dev/null
   cmake --build "$build" -j2 --target tarzo-fuzz >/dev/null
   echo "random sessions for $seconds s"

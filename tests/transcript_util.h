@@ -193,18 +193,17 @@ inline std::string placementPicture(const std::string& placement) {
   return picture;
 }
 
-// Result of one run of the developer tool.
+// Result of one run of a command (the developer tool, an installed program).
 struct ToolRun {
   int status;
   std::string out;
 };
 
-// Runs tarzo-tool with the given arguments, standard output captured (standard error too when asked).
-inline ToolRun runTool(const std::string& arguments, bool withErrors = false) {
-  const std::string command =
-      std::string(TARZO_TOOL_BINARY) + " " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null") + " </dev/null";
+// Runs a shell command without input, standard output captured (standard error too when asked).
+inline ToolRun runShell(const std::string& command, bool withErrors) {
+  const std::string line = "(" + command + ")" + (withErrors ? " 2>&1" : " 2>/dev/null") + " </dev/null";
   ToolRun run{-1, ""};
-  FILE* pipe = popen(command.c_str(), "r");
+  FILE* pipe = popen(line.c_str(), "r");
   if (pipe == nullptr) return run;
   char chunk[4096];
   std::size_t n;
@@ -212,6 +211,11 @@ inline ToolRun runTool(const std::string& arguments, bool withErrors = false) {
   const int raw = pclose(pipe);
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return run;
+}
+
+// Runs tarzo-tool with the given arguments, standard output captured (standard error too when asked).
+inline ToolRun runTool(const std::string& arguments, bool withErrors = false) {
+  return runShell(std::string(TARZO_TOOL_BINARY) + " " + arguments, withErrors);
 }
 
 // The last non-empty line of a text.
@@ -234,9 +238,10 @@ inline void removeDir(const std::string& dir) {
   std::filesystem::remove_all(dir, ignored);
 }
 
-// Runs the engine with the whole input on its standard input, which is then closed.
+// Runs the engine with the whole input on its standard input, which is then closed; with errorsToOutput
+// its standard error shares the output pipe, as on a terminal, and err stays empty.
 inline RunResult runTarzo(const std::string& input, const std::vector<std::string>& args = {},
-                          const std::string& workDir = "", int timeoutMs = 30000) {
+                          const std::string& workDir = "", int timeoutMs = 30000, bool errorsToOutput = false) {
   using namespace transcript_detail;
   ignoreBrokenPipes();
   RunResult result{-1, "", "", "", false};
@@ -247,7 +252,7 @@ inline RunResult runTarzo(const std::string& input, const std::vector<std::strin
   int inPipe[2], outPipe[2], errPipe[2];
   if (pipe(inPipe) != 0) return result;
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return result;
-  const pid_t pid = spawnEngine(args, dir, inPipe[0], outPipe[1], errPipe[1]);
+  const pid_t pid = spawnEngine(args, dir, inPipe[0], outPipe[1], errorsToOutput ? outPipe[1] : errPipe[1]);
   close(inPipe[0]);
   close(outPipe[1]);
   close(errPipe[1]);

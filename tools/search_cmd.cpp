@@ -19,7 +19,7 @@ namespace {
 constexpr std::int32_t ToolTableMegabytes = 1;
 
 // The bench: openings, middlegames, tactics and endgames, both colours to move. Changing the list
-// or the depth changes the signature, and so does a key file (bookc.bin) other than the engine's own keys.
+// or the depth changes the signature; the tool reads no key file, so it holds in any directory.
 constexpr const char* BenchPositions[] = {
     "startpos",
     "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",

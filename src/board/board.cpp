@@ -2,7 +2,6 @@
 #include "board/board.h"
 
 #include <cstring>
-#include <iostream>  // the book loader may report on the standard streams during construction
 
 Position thePosition;
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "moves/move.h"
 
@@ -11,6 +12,10 @@ using Bitboard = std::uint64_t;
 constexpr int NO_SQUARE = -1;
 inline int rowOf(int sq) { return sq >> 3; }
 inline int fileOf(int sq) { return sq & 7; }
+
+// Square text: file letter "a".."h" and rank digit "1".."8".
+inline char fileLetter(int sq) { return static_cast<char>('a' + fileOf(sq)); }
+inline char rankDigit(int sq) { return static_cast<char>('8' - rowOf(sq)); }
 
 // Sides: 1 = White, 0 = Black.
 constexpr std::uint8_t White = 1;
@@ -24,6 +29,9 @@ constexpr std::uint8_t WhiteShortLost = 1;
 constexpr std::uint8_t WhiteLongLost = 2;
 constexpr std::uint8_t BlackShortLost = 4;
 constexpr std::uint8_t BlackLongLost = 8;
+
+// Letters of the kinds 1..6, White's in upper case and Black's in lower case, as FEN writes them.
+constexpr const char* KindLetters = " PNBRQK";
 
 // Per-ply arrays hold plies 0..59; the search stops at MAX_PLY.
 constexpr int PLY_SLOTS = 60;
@@ -153,6 +161,28 @@ bool positionIsConsistent(const Position& pos, const char** why);
 
 // Reads a six-field FEN into pos and sets the side to move; on failure pos and the side are untouched.
 bool loadFen(Position& pos, const char* fen, std::uint8_t& side, const char** error);
+// One castling right as FEN names it: its bit, and the home squares its king and rook must stand on.
+struct CastlingRight {
+  char letter;
+  std::uint8_t lostBit;
+  int kingSquare;
+  int rookSquare;
+  int sign;  // +1 White, -1 Black
+};
+extern const CastlingRight CastlingRights[4];
+// A right counts only while its bit is kept and its king and rook are at home.
+bool castlingRightHeld(const CastlingRight& right, const std::int8_t board[64], std::uint8_t lost);
+// The FEN letter of a man code (+kind White, -kind Black); 0 for an empty square.
+char letterOfMan(int code);
+// The side that made the first recorded move: moves alternate back from the side to move.
+inline std::uint8_t firstMoverOf(const Position& pos, std::uint8_t side) {
+  return pos.moveCount % 2 == 0 ? side : static_cast<std::uint8_t>(side ^ 1);
+}
+// The full-move number of the recorded move of that index (0 is the first), as FEN counts them.
+inline int moveNumberOf(int index, std::uint8_t firstMover) { return 1 + (index + (firstMover == Black ? 1 : 0)) / 2; }
+// The six-field FEN of the game position with side to move; the move number counts the moves
+// recorded since the game or the set-up position began.
+std::string fenOf(const Position& pos, std::uint8_t side);
 
 // The rules every set-up position meets, whether read from a FEN, edited or loaded from a file: exactly
 // one king of each colour, no pawn on the first or last rank, and the side to move cannot take the enemy

@@ -45,22 +45,14 @@ bool splitFields(const char* fen, FenFields& fields, const char** error) {
   return true;
 }
 
+// Man code of a FEN letter: upper case White, lower case Black; 0 for any other character.
 int codeOfLetter(char c) {
-  switch (c) {
-    case 'P': return Pawn;
-    case 'N': return Knight;
-    case 'B': return Bishop;
-    case 'R': return Rook;
-    case 'Q': return Queen;
-    case 'K': return King;
-    case 'p': return -Pawn;
-    case 'n': return -Knight;
-    case 'b': return -Bishop;
-    case 'r': return -Rook;
-    case 'q': return -Queen;
-    case 'k': return -King;
-    default: return 0;
-  }
+  const bool black = c >= 'a' && c <= 'z';
+  const char upper = black ? static_cast<char>(c - 'a' + 'A') : c;
+  const char* found = upper == ' ' || upper == 0 ? nullptr : std::strchr(KindLetters, upper);
+  if (found == nullptr) return 0;
+  const int kind = static_cast<int>(found - KindLetters);
+  return black ? -kind : kind;
 }
 
 // Eight ranks from the eighth down, squares 0..63 in order.
@@ -154,30 +146,19 @@ bool parseSide(const char* text, std::uint8_t& side, const char** error) {
 bool parseCastling(const char* text, const std::int8_t board[64], std::uint8_t& lost, const char** error) {
   lost = WhiteShortLost | WhiteLongLost | BlackShortLost | BlackLongLost;
   if (std::strcmp(text, "-") == 0) return true;
-  struct Right {
-    char letter;
-    std::uint8_t bit;
-    int kingSquare;
-    int rookSquare;
-    int sign;
-  };
-  static constexpr Right Rights[] = {
-      {'K', WhiteShortLost, 60, 63, 1}, {'Q', WhiteLongLost, 60, 56, 1},
-      {'k', BlackShortLost, 4, 7, -1},  {'q', BlackLongLost, 4, 0, -1},
-  };
   std::uint8_t seen = 0;
   for (const char* p = text; *p; p++) {
-    const Right* right = nullptr;
-    for (const Right& r : Rights) {
+    const CastlingRight* right = nullptr;
+    for (const CastlingRight& r : CastlingRights) {
       if (r.letter == *p) right = &r;
     }
-    if (right == nullptr || (seen & right->bit)) {
+    if (right == nullptr || (seen & right->lostBit)) {
       *error = "FEN castling field must be - or letters from KQkq, each at most once";
       return false;
     }
-    seen |= right->bit;
-    if (board[right->kingSquare] == right->sign * King && board[right->rookSquare] == right->sign * Rook) {
-      lost &= static_cast<std::uint8_t>(~right->bit);
+    seen |= right->lostBit;
+    if (castlingRightHeld(*right, board, 0)) {
+      lost &= static_cast<std::uint8_t>(~right->lostBit);
     }
   }
   return true;
@@ -250,6 +231,18 @@ bool placementIsPlayable(const std::int8_t board[64], std::uint8_t side, const c
     return false;
   }
   return true;
+}
+
+const CastlingRight CastlingRights[4] = {
+    {'K', WhiteShortLost, 60, 63, 1},
+    {'Q', WhiteLongLost, 60, 56, 1},
+    {'k', BlackShortLost, 4, 7, -1},
+    {'q', BlackLongLost, 4, 0, -1},
+};
+
+bool castlingRightHeld(const CastlingRight& right, const std::int8_t board[64], std::uint8_t lost) {
+  return (lost & right.lostBit) == 0 && board[right.kingSquare] == right.sign * King &&
+         board[right.rookSquare] == right.sign * Rook;
 }
 
 bool loadFen(Position& pos, const char* fen, std::uint8_t& side, const char** error) {

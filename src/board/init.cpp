@@ -1,8 +1,6 @@
 // Start-up tables: highest-bit table, Zobrist keys and their generator, and the attack tables rebuilt by every set-up.
 #include "board/board.h"
 
-#include "book/book.h"
-
 Bitboard SquareMask[64];
 std::uint8_t HighBit16[65536];
 std::uint64_t ZobristKeys[12][64];
@@ -183,10 +181,10 @@ std::uint64_t nextRandom64() {
   return low | (high << 32);
 }
 
+// The engine replaces the generated keys by those of its book's key file at start-up.
 void initTables() {
   fillHighBit16();
-  if (!readBookKeys()) generateKeys();
-  loadBook();
+  generateKeys();
 }
 
 void buildSquareMasks() {

@@ -20,8 +20,11 @@ extern BookEntry* bookEntries;
 extern std::int32_t bookEntryCount;
 
 // Book and key files
-bool readBookKeys();
-void loadBook();
+constexpr const char* BookFileName = "book.bin";
+constexpr const char* KeyFileName = "bookc.bin";
+// Reads the hash keys from the key file at path; false when it cannot be opened (a short file ends the process).
+bool readBookKeys(const char* path = KeyFileName);
+void loadBook(const char* path = BookFileName);
 bool writeBookKeys();
 
 // Book probing

@@ -11,15 +11,13 @@
 #include "moves/moves.h"
 #include "search/search.h"
 
-// Plain constant-initialised globals: loadBook runs during the Position's static construction.
+// Plain constant-initialised globals: they hold no book until the engine's start-up loads one.
 BookEntry* bookEntries = nullptr;
 std::int32_t bookEntryCount = 0;
 std::uint32_t bookRandomState = 1;
 
 namespace {
 
-constexpr const char* BookFileName = "book.bin";
-constexpr const char* KeyFileName = "bookc.bin";
 constexpr int BookRecordSize = 16;
 constexpr int KeyTables = 12;
 constexpr int KeySize = 8;
@@ -150,8 +148,8 @@ void takeBackLine(Position& pos, int plies) {
 // Book and key files
 // ---------------------------------------------------------------------------------------------
 
-bool readBookKeys() {
-  std::FILE* file = std::fopen(KeyFileName, "rb");
+bool readBookKeys(const char* path) {
+  std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) return false;
   unsigned char bytes[KeySize];
   for (int sq = 0; sq < 64; ++sq) {
@@ -165,8 +163,8 @@ bool readBookKeys() {
   return true;
 }
 
-void loadBook() {
-  std::FILE* file = std::fopen(BookFileName, "rb");
+void loadBook(const char* path) {
+  std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) {
     std::fputs("Could not open book file.\n", stderr);
     return;

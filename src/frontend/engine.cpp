@@ -81,9 +81,11 @@ void replyIllegal(const char* word, char* reply) { std::snprintf(reply, REPLY_SI
 // Applies the opponent's move for sideToMove; false with the reply written when it is refused.
 bool playOpponentMove(const char* word, char* reply) {
   ScoredMove parsed;
-  // A full history leaves no room for the search line on top of the game.
+  // A full history leaves no room for the search line on top of the game. An interface sends
+  // coordinates; a person may also type standard algebraic moves (Nf3, O-O).
   if (thePosition.moveCount >= MAX_GAME_MOVES ||
-      !parseCoordinateMove(thePosition, word, RootPly, sideToMove, parsed)) {
+      !(isAlgebraicMoveText(word) ? parseAlgebraicMove(thePosition, word, RootPly, sideToMove, parsed)
+                                  : parseCoordinateMove(thePosition, word, RootPly, sideToMove, parsed))) {
     replyIllegal(word, reply);
     return false;
   }

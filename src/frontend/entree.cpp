@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "book/book.h"
 #include "frontend/input.h"
@@ -12,9 +13,14 @@
 #include "moves/moves.h"
 #include "search/search.h"
 
-const char* const FeatureLine =
-    "feature myname=\"Tarzo 2.1.1\" setboard=1 ping=1 usermove=0 san=0 time=1 draw=0 sigint=0 sigterm=0 "
+namespace {
+const std::string FeatureText =
+    std::string("feature myname=\"Tarzo ") + TarzoVersion +
+    "\" setboard=1 ping=1 usermove=0 san=0 time=1 draw=0 sigint=0 sigterm=0 "
     "reuse=1 analyze=1 colors=0 memory=1 name=0 ics=0 pause=0 nps=0 debug=0 smp=0 exclude=0 done=1";
+}  // namespace
+
+const char* const FeatureLine = FeatureText.c_str();
 
 namespace {
 
@@ -579,6 +585,32 @@ void readAlgebraicParts(char* text, AlgebraicConstraints& c) {
   }
 }
 
+// Piece letters as standard algebraic notation writes them; a pawn move names no piece.
+constexpr const char* SanPieceLetters = "NBRQK";
+constexpr const char* SanPromotionLetters = "NBRQ";
+
+bool isSquareText(const char* text) { return isFileLetter(text[0]) && isRankDigit(text[1]); }
+
+// A piece move after its letter: an optional origin file and rank, an optional "x", the destination.
+bool isPieceMoveTail(const char* text, std::size_t length) {
+  if (length < 2 || !isSquareText(text + length - 2)) return false;
+  std::size_t origin = length - 2;
+  if (origin > 0 && text[origin - 1] == 'x') --origin;
+  std::size_t at = 0;
+  if (at < origin && isFileLetter(text[at])) ++at;
+  if (at < origin && isRankDigit(text[at])) ++at;
+  return at == origin;
+}
+
+// A pawn move: the destination, or the origin file, "x" and the destination; then "=" and a piece to promote to.
+bool isPawnMove(const char* text, std::size_t length) {
+  if (length >= 2 && text[length - 2] == '=' && std::strchr(SanPromotionLetters, text[length - 1]) != nullptr) {
+    length -= 2;
+  }
+  if (length == 2) return isSquareText(text);
+  return length == 4 && isFileLetter(text[0]) && text[1] == 'x' && isSquareText(text + 2);
+}
+
 bool fitsField(int wanted, int actual) { return wanted == NotGiven || wanted == actual; }
 
 bool matchesConstraints(Move m, const AlgebraicConstraints& c) {
@@ -600,6 +632,8 @@ bool playsLegally(Position& pos, int ply, std::uint8_t side, const ScoredMove& m
 
 bool interpretCommand(const char* word, char* reply) {
   reply[0] = 0;
+  // Words for a person at the terminal; an interface gets the replies it always got.
+  if (!xboardMode && interpretConsoleCommand(word)) return true;
   const CommandEntry* command = findCommand(word, Commands);
   if (command == nullptr) command = findCommand(word, ProtocolTwoCommands);
   return command != nullptr && command->handler(reply);
@@ -634,6 +668,19 @@ bool parseCoordinateMove(Position& pos, const char* text, int, std::uint8_t side
   result.move = encodeMove(from, to, std::abs(mover), std::abs(target), false, false, promotion);
   result.score = 0;
   return true;
+}
+
+bool isAlgebraicMoveText(const char* text) {
+  std::size_t length = std::strlen(text);
+  if (length > 0 && (text[length - 1] == '+' || text[length - 1] == '#')) --length;
+  if (length == 0 || length >= AlgebraicBufferSize) return false;
+  char body[AlgebraicBufferSize];
+  std::memcpy(body, text, length);
+  body[length] = 0;
+  AlgebraicConstraints castling;
+  if (readCastling(body, White, castling)) return true;
+  if (std::strchr(SanPieceLetters, body[0]) != nullptr) return isPieceMoveTail(body + 1, length - 1);
+  return isPawnMove(body, length);
 }
 
 bool parseAlgebraicMove(Position& pos, const char* text, int ply, std::uint8_t side, ScoredMove& result) {

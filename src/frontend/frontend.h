@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <string>
 
 #include "board/board.h"
 
@@ -33,9 +34,13 @@ constexpr int REPLY_SIZE = 512;
 constexpr int MOVE_TEXT_SIZE = 5;
 constexpr int VARIATION_SIZE = 256;
 
+// The version, written once: the banner, the name given to an interface and --version are built from it.
+constexpr const char* TarzoVersion = "2.1.1";
+// "Tarzo v" and the version, with its newline.
 extern const char* const bannerText;
 
 // Journal
+constexpr const char* JournalFileName = "Tarzo.log";
 class TJournal {
  public:
   TJournal();
@@ -48,6 +53,8 @@ void journalPrintf(TJournal& j, const char* format, ...) __attribute__((format(p
 void journalText(TJournal& j, const char* text);
 
 // Program entry and main loop
+constexpr const char* TableSizeOption = "-h";
+constexpr std::int32_t DefaultTableMegabytes = 1;
 int runEngine(int argc, char** argv);
 // One word as the main loop takes it: the driver, the journal, the reply or the move line and the
 // result it may bring; false after "quit".
@@ -60,6 +67,19 @@ void announceTableSize(const TTableTrans& table);
 // A new table of that many megabytes in place of the old one; false (the old one kept) when it cannot be had.
 bool replaceTable(std::int32_t megabytes);
 
+// Command line
+// Answers --help and --version, and refuses an unknown option with the usage; true when the run ends
+// there, with its exit status. The table size is left to the start-up, which reports it after the banner.
+bool commandLineEndsRun(int argc, char** argv, int& status);
+// The data directory installed beside the program (PREFIX/share/tarzo for PREFIX/bin/tarzo); empty
+// when the program's own path cannot be read.
+std::string installedDataDirectory();
+// Where book.bin and bookc.bin are read: the working directory ("") when it holds either of them,
+// else the installed data directory when it holds both, else the working directory.
+std::string bookDirectory();
+// A file name inside a directory; the name alone for the working directory ("").
+std::string pathIn(const std::string& directory, const char* name);
+
 // Command interpreter
 bool interpretCommand(const char* word, char* reply);
 // The one line answering "protover" with the features this engine supports.
@@ -68,9 +88,16 @@ extern const char* const FeatureLine;
 // but "exit", "quit" and "edit" in protocol 2, and the words outside the first protocol in any session.
 bool commandResumesAnalysis(const char* word);
 
+// Console commands
+// Carries out a word meant for a person at the terminal (help, board, d); false for any other word.
+bool interpretConsoleCommand(const char* word);
+
 // Move text parsing
 bool parseCoordinateMove(Position& pos, const char* text, int ply, std::uint8_t side, ScoredMove& result);
 bool parseAlgebraicMove(Position& pos, const char* text, int ply, std::uint8_t side, ScoredMove& result);
+// True when the text is shaped as a standard algebraic move as a person types it (Nf3, exd5, R1a3,
+// O-O, 0-0-0, e8=Q, with "+" or "#"); false for the coordinate form and every other word.
+bool isAlgebraicMoveText(const char* text);
 
 // Search reports: the summary of the last search, kept for the driver's statistics line.
 struct SearchSummary;

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr const char* JournalFileName = "Tarzo.log";
 // Most messages fit here; longer ones are formatted again into a buffer of their own size.
 constexpr int MessageBufferSize = 256;
 

@@ -6,18 +6,23 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "book/book.h"
 #include "frontend/input.h"
 #include "search/search.h"
 
-const char* const bannerText = "Tarzo v2.1.1\n";
+namespace {
+const std::string BannerString = std::string("Tarzo v") + TarzoVersion + "\n";
+}  // namespace
+
+const char* const bannerText = BannerString.c_str();
 
 namespace {
 
 constexpr const char* CreditLine1 = "Moteur d'echecs pour la console et les interfaces xboard/WinBoard.\n";
 constexpr const char* CreditLine2 = "Par l'equipe Tarzo. Jouez vos coups sous la forme e2e4.\n\n";
 constexpr const char* BadTableSizeText = "\nMauvaise grosseur de table.";
-constexpr std::int32_t DefaultTableMegabytes = 1;
 
 void installSignalHandlers() {
   struct sigaction action {};
@@ -47,7 +52,7 @@ long long parseTableSize(const char* text) {
 bool scanTableSize(int argc, char** argv, std::int32_t& megabytes) {
   megabytes = DefaultTableMegabytes;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-h") != 0) continue;
+    if (std::strcmp(argv[i], TableSizeOption) != 0) continue;
     if (i + 1 >= argc) return false;
     const long long size = parseTableSize(argv[i + 1]);
     if (!tableSizeIsValid(size)) return false;
@@ -68,6 +73,17 @@ void printBanner() {
 // The console prompt names the side to move; an interface gets none.
 void printPrompt() {
   if (!xboardMode) std::fputs(sideToMove == White ? "Whit : " : "Blac : ", stdout);
+}
+
+// The keys first, then the book built with them, both from one place. Keys read from the file replace
+// the generated ones, so the position is set up again to take its key from them.
+void readBookFiles() {
+  const std::string directory = bookDirectory();
+  if (readBookKeys(pathIn(directory, KeyFileName).c_str())) {
+    resetPosition(thePosition);
+    setupPosition(thePosition);
+  }
+  loadBook(pathIn(directory, BookFileName).c_str());
 }
 
 void journalTurn() {
@@ -123,6 +139,8 @@ bool handleWord(const char* word) {
 
 int runEngine(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
+  int status = 0;
+  if (commandLineEndsRun(argc, argv, status)) return status;
   installSignalHandlers();
 
   transTable = nullptr;
@@ -144,6 +162,7 @@ int runEngine(int argc, char** argv) {
   if (!isatty(StdinFd) && inputArrivesWithin(FirstWordWaitMilliseconds)) {
     firstWordRead = readInputWord(word, WORD_SIZE);
     if (firstWordRead && std::strcmp(word, "uci") == 0) {
+      readBookFiles();
       runUciSession();
       delete transTable;
       transTable = nullptr;
@@ -151,6 +170,7 @@ int runEngine(int argc, char** argv) {
     }
   }
   printBanner();
+  readBookFiles();
   announceTableSize(*transTable);
 
   for (;;) {

@@ -9,8 +9,8 @@ namespace {
 constexpr int VariationMoveChars = MOVE_TEXT_SIZE;
 
 void squareToText(int sq, char* text) {
-  text[0] = static_cast<char>('a' + fileOf(sq));
-  text[1] = static_cast<char>('8' - rowOf(sq));
+  text[0] = fileLetter(sq);
+  text[1] = rankDigit(sq);
 }
 
 }  // namespace

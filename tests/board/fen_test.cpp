@@ -1,10 +1,13 @@
-// Tests of the FEN reader: what an accepted FEN sets, and the refusals that leave position and side untouched.
+// Tests of the FEN reader and writer: what an accepted FEN sets, the refusals that leave position and side untouched, and the text written back.
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "board/board.h"
+#include "makeunmake/makeunmake.h"
+#include "moves/moves_fixture.h"
 
 namespace {
 
@@ -150,6 +153,52 @@ TEST_F(FenTest, NullTextIsRefused) {
   EXPECT_FALSE(loadFen(thePosition, nullptr, side, &error));
   EXPECT_EQ(side, 7);
   EXPECT_NE(error, nullptr);
+}
+
+// A loaded position is written back as it was read: the reader restarts the move number at 1.
+TEST_F(FenTest, WriterGivesBackEveryFieldOfALoadedPosition) {
+  const char* const fens[] = {
+      StartFen,
+      "r3k2r/8/8/8/8/8/8/R3K2R b Kq - 7 1",
+      "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 1",
+      "rnbqkbnr/pppp1ppp/8/8/3Pp3/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 1",
+      "8/8/3k4/8/8/2K5/8/8 w - - 42 1",
+      "1n2k3/P7/8/8/8/8/7p/4K1N1 b - - 0 1",
+  };
+  for (const char* fen : fens) {
+    const std::uint8_t side = load(fen);
+    EXPECT_EQ(fenOf(thePosition, side), fen);
+  }
+  // A right named in the field whose rook is not at home was dropped by the reader and is not written.
+  EXPECT_EQ(fenOf(thePosition, load("r3k2r/8/8/8/8/8/8/R3K1R1 w KQkq - 0 1")), "r3k2r/8/8/8/8/8/8/R3K1R1 w Qkq - 0 1");
+}
+
+// Plays coordinate moves as game moves, from side on; answers the side to move after them.
+std::uint8_t playGameMoves(std::uint8_t side, std::initializer_list<const char*> moves) {
+  for (const char* text : moves) {
+    MoveList list;
+    moves_test::generateAll(thePosition, 1, side, list);
+    const Move* move = moves_test::findMove(list, text);
+    EXPECT_NE(move, nullptr) << text;
+    if (move == nullptr) break;
+    makeGameMove(thePosition, ScoredMove{*move, 0}, side);
+    side ^= 1;
+  }
+  return side;
+}
+
+TEST_F(FenTest, WriterFollowsTheGameClocksRightsAndEnPassantSquare) {
+  std::uint8_t side = load(StartFen);
+  side = playGameMoves(side, {"e2e4"});
+  EXPECT_EQ(fenOf(thePosition, side), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+  side = playGameMoves(side, {"e7e5", "g1f3"});
+  EXPECT_EQ(fenOf(thePosition, side), "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2");
+  side = playGameMoves(side, {"e8e7", "h1g1"});
+  EXPECT_EQ(fenOf(thePosition, side), "rnbq1bnr/ppppkppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKBR1 b Q - 3 3");
+
+  // A game that began with Black to move numbers White's reply as the next move.
+  side = playGameMoves(load("4k3/8/8/8/8/8/4P3/4K3 b - - 0 1"), {"e8d7", "e2e4"});
+  EXPECT_EQ(fenOf(thePosition, side), "8/3k4/8/8/4P3/8/8/4K3 b - e3 0 2");
 }
 
 }  // namespace

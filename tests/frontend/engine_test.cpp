@@ -61,7 +61,10 @@ TEST_F(GameDriverTest, RefusedMovesLeaveEverythingAsItWas) {
       {frontend_test::StartFen, "e7e5", ""},      // not White's man
       {frontend_test::StartFen, "Quit", ""},      // a capitalised command is read as a move
       {frontend_test::StartFen, "xyzzy", ""},
-      {frontend_test::StartFen, "e2", ""},
+      {frontend_test::StartFen, "e2", "Illegal move: e2\n\n"},  // an algebraic pawn move to an own man's square
+      {frontend_test::StartFen, "Nf6", "Illegal move: Nf6\n\n"},
+      {"4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", "Nd2", "Illegal move (ambiguous): Nd2\n\n"},
+      {"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", "e8=N", "Illegal move: e8=N\n\n"},  // only queens are promoted to
       // The knight is pinned to its king by the rook on e7.
       {"4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1", "e2f4", "Met en echec.\n"},
       {"4k3/4r3/8/8/8/8/8/4K3 w - - 0 1", "e1e2", "Met en echec.\n"},
@@ -83,6 +86,56 @@ TEST_F(GameDriverTest, RefusedMovesLeaveEverythingAsItWas) {
     EXPECT_EQ(sideToMove, White);
     EXPECT_EQ(engineToMove, 0);
   }
+}
+
+struct AlgebraicMoveCase {
+  const char* fen;
+  const char* word;
+  const char* played;  // the move recorded, in coordinates
+};
+
+TEST_F(GameDriverTest, AlgebraicMovesArePlayedLikeTheirCoordinates) {
+  const AlgebraicMoveCase cases[] = {
+      {frontend_test::StartFen, "Nf3", "g1f3"},
+      {frontend_test::StartFen, "e4", "e2e4"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "O-O", "e1g1"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "0-0-0", "e1c1"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "O-O-O", "e8c8"},
+      {"rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2", "exd5", "e4d5"},
+      {"rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3", "exf6", "e5f6"},
+      {"4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", "Nbd2", "b1d2"},
+      {"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", "e8=Q", "e7e8"},
+      {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "Ra8+", "a1a8"},
+  };
+  for (const AlgebraicMoveCase& c : cases) {
+    SCOPED_TRACE(std::string(c.fen) + " : " + c.word);
+    setPosition(c.fen);
+    forceMode = 1;  // recorded and echoed, no search
+    EXPECT_FALSE(input(c.word));
+    EXPECT_STREQ(reply, "");
+    EXPECT_EQ(printed, std::string(c.word) + "\n");
+    ASSERT_EQ(thePosition.moveCount, 1);
+    EXPECT_EQ(lastMoveText(), c.played);
+  }
+  // The promotion made a queen; the castling moved the rook too.
+  EXPECT_EQ(thePosition.board[4], -King);
+  setPosition("8/4P3/8/8/8/8/k7/4K3 w - - 0 1");
+  EXPECT_FALSE(input("e8=Q"));
+  EXPECT_EQ(thePosition.board[4], Queen);
+  setPosition("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+  EXPECT_FALSE(input("O-O"));
+  EXPECT_EQ(thePosition.board[61], Rook);
+}
+
+TEST_F(GameDriverTest, AlgebraicMoveGetsTheEngineReplyAndMateIsAnswered) {
+  EXPECT_TRUE(input("Nf3"));
+  EXPECT_EQ(thePosition.moveCount, 2);
+  EXPECT_EQ(sideToMove, White);
+  // Fool's mate typed by Black: the game ends on the mover's word, with no search.
+  setPosition("rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq g3 0 2");
+  EXPECT_FALSE(input("Qh4#"));
+  EXPECT_STREQ(reply, "0-1 {Black mates}");
+  EXPECT_EQ(lastMoveText(), "d8h4");
 }
 
 TEST_F(GameDriverTest, ReplyHoldsALongestWordWhole) {

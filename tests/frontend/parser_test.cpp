@@ -247,4 +247,18 @@ TEST_F(CoordinateParserTest, OriginMustHoldAnOwnManDestinationMustNotAndOnlyAPro
   }
 }
 
+// Which words the driver hands to the algebraic parser: the shapes a person types, nothing looser.
+TEST(AlgebraicShapeTest, OnlyStandardAlgebraicShapesCount) {
+  for (const char* text : {"Nf3", "exd5", "e4", "e8=Q", "e8=N", "bxa8=Q+", "O-O", "O-O-O", "0-0", "0-0-0", "o-o",
+                           "O-O+", "O-O-O#", "Nbd7", "R1a3", "Qh4e1", "Qh4xe1", "Kxe2", "Nf3+", "Qh4#", "Bb5"}) {
+    EXPECT_TRUE(isAlgebraicMoveText(text)) << text;
+  }
+  // Coordinates keep their own parser; commands and loose words are never read as algebraic moves.
+  for (const char* text : {"e2e4", "e7e8q", "e1g1", "help", "board", "d", "b", "hint", "xyzzy", "Quit", "e",
+                           "", "+", "N", "Nf", "Nf9", "Nxf", "Pe4", "nf3", "ed5", "exd", "e8Q", "e8=K", "e8=",
+                           "Nbd7x", "Nb1d2d", "O-O-O-O", "Ox", "e4++", "e4!"}) {
+    EXPECT_FALSE(isAlgebraicMoveText(text)) << text;
+  }
+}
+
 }  // namespace

@@ -53,9 +53,16 @@ struct PerftCase {
   std::vector<std::uint64_t> counts;  // counts[d - 1] is the count at depth d
 };
 
+inline const std::string PerftDataFile = std::string(TARZO_SOURCE_DIR) + "/tests/data/perft-queen-only.epd";
+
+// Every case of the perft data file; a missing or unreadable file fails the calling test with its name.
 inline std::vector<PerftCase> readPerftCases() {
   std::vector<PerftCase> cases;
-  std::ifstream in(std::string(TARZO_SHARED_DIR) + "/testdata/perft-queen-only.epd");
+  std::ifstream in(PerftDataFile);
+  if (!in) {
+    ADD_FAILURE() << "cannot read the perft data file " << PerftDataFile;
+    return cases;
+  }
   std::string line;
   while (std::getline(in, line)) {
     const std::size_t cut = line.find(';');

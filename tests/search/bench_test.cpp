@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -15,8 +16,13 @@ namespace {
 // alters it must be deliberate and say so in its commit message.
 constexpr long long BenchSignature = 14627835;
 
-TEST(Bench, NodeTotalIsTheSignature) {
-  const ToolRun run = runTool("bench");
+TEST(Bench, NodeTotalIsTheSignatureWhateverKeyFileLiesBesideIt) {
+  // The tool never reads the engine's key file: one of other keys in its directory changes nothing.
+  const std::string dir = makeTempDir();
+  ASSERT_FALSE(dir.empty());
+  std::ofstream(dir + "/bookc.bin", std::ios::binary) << std::string(6144, '\x5A');
+  const ToolRun run = runShell("cd '" + dir + "' && " + TARZO_TOOL_BINARY + " bench", false);
+  removeDir(dir);
   ASSERT_EQ(run.status, 0) << run.out;
   const std::string line = lastLine(run.out);
   ASSERT_TRUE(search_test::matchesPattern(line, "bench nodes @ time @ ms nps @")) << line;

@@ -21,7 +21,7 @@ TEST(Startup, BannerCreditsTableAndPromptComeInOrder) {
   EXPECT_EQ(r.journal, "");  // no word was read
 }
 
-TEST(Startup, TableSizeOptionTakesTheLastSizeAndIgnoresOtherArguments) {
+TEST(Startup, TableSizeOptionTakesTheLastSizeAndIgnoresOtherWords) {
   struct Case {
     std::vector<std::string> args;
     long positions;
@@ -29,11 +29,9 @@ TEST(Startup, TableSizeOptionTakesTheLastSizeAndIgnoresOtherArguments) {
   const Case cases[] = {
       {{"-h", "3"}, 131072},
       {{"-h", "16"}, 1048576},
-      {{"foo", "-h", "3", "bar"}, 131072},
-      {{"-x", "7", "-h", "2"}, 131072},
+      {{"foo", "-h", "3", "bar"}, 131072},  // words that are no option are ignored
       {{"-h", "1", "-h", "4"}, 262144},
       {{"-h", "3abc"}, 131072},  // leading digits
-      {{"-H", "3"}, 65536},      // the option is case-sensitive; unknown words are ignored
   };
   for (const Case& c : cases) {
     const RunResult r = runTarzo("", c.args);

@@ -1,0 +1,110 @@
+// Console commands for a person at the terminal: the list of commands, and the board with its FEN and the moves so far.
+#include "frontend/frontend.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Longest line of the move list before it is wrapped.
+constexpr std::size_t MoveLineWidth = 72;
+
+struct HelpLine {
+  const char* usage;
+  const char* meaning;
+};
+
+// Usage and meaning, at most 79 columns together.
+constexpr HelpLine HelpLines[] = {
+    {"e2e4 Nf3 O-O", "a move, in coordinates or in standard algebraic notation"},
+    {"help", "this list"},
+    {"board, d", "the board, castling, en passant, FEN and the moves so far"},
+    {"new", "a new game, you play White; clocks back to five minutes"},
+    {"go", "the engine plays the side to move, now and from then on"},
+    {"force", "enter moves for both sides; the engine does not answer"},
+    {"white, black", "set the side to move"},
+    {"undo", "take back the last move; the engine then moves again"},
+    {"remove", "take back the last two moves: yours and the engine's reply"},
+    {"level M B I", "a clock of B minutes for the game (M and I are ignored)"},
+    {"st S", "think at most S seconds a move, until level or new"},
+    {"sd D", "think at most D plies deep, until new"},
+    {"time N, otim N", "the engine's and your clock, in centiseconds"},
+    {"post, nopost", "show or hide the thinking lines"},
+    {"analyze, exit", "analyse the position, moves may be entered, until exit"},
+    {"edit", "set up a position: Ke1 puts, xe1 empties, c colour, . ends"},
+    {"setboard FEN", "set up the position of a FEN"},
+    {"loadpos FILE", "load a position file: FEN board field, a blank, w or b"},
+    {"memory M", "a transposition table of M megabytes"},
+    {"createbookstart F", "build book.bin and bookc.bin from the opening text F"},
+    {"quit", "leave"},
+};
+
+void printHelp() {
+  for (const HelpLine& line : HelpLines) std::printf("%-17s  %s\n", line.usage, line.meaning);
+}
+
+constexpr char EmptySquareMark = '.';
+
+void printDiagram() {
+  constexpr const char* FileLine = "    a b c d e f g h\n";
+  std::fputs(FileLine, stdout);
+  for (int row = 0; row < 8; ++row) {
+    const char rank = rankDigit(8 * row);
+    std::printf("  %c ", rank);
+    for (int file = 0; file < 8; ++file) {
+      const int code = thePosition.board[8 * row + file];
+      std::printf("%c ", code == 0 ? EmptySquareMark : letterOfMan(code));
+    }
+    std::printf("%c\n", rank);
+  }
+  std::fputs(FileLine, stdout);
+}
+
+// The game's moves in coordinate form, numbered, wrapped into lines after "Moves: ".
+void printMoves(std::uint8_t firstMover) {
+  std::string line = "Moves:";
+  if (thePosition.moveCount == 0) line += " none";
+  for (int i = 0; i < thePosition.moveCount; ++i) {
+    std::string item;
+    const bool whiteMove = (i % 2 == 0) == (firstMover == White);
+    const int number = moveNumberOf(i, firstMover);
+    if (whiteMove) item = std::to_string(number) + ". ";
+    if (i == 0 && !whiteMove) item = std::to_string(number) + "... ";
+    char text[MOVE_TEXT_SIZE];
+    moveToText(thePosition.moveHistory[i], text);
+    item += text;
+    if (line.size() + 1 + item.size() > MoveLineWidth) {
+      std::printf("%s\n", line.c_str());
+      line = "      ";
+    }
+    line += " " + item;
+  }
+  std::printf("%s\n", line.c_str());
+}
+
+void printBoard() {
+  const std::string fen = fenOf(thePosition, sideToMove);
+  // The FEN's third and fourth fields: castling rights and en-passant square.
+  char castling[5] = "", enPassant[3] = "";
+  std::sscanf(fen.c_str(), "%*s %*s %4s %2s", castling, enPassant);
+  printDiagram();
+  std::printf("\n%s to move    Castling: %s    En passant: %s\n", sideToMove == White ? "White" : "Black", castling,
+              enPassant);
+  std::printf("FEN: %s\n", fen.c_str());
+  printMoves(firstMoverOf(thePosition, sideToMove));
+}
+
+}  // namespace
+
+bool interpretConsoleCommand(const char* word) {
+  if (std::strcmp(word, "help") == 0) {
+    printHelp();
+    return true;
+  }
+  if (std::strcmp(word, "board") == 0 || std::strcmp(word, "d") == 0) {
+    printBoard();
+    return true;
+  }
+  return false;
+}
