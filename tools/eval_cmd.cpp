@@ -7,19 +7,6 @@
 #include "moves/moves.h"
 #include "tool.h"
 
-namespace {
-
-// Sets thePosition from a FEN or the word startpos; prints the reason and returns false when refused.
-// Square from a file letter and a rank digit ("e4" is 36); -1 when not a square.
-int parseSquare(const char* text) {
-  const char file = text[0];
-  const char rank = text[1];
-  if (file < 'a' || file > 'h' || rank < '1' || rank > '8') return NO_SQUARE;
-  return ('8' - rank) * 8 + (file - 'a');
-}
-
-}  // namespace
-
 int evalCommand(int argc, char** argv) {
   if (argc != 1) return usageError("eval takes one position");
   std::uint8_t side = White;
@@ -31,8 +18,8 @@ int evalCommand(int argc, char** argv) {
 int seeCommand(int argc, char** argv) {
   if (argc != 2) return usageError("see takes one position and one move");
   const char* moveText = argv[1];
-  const int from = std::strlen(moveText) == 4 ? parseSquare(moveText) : NO_SQUARE;
-  const int to = from == NO_SQUARE ? NO_SQUARE : parseSquare(moveText + 2);
+  const int from = std::strlen(moveText) == 4 ? squareFromText(moveText) : NO_SQUARE;
+  const int to = from == NO_SQUARE ? NO_SQUARE : squareFromText(moveText + 2);
   if (from == NO_SQUARE || to == NO_SQUARE || from == to) return usageError("move must look like e4d5");
   std::uint8_t side = White;
   if (!loadPositionArgument(argv[0], side)) return 2;

@@ -15,11 +15,6 @@ namespace {
 
 constexpr int MaxPerftDepth = MAX_PLY - 1;  // every ply of the walk needs its own move list
 
-void squareText(int sq, char* out) {
-  out[0] = static_cast<char>('a' + fileOf(sq));
-  out[1] = static_cast<char>('8' - rowOf(sq));
-}
-
 // Root moves one by one, each with the leaves below it, in generation order.
 std::uint64_t divide(Position& pos, int depth, std::uint8_t side) {
   MoveList& root = pos.moveLists[1];
@@ -33,8 +28,8 @@ std::uint64_t divide(Position& pos, int depth, std::uint8_t side) {
     if (!inCheck(pos, side)) {
       const std::uint64_t nodes = countLeafNodes(pos, 2, depth - 1, side ? 0 : 1);
       char text[5] = {};
-      squareText(moveFrom(entry.move), text);
-      squareText(moveTo(entry.move), text + 2);
+      writeSquareText(moveFrom(entry.move), text);
+      writeSquareText(moveTo(entry.move), text + 2);
       std::printf("%s: %" PRIu64 "\n", text, nodes);
       total += nodes;
     }

@@ -16,6 +16,16 @@ inline int fileOf(int sq) { return sq & 7; }
 // Square text: file letter "a".."h" and rank digit "1".."8".
 inline char fileLetter(int sq) { return static_cast<char>('a' + fileOf(sq)); }
 inline char rankDigit(int sq) { return static_cast<char>('8' - rowOf(sq)); }
+// Writes a square's two characters ("e4"), no terminator.
+inline void writeSquareText(int sq, char* text) {
+  text[0] = fileLetter(sq);
+  text[1] = rankDigit(sq);
+}
+// The square a file letter and a rank digit name, or NO_SQUARE when they name none.
+inline int squareFromText(const char* text) {
+  if (text[0] < 'a' || text[0] > 'h' || text[1] < '1' || text[1] > '8') return NO_SQUARE;
+  return (text[0] - 'a') + 8 * ('8' - text[1]);
+}
 
 // Sides: 1 = White, 0 = Black.
 constexpr std::uint8_t White = 1;

@@ -175,7 +175,7 @@ bool parseEnPassant(const char* text, const std::int8_t board[64], std::uint8_t 
                   : "FEN en-passant square must be - or on the third rank when Black moves";
     return false;
   }
-  const int sq = 8 * ('8' - text[1]) + (text[0] - 'a');
+  const int sq = squareFromText(text);
   const int ahead = side ? sq + 8 : sq - 8;   // where the pawn that passed now stands
   const int behind = side ? sq - 8 : sq + 8;  // where it started
   const int passedPawn = side ? -Pawn : Pawn;

@@ -7,18 +7,10 @@ namespace {
 
 // The reply the protocol suggests for a set-up the engine cannot play; the position stays as before.
 constexpr const char* IllegalPositionReply = "tellusererror Illegal position";
-constexpr const char* PieceLetters = "PNBRQK";
 
 // The position as it was when the current edit began, restored when the edit is refused.
 Position positionBeforeEdit;
 bool editStarted = false;
-
-// Square of a file letter and a rank digit, or NO_SQUARE when they name none.
-int squareOf(const char* text) {
-  if (text[0] < 'a' || text[0] > 'h') return NO_SQUARE;
-  if (text[1] < '1' || text[1] > '8') return NO_SQUARE;
-  return (text[0] - 'a') + 8 * ('8' - text[1]);
-}
 
 // "." derives everything from the mailbox; after "#" the record is already clear, without it the
 // previous history and castling state would not match the edited board, so both are wiped alike.
@@ -54,11 +46,11 @@ void editBoard(Position& pos, const char* word, char* reply) {
       std::strcpy(reply, IllegalPositionReply);
     }
   } else if (word[0] == 'x') {
-    const int sq = squareOf(word + 1);
+    const int sq = squareFromText(word + 1);
     if (sq != NO_SQUARE) pos.board[sq] = 0;
-  } else if (word[0] != 0 && std::strchr(PieceLetters, word[0]) != nullptr) {
-    const int sq = squareOf(word + 1);
-    const int kind = static_cast<int>(std::strchr(PieceLetters, word[0]) - PieceLetters) + 1;
+  } else if (word[0] != 0 && word[0] != ' ' && std::strchr(KindLetters, word[0]) != nullptr) {
+    const int sq = squareFromText(word + 1);
+    const int kind = static_cast<int>(std::strchr(KindLetters, word[0]) - KindLetters);
     if (sq != NO_SQUARE) pos.board[sq] = static_cast<std::int8_t>(editColorWhite ? kind : -kind);
   }
 }

@@ -8,16 +8,11 @@ namespace {
 // "e2e4" plus the blank that follows each move of a variation.
 constexpr int VariationMoveChars = MOVE_TEXT_SIZE;
 
-void squareToText(int sq, char* text) {
-  text[0] = fileLetter(sq);
-  text[1] = rankDigit(sq);
-}
-
 }  // namespace
 
 void moveToText(const ScoredMove& move, char* text) {
-  squareToText(moveFrom(move.move), text);
-  squareToText(moveTo(move.move), text + 2);
+  writeSquareText(moveFrom(move.move), text);
+  writeSquareText(moveTo(move.move), text + 2);
   text[4] = 0;
 }
 

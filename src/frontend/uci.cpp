@@ -125,12 +125,10 @@ void uciMoveText(const ScoredMove& move, char* text) {
   text[5] = 0;
 }
 
-bool isSquareText(const char* text) { return text[0] >= 'a' && text[0] <= 'h' && text[1] >= '1' && text[1] <= '8'; }
-
 // The legal move of the side to move that the long algebraic text names, promotion letter included.
 bool findUciMove(const char* text, ScoredMove& move) {
   const std::size_t length = std::strlen(text);
-  if (length < 4 || !isSquareText(text) || !isSquareText(text + 2)) return false;
+  if (length < 4 || squareFromText(text) == NO_SQUARE || squareFromText(text + 2) == NO_SQUARE) return false;
   ScoredMove parsed{0, 0};
   if (!parseCoordinateMove(thePosition, text, 1, sideToMove, parsed)) return false;
   return findLegalMove(thePosition, 1, sideToMove, parsed.move, move) == MoveLookup::Legal;
