@@ -414,7 +414,7 @@ void sendUciThinking(Position& pos, std::uint8_t side, int depth) {
 
 void sendUciCurrentMove(int index, int count) {
   // Only in long searches: a line per root move would flood the interface otherwise.
-  constexpr std::int32_t QuietCentiseconds = 100;
+  constexpr std::int32_t QuietCentiseconds = CentisecondsPerSecond;
   if (readClock() - thinkStartTime < QuietCentiseconds || index >= count) return;
   char text[UciMoveTextSize];
   uciMoveText(thePosition.moveLists[1].entries[index], text);
