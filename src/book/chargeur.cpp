@@ -132,6 +132,23 @@ void readMoveWord(SourceReader& in, int first, char* word) {
   word[length] = 0;
 }
 
+// A position file holds its board field and side letter on its first line; a longer line is read this far.
+constexpr int PositionLineSize = 256;
+
+// The first line of a file without its end, cut to PositionLineSize - 1 characters (length counts them,
+// NUL bytes too); false when the file cannot be opened or read.
+bool readFirstLine(const char* fileName, char* line, int& length) {
+  std::FILE* file = std::fopen(fileName, "rb");
+  if (file == nullptr) return false;
+  length = 0;
+  for (int c = 0; length < PositionLineSize - 1 && (c = std::getc(file)) != EOF && c != '\n';) {
+    line[length++] = static_cast<char>(c);
+  }
+  const bool readable = std::ferror(file) == 0;
+  std::fclose(file);
+  return readable;
+}
+
 bool isMoveStart(int c) { return c != 0 && c != EOF && std::strchr(MoveStartCharacters, c) != nullptr; }
 
 // Takes back every move of the history, newest first, back to where the history began. The colour of
@@ -354,15 +371,20 @@ void createBook(const char* path) {
 // ---------------------------------------------------------------------------------------------
 
 bool loadPosition(Position& pos, const char* fileName) {
-  std::FILE* file = std::fopen(fileName, "rb");
-  if (file == nullptr) return false;
+  char line[PositionLineSize];
+  int length = 0;
+  if (!readFirstLine(fileName, line, length)) {
+    journalPrintf(journal, "Position file cannot be read: %s", fileName);
+    return false;
+  }
   static Position previous;  // over a megabyte: never on the stack
   previous = pos;
   clearPosition(pos);
   int square = 0;
   bool ok = true;
-  int c = std::getc(file);
-  for (; ok && c != EOF && c != ' '; c = std::getc(file)) {
+  int at = 0;
+  for (; ok && at < length && line[at] != ' '; ++at) {
+    const char c = line[at];
     if (c >= '0' && c <= '9') {
       square += c - '0';
       ok = square <= 64;  // a run past h1 names no square
@@ -378,13 +400,10 @@ bool loadPosition(Position& pos, const char* fileName) {
       square = (square + 7) / 8 * 8;
     }
   }
-  std::uint8_t side = White;
-  if (ok) {
-    c = std::getc(file);
-    ok = c == 'w' || c == 'b';
-    side = c == 'w' ? White : Black;
-  }
-  std::fclose(file);
+  // The side letter follows the one blank that ends the board field.
+  const char sideLetter = ok && at + 1 < length ? line[at + 1] : 0;
+  ok = ok && (sideLetter == 'w' || sideLetter == 'b');
+  const std::uint8_t side = sideLetter == 'w' ? White : Black;
   if (ok) {
     setupPosition(pos);
     const char* why = nullptr;

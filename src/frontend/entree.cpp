@@ -33,7 +33,8 @@ namespace {
 // Command interpreter
 // ---------------------------------------------------------------------------------------------
 
-// Argument buffers, terminator included: a level word, a position-file name, a book-source name.
+// Argument buffers, terminator included: a level word, a position-file name, a book-source name (whose
+// buffers hold one character more, so that a longer name is seen and refused).
 constexpr int LevelWordSize = 12;
 constexpr int LoadNameSize = 60;
 constexpr int BookNameSize = 256;
@@ -103,10 +104,21 @@ bool commandEdit(char*) {
   return true;
 }
 
+// Reads a file-name argument into a buffer of size bytes; false when the input ends first, or, with the
+// reason on standard error and in the journal, when the name fills the buffer: a cut name would name
+// another file.
+bool readFileNameArgument(char* name, int size) {
+  if (!readInputWord(name, size)) return false;
+  if (static_cast<int>(std::strlen(name)) < size - 1) return true;
+  std::fprintf(stderr, "File name too long (at most %d characters): %s...\n", size - 2, name);
+  journalPrintf(journal, "File name too long (at most %d characters): %s...", size - 2, name);
+  return false;
+}
+
 bool commandLoadpos(char*) {
   std::printf("Entrez le nom de fichier: ");
-  char name[LoadNameSize];
-  const bool loaded = readInputWord(name, LoadNameSize) && loadPosition(thePosition, name);
+  char name[LoadNameSize + 1];
+  const bool loaded = readFileNameArgument(name, sizeof name) && loadPosition(thePosition, name);
   std::printf(loaded ? "Chargement ok." : "Chargement pas reussi.");
   return true;
 }
@@ -208,8 +220,8 @@ bool commandResult(char*) {
 }
 
 bool commandCreateBookStart(char*) {
-  char name[BookNameSize];
-  if (readInputWord(name, BookNameSize)) createBook(name);
+  char name[BookNameSize + 1];
+  if (readFileNameArgument(name, sizeof name)) createBook(name);
   return true;
 }
 

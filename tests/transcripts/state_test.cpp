@@ -197,4 +197,13 @@ TEST(SetUp, PawnOnTheFirstOrLastRankIsRefusedByEveryWayOfSettingUp) {
   EXPECT_TRUE(contains(r.journal, "Position refusee: a pawn stands on the first or last rank")) << r.journal;
 }
 
+TEST(BoundedReads, PositionFileThatNeverEndsOrIsNoFileIsRefusedAtOnce) {
+  for (const char* name : {"/dev/zero", "/"}) {
+    const RunResult r = runTarzo(Handshake + "new\nloadpos\n" + name + "\nquit\n", {}, "", 10000);
+    ASSERT_FALSE(r.timedOut) << name;
+    EXPECT_TRUE(contains(r.out, "Entrez le nom de fichier: Chargement pas reussi.")) << r.out;
+    EXPECT_EQ(quitPicture(r.journal), placementPicture(InitialPlacement)) << r.journal;
+  }
+}
+
 }  // namespace
