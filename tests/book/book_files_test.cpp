@@ -35,7 +35,7 @@ TEST_F(BookFiles, WriteKeepsNonEmptyRecordsAboveTenInSlotOrder) {
   writeBookFile(SampleRecords);
   loadBook();
   std::remove("book.bin");
-  writeBook();
+  ASSERT_TRUE(writeBook(bookEntries, bookEntryCount, "book.bin"));
   const std::vector<Record> expected = {SampleRecords[0], SampleRecords[2]};
   EXPECT_EQ(readBookFile(), expected);
   // Byte for byte the records the loader read.
@@ -73,16 +73,16 @@ TEST_F(BookFiles, MissingFileIsReportedAndBookStays) {
   EXPECT_EQ(bookLookup(0xAAAA, 1), 20u);
 }
 
-TEST_F(BookFiles, UncreatableBookFileIsReported) {
+TEST_F(BookFiles, UncreatableBookFileAnswersFalse) {
   ASSERT_EQ(mkdir("book.bin", 0755), 0);  // a directory cannot be opened for writing
   testing::internal::CaptureStderr();
-  writeBook();
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not create book file.");
+  EXPECT_FALSE(writeBook(bookEntries, bookEntryCount, "book.bin"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // the build that called it says why
   rmdir("book.bin");
 }
 
 TEST_F(BookFiles, KeyFileHoldsKeysSquareBySquareAndReadsBack) {
-  ASSERT_TRUE(writeBookKeys());
+  ASSERT_TRUE(writeBookKeys("bookc.bin"));
   const std::string bytes = readBytes("bookc.bin");
   ASSERT_EQ(bytes.size(), 6144u);
   for (int sq = 0; sq < 64; ++sq) {
@@ -106,7 +106,7 @@ TEST_F(BookFiles, MissingKeyFileIsNoError) {
 }
 
 TEST_F(BookFiles, TruncatedKeyFileEndsTheProgramSilently) {
-  ASSERT_TRUE(writeBookKeys());
+  ASSERT_TRUE(writeBookKeys("bookc.bin"));
   writeBytes("bookc.bin", readBytes("bookc.bin").substr(0, 6143));
   EXPECT_EXIT(readBookKeys(), testing::ExitedWithCode(1), "^$");
 }
@@ -114,7 +114,7 @@ TEST_F(BookFiles, TruncatedKeyFileEndsTheProgramSilently) {
 TEST_F(BookFiles, UnwritableKeyFileAnswersFalse) {
   ASSERT_EQ(mkdir("bookc.bin", 0755), 0);
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(writeBookKeys());
+  EXPECT_FALSE(writeBookKeys("bookc.bin"));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   rmdir("bookc.bin");
 }

@@ -1,6 +1,7 @@
 // Sound state under every input, end to end: take-back, draw claims, stored mates, underpromotion, book builds, bounded reads.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -204,6 +205,62 @@ TEST(BoundedReads, PositionFileThatNeverEndsOrIsNoFileIsRefusedAtOnce) {
     EXPECT_TRUE(contains(r.out, "Entrez le nom de fichier: Chargement pas reussi.")) << r.out;
     EXPECT_EQ(quitPicture(r.journal), placementPicture(InitialPlacement)) << r.journal;
   }
+}
+
+// A working directory with a book built by the engine from one starting line, 1. e4 e5.
+class BookDirectory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = makeTempDir();
+    ASSERT_FALSE(dir.empty());
+    std::ofstream(dir + "/start.txt") << "[Starting book]\n1. e4 e5\n";
+    const RunResult built = runTarzo("createbookstart start.txt\nquit\n", {}, dir);
+    ASSERT_EQ(built.exitStatus, 0);
+    bookBytes = transcript_detail::readFile(dir + "/book.bin");
+    keyBytes = transcript_detail::readFile(dir + "/bookc.bin");
+    ASSERT_EQ(bookBytes.size(), 32u);
+    ASSERT_EQ(keyBytes.size(), 6144u);
+  }
+  void TearDown() override { removeDir(dir); }
+
+  // Whether the engine, started afresh here, answers "new" and "go" from its book.
+  RunResult playFirstMove(const std::string& before = "") {
+    return runTarzo(Handshake + before + "new\nsd 2\ngo\nquit\n", {}, dir);
+  }
+  static bool fromBook(const RunResult& r) { return contains(r.out, "0 0 0 0 (Book)\nmove e2e4\n"); }
+
+  std::string dir, bookBytes, keyBytes;
+};
+
+TEST_F(BookDirectory, BuildDuringAGameKeepsTheGameAndItsSideToMove) {
+  std::ofstream(dir + "/queens.txt") << "1. d4 d5 2. c4\n";
+  const RunResult r = runTarzo(Handshake + "new\nforce\ne2e4\ne7e5\ncreatebookstart queens.txt\nsd 3\ngo\nquit\n", {}, dir);
+  ASSERT_FALSE(r.timedOut);
+  const std::string move = engineMove(r.out);
+  ASSERT_EQ(move.size(), 4u) << r.out;
+  EXPECT_TRUE(move[1] == '1' || move[1] == '2') << "White is to move: " << move;
+  EXPECT_EQ(quitPicture(r.journal), withMove(withMoves(InitialPlacement, {"e2e4", "e7e5"}), move)) << r.journal;
+}
+
+TEST_F(BookDirectory, FailedBuildsKeepBothFilesAndTheBookInUse) {
+  std::ofstream(dir + "/empty.txt") << "";
+  std::ofstream(dir + "/comments.txt") << "{no move here}\n";
+  const RunResult r = runTarzo(Handshake +
+                                   "createbookstart .\ncreatebookstart empty.txt\ncreatebookstart comments.txt\n"
+                                   "createbookstart missing.txt\ncreatebookstart /dev/zero\n"
+                                   "new\nsd 2\ngo\nquit\n",
+                               {}, dir, 20000);
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.err,
+            "Cannot read book source: .\n"
+            "No move in book source: empty.txt\n"
+            "No move in book source: comments.txt\n"
+            "Cannot open book source: missing.txt\n"
+            "Book source line 1 is longer than 4095 characters: /dev/zero\n");
+  EXPECT_TRUE(fromBook(r)) << r.out;
+  EXPECT_EQ(transcript_detail::readFile(dir + "/book.bin"), bookBytes);
+  EXPECT_EQ(transcript_detail::readFile(dir + "/bookc.bin"), keyBytes);
+  EXPECT_TRUE(fromBook(playFirstMove()));
 }
 
 }  // namespace
