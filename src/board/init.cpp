@@ -185,8 +185,10 @@ std::uint64_t nextRandom64() {
 
 void initTables() {
   fillHighBit16();
-  if (!readBookKeys()) generateKeys();
-  loadBook();
+  const KeyFile keys = readBookKeys();
+  if (keys != KeyFile::Read) generateKeys();
+  // A book is only valid with the keys it was built with: without them the engine starts without it.
+  if (keys != KeyFile::Refused) loadBook();
 }
 
 void buildSquareMasks() {

@@ -22,7 +22,11 @@ extern std::int32_t bookEntryCount;
 // Book and key files, in the working directory.
 constexpr const char* BookFileName = "book.bin";
 constexpr const char* KeyFileName = "bookc.bin";
-bool readBookKeys();
+// What start-up found in the key file. A file that cannot be read, is not 6144 bytes long or holds a zero
+// or repeated key is refused, with the reason on standard error and in the journal, and the keys are
+// left as they were.
+enum class KeyFile { Read, Missing, Refused };
+KeyFile readBookKeys();
 void loadBook();
 bool writeBookKeys(const char* fileName);
 

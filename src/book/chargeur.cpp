@@ -1,9 +1,10 @@
 // Opening book files, book probing, book creation, and the position-file loader.
 #include "book/book.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -22,6 +23,8 @@ namespace {
 constexpr int BookRecordSize = 16;
 constexpr int KeyTables = 12;
 constexpr int KeySize = 8;
+constexpr int KeyCount = 64 * KeyTables;
+constexpr long KeyFileSize = KeyCount * KeySize;
 // A build writes both files beside the old ones under these names and renames them over them when whole.
 constexpr const char* BookBuildName = "book.bin.tmp";
 constexpr const char* KeyBuildName = "bookc.bin.tmp";
@@ -210,19 +213,43 @@ void takeBackLine(Position& pos, int plies) {
 // Book and key files
 // ---------------------------------------------------------------------------------------------
 
-bool readBookKeys() {
+KeyFile readBookKeys() {
   std::FILE* file = std::fopen(KeyFileName, "rb");
-  if (file == nullptr) return false;
-  unsigned char bytes[KeySize];
-  for (int sq = 0; sq < 64; ++sq) {
-    for (int t = 0; t < KeyTables; ++t) {
-      // Keys that do not match the book would silently corrupt every probe: stop at once.
-      if (std::fread(bytes, 1, KeySize, file) != KeySize) std::exit(1);
-      ZobristKeys[t][sq] = getLe(bytes, KeySize);
-    }
+  if (file == nullptr && errno == ENOENT) return KeyFile::Missing;
+  // Keys that do not match the book would silently corrupt every probe: a doubtful file is refused whole.
+  if (file == nullptr) {
+    reportBookFault("Key file %s cannot be opened (%s): starting without the book", KeyFileName, std::strerror(errno));
+    return KeyFile::Refused;
   }
+  static unsigned char bytes[KeyFileSize + 1];  // one more, to see a file that is too long
+  const std::size_t size = std::fread(bytes, 1, sizeof bytes, file);
+  const bool unreadable = std::ferror(file) != 0;
   std::fclose(file);
-  return true;
+  if (unreadable) {
+    reportBookFault("Key file %s cannot be read: starting without the book", KeyFileName);
+    return KeyFile::Refused;
+  }
+  if (static_cast<long>(size) != KeyFileSize) {
+    reportBookFault("Key file %s holds %s%ld bytes, not %ld: starting without the book", KeyFileName,
+                    static_cast<long>(size) > KeyFileSize ? "more than " : "", std::min<long>(size, KeyFileSize),
+                    KeyFileSize);
+    return KeyFile::Refused;
+  }
+  std::uint64_t keys[KeyCount];
+  for (int i = 0; i < KeyCount; ++i) keys[i] = getLe(bytes + KeySize * i, KeySize);
+  // A zero key leaves a man out of the position key, two equal keys let men cancel out: either makes
+  // different positions look the same (all zeros give a false repetition a few plies into a game).
+  std::uint64_t sorted[KeyCount];
+  std::copy(keys, keys + KeyCount, sorted);
+  std::sort(sorted, sorted + KeyCount);
+  if (sorted[0] == 0 || std::adjacent_find(sorted, sorted + KeyCount) != sorted + KeyCount) {
+    reportBookFault("Key file %s holds a zero or repeated key: starting without the book", KeyFileName);
+    return KeyFile::Refused;
+  }
+  for (int sq = 0; sq < 64; ++sq) {
+    for (int t = 0; t < KeyTables; ++t) ZobristKeys[t][sq] = keys[sq * KeyTables + t];
+  }
+  return KeyFile::Read;
 }
 
 void loadBook() {

@@ -263,4 +263,38 @@ TEST_F(BookDirectory, FailedBuildsKeepBothFilesAndTheBookInUse) {
   EXPECT_TRUE(fromBook(playFirstMove()));
 }
 
+TEST_F(BookDirectory, DoubtfulKeyFileIsReportedAndTheEngineStartsWithoutTheBook) {
+  ASSERT_TRUE(fromBook(playFirstMove()));
+  struct Case {
+    const char* what;
+    std::string bytes;  // empty with directory set: a directory in the file's place
+    bool directory;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"truncated", keyBytes.substr(0, 6000), false, "holds 6000 bytes, not 6144"},
+      {"empty", "", false, "holds 0 bytes, not 6144"},
+      {"all zeros", std::string(6144, '\0'), false, "holds a zero or repeated key"},
+      {"a directory", "", true, "cannot be read"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dir + "/bookc.bin");
+    if (c.directory) {
+      std::filesystem::create_directory(dir + "/bookc.bin");
+    } else {
+      std::ofstream(dir + "/bookc.bin", std::ios::binary) << c.bytes;
+    }
+    std::filesystem::remove(dir + "/Tarzo.log");
+    const RunResult r = playFirstMove();
+    ASSERT_FALSE(r.timedOut) << c.what;
+    EXPECT_EQ(r.exitStatus, 0) << c.what;
+    const std::string message = "Key file bookc.bin " + c.reason + ": starting without the book\n";
+    EXPECT_EQ(r.err, message) << c.what;
+    EXPECT_EQ(r.journal.rfind(message, 0), 0u) << c.what << "\n" << r.journal;
+    EXPECT_EQ(r.out.rfind("Tarzo v2.1.1\n", 0), 0u) << c.what << "\n" << r.out;
+    EXPECT_FALSE(fromBook(r)) << c.what << "\n" << r.out;
+    EXPECT_FALSE(engineMove(r.out).empty()) << c.what << "\n" << r.out;
+  }
+}
+
 }  // namespace
