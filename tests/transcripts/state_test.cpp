@@ -20,21 +20,9 @@ int occurrences(const std::string& text, const std::string& part) {
   return n;
 }
 
-// The picture with a coordinate move carried out on it (no castling, capture en passant or promotion).
-std::string withMove(std::string picture, const std::string& move) {
-  const auto field = [](const std::string& square) {
-    return static_cast<std::size_t>('8' - square[1]) * PictureLineSize + 2 * static_cast<std::size_t>(square[0] - 'a');
-  };
-  const std::size_t from = field(move.substr(0, 2));
-  const std::size_t to = field(move.substr(2, 2));
-  picture.replace(to, 2, picture.substr(from, 2));
-  picture.replace(from, 2, "+0");
-  return picture;
-}
-
 std::string withMoves(const std::string& placement, std::initializer_list<const char*> moves) {
   std::string picture = placementPicture(placement);
-  for (const char* move : moves) picture = withMove(picture, move);
+  for (const char* move : moves) picture = pictureAfterMove(picture, move);
   return picture;
 }
 
@@ -67,7 +55,7 @@ TEST(TakeBack, UndoAfterASideSwitchTakesBackTheMoveOfItsMover) {
   const std::string move = engineMove(r.out);
   ASSERT_EQ(move.size(), 4u) << r.out;
   EXPECT_TRUE(move[1] == '1' || move[1] == '2') << move;
-  EXPECT_EQ(quitPicture(r.journal), withMove(placementPicture(InitialPlacement), move)) << r.journal;
+  EXPECT_EQ(quitPicture(r.journal), pictureAfterMove(placementPicture(InitialPlacement), move)) << r.journal;
 }
 
 TEST(TakeBack, RemoveAfterASideSwitchRestoresTheStartingPosition) {
@@ -95,7 +83,7 @@ TEST(TakeBack, EngineNeverTakesEnPassantAfterAPawnThatWasTakenBack) {
   ASSERT_EQ(move.size(), 4u) << r.out;
   EXPECT_NE(move, "c4d3");
   const std::string beforeReply = withMoves(InitialPlacement, {"a2a4", "b7b5", "c2c4", "b5c4", "b1c3"});
-  EXPECT_EQ(quitPicture(r.journal), withMove(beforeReply, move)) << r.journal;
+  EXPECT_EQ(quitPicture(r.journal), pictureAfterMove(beforeReply, move)) << r.journal;
 }
 
 TEST(TakeBack, RemoveRestoresTheFiftyMoveCountOfEachMove) {
@@ -239,7 +227,7 @@ TEST_F(BookDirectory, BuildDuringAGameKeepsTheGameAndItsSideToMove) {
   const std::string move = engineMove(r.out);
   ASSERT_EQ(move.size(), 4u) << r.out;
   EXPECT_TRUE(move[1] == '1' || move[1] == '2') << "White is to move: " << move;
-  EXPECT_EQ(quitPicture(r.journal), withMove(withMoves(InitialPlacement, {"e2e4", "e7e5"}), move)) << r.journal;
+  EXPECT_EQ(quitPicture(r.journal), pictureAfterMove(withMoves(InitialPlacement, {"e2e4", "e7e5"}), move)) << r.journal;
 }
 
 TEST_F(BookDirectory, FailedBuildsKeepBothFilesAndTheBookInUse) {
