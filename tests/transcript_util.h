@@ -193,6 +193,18 @@ inline std::string placementPicture(const std::string& placement) {
   return picture;
 }
 
+// The picture with a coordinate move carried out on it (no castling, capture en passant or promotion).
+inline std::string pictureAfterMove(std::string picture, const std::string& move) {
+  const auto field = [](const std::string& square) {
+    return static_cast<std::size_t>('8' - square[1]) * PictureLineSize + 2 * static_cast<std::size_t>(square[0] - 'a');
+  };
+  const std::size_t from = field(move.substr(0, 2));
+  const std::size_t to = field(move.substr(2, 2));
+  picture.replace(to, 2, picture.substr(from, 2));
+  picture.replace(from, 2, "+0");
+  return picture;
+}
+
 // Result of one run of a command (the developer tool, an installed program).
 struct ToolRun {
   int status;

@@ -19,13 +19,16 @@ constexpr std::uint32_t STARTING_SECTION_WEIGHT = 268435455;
 extern BookEntry* bookEntries;
 extern std::int32_t bookEntryCount;
 
-// Book and key files
+// Book and key files: in the working directory, or in the installed data directory when it has neither.
 constexpr const char* BookFileName = "book.bin";
 constexpr const char* KeyFileName = "bookc.bin";
-// Reads the hash keys from the key file at path; false when it cannot be opened (a short file ends the process).
-bool readBookKeys(const char* path = KeyFileName);
+// What start-up found in the key file at path. A file that cannot be read, is not 6144 bytes long or
+// holds a zero or repeated key is refused, with the reason on standard error and in the journal, and
+// the keys are left as they were.
+enum class KeyFile { Read, Missing, Refused };
+KeyFile readBookKeys(const char* path = KeyFileName);
 void loadBook(const char* path = BookFileName);
-bool writeBookKeys();
+bool writeBookKeys(const char* fileName);
 
 // Book probing
 std::uint32_t bookLookup(std::uint64_t key, std::uint8_t side);
@@ -36,10 +39,11 @@ extern std::uint32_t bookRandomState;
 // Which of the heaviest book moves r picks (1 or 2): r * bookMoves / 32768 + 1.
 int bookChoice(int r, int bookMoves);
 
-// Book creation
+// Book creation: the source's opening lines are played from the initial position, and the game in
+// progress comes back afterwards. A build that fails says why and changes neither file nor the book in use.
 void createBook(const char* path);
-void bookAdd(Position& pos, std::uint8_t side);
-void writeBook();
+// Writes the entries that belong in a book file (a key, a count above 10); false when it cannot be written.
+bool writeBook(const BookEntry* entries, std::int32_t count, const char* fileName);
 
 // Position files
 bool loadPosition(Position& pos, const char* fileName);

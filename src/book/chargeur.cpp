@@ -1,8 +1,10 @@
 // Opening book files, book probing, book creation, and the position-file loader.
 #include "book/book.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -21,6 +23,11 @@ namespace {
 constexpr int BookRecordSize = 16;
 constexpr int KeyTables = 12;
 constexpr int KeySize = 8;
+constexpr int KeyCount = 64 * KeyTables;
+constexpr long KeyFileSize = KeyCount * KeySize;
+// A build writes both files beside the old ones under these names and renames them over them when whole.
+constexpr const char* BookBuildName = "book.bin.tmp";
+constexpr const char* KeyBuildName = "bookc.bin.tmp";
 
 // The creation table: 2^20 slots, indexed by the low bits of the position key.
 constexpr std::int32_t BookTableSlots = 1 << 20;
@@ -36,14 +43,32 @@ constexpr std::uint32_t MaxBookScore = 0x7FFFFFFF;
 constexpr std::uint32_t BookRandomMultiplier = 1103515245;
 constexpr std::uint32_t BookRandomIncrement = 12345;
 
-// Source text of book creation.
+// Source text of book creation, read a line at a time: a line may hold this many characters with its
+// newline, and a longer one makes the whole source unreadable.
+constexpr int SourceLineSize = 4096;
 constexpr int HeaderSize = 256;         // 255 characters and the terminator
 constexpr int MaxMoveWordLength = 9;
 constexpr const char* MoveStartCharacters = "PNBRQKpnrqkabcdefghOo";
 // makeMove writes the per-ply state of index ply + 1, so an opening line holds moves at plies 0..58.
 constexpr int MaxLinePlies = PLY_SLOTS - 1;
 
+// A fault message holds a file name of up to 255 characters and its sentence.
+constexpr int FaultMessageSize = 512;
+
+// The section the last successful build ended in, where the next one starts.
 bool startingSection = false;
+
+// A fault of the book files or of a build: one line on standard error and the same in the journal.
+void reportBookFault(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void reportBookFault(const char* format, ...) {
+  char message[FaultMessageSize];
+  std::va_list args;
+  va_start(args, format);
+  std::vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+  std::fprintf(stderr, "%s\n", message);
+  journalText(journal, message);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Little-endian encoding, so the files read the same on every machine
@@ -92,13 +117,37 @@ void replaceBook(BookEntry* entries, std::int32_t count) {
 // Reading the opening text
 // ---------------------------------------------------------------------------------------------
 
+enum class SourceFault { None, LineTooLong, Unreadable };
+
 struct SourceReader {
   std::FILE* file;
   int line;  // 1 + newlines read so far
+  char text[SourceLineSize];  // the line being read, its newline included
+  int length;
+  int at;  // next character of text
+  SourceFault fault;
 };
 
+// Reads the next line; false at the end of the source or at a fault, which stays.
+bool readSourceLine(SourceReader& in) {
+  in.length = 0;
+  in.at = 0;
+  for (int c = std::getc(in.file); c != EOF; c = std::getc(in.file)) {
+    if (in.length == SourceLineSize) {
+      in.fault = SourceFault::LineTooLong;
+      return false;
+    }
+    in.text[in.length++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  if (std::ferror(in.file)) in.fault = SourceFault::Unreadable;
+  return in.fault == SourceFault::None && in.length > 0;
+}
+
+// The next character as getc gives it, EOF at the end of the source or once it has a fault.
 int nextChar(SourceReader& in) {
-  const int c = std::getc(in.file);
+  if (in.at == in.length && (in.fault != SourceFault::None || !readSourceLine(in))) return EOF;
+  const int c = static_cast<unsigned char>(in.text[in.at++]);
   if (c == '\n') in.line += 1;
   return c;
 }
@@ -130,11 +179,27 @@ void readMoveWord(SourceReader& in, int first, char* word) {
   word[length] = 0;
 }
 
+// A position file holds its board field and side letter on its first line; a longer line is read this far.
+constexpr int PositionLineSize = 256;
+
+// The first line of a file without its end, cut to PositionLineSize - 1 characters (length counts them,
+// NUL bytes too); false when the file cannot be opened or read.
+bool readFirstLine(const char* fileName, char* line, int& length) {
+  std::FILE* file = std::fopen(fileName, "rb");
+  if (file == nullptr) return false;
+  length = 0;
+  for (int c = 0; length < PositionLineSize - 1 && (c = std::getc(file)) != EOF && c != '\n';) {
+    line[length++] = static_cast<char>(c);
+  }
+  const bool readable = std::ferror(file) == 0;
+  std::fclose(file);
+  return readable;
+}
+
 bool isMoveStart(int c) { return c != 0 && c != EOF && std::strchr(MoveStartCharacters, c) != nullptr; }
 
-// Takes back every move of the history, newest first, back to where the history began. The colour of
-// each move is read from the man it left on its destination: the history may also hold game moves
-// or a previous build's last line, whose colours need not alternate back from this line's.
+// Takes back every move of the history, newest first, back to where the history began (the initial
+// position). The colour of each move is read from the man it left on its destination.
 void takeBackLine(Position& pos, int plies) {
   for (int i = pos.moveCount - 1; i >= 0; --i) {
     const Move move = pos.moveHistory[i].move;
@@ -148,19 +213,43 @@ void takeBackLine(Position& pos, int plies) {
 // Book and key files
 // ---------------------------------------------------------------------------------------------
 
-bool readBookKeys(const char* path) {
+KeyFile readBookKeys(const char* path) {
   std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return false;
-  unsigned char bytes[KeySize];
-  for (int sq = 0; sq < 64; ++sq) {
-    for (int t = 0; t < KeyTables; ++t) {
-      // Keys that do not match the book would silently corrupt every probe: stop at once.
-      if (std::fread(bytes, 1, KeySize, file) != KeySize) std::exit(1);
-      ZobristKeys[t][sq] = getLe(bytes, KeySize);
-    }
+  if (file == nullptr && errno == ENOENT) return KeyFile::Missing;
+  // Keys that do not match the book would silently corrupt every probe: a doubtful file is refused whole.
+  if (file == nullptr) {
+    reportBookFault("Key file %s cannot be opened (%s): starting without the book", path, std::strerror(errno));
+    return KeyFile::Refused;
   }
+  static unsigned char bytes[KeyFileSize + 1];  // one more, to see a file that is too long
+  const std::size_t size = std::fread(bytes, 1, sizeof bytes, file);
+  const bool unreadable = std::ferror(file) != 0;
   std::fclose(file);
-  return true;
+  if (unreadable) {
+    reportBookFault("Key file %s cannot be read: starting without the book", path);
+    return KeyFile::Refused;
+  }
+  if (static_cast<long>(size) != KeyFileSize) {
+    reportBookFault("Key file %s holds %s%ld bytes, not %ld: starting without the book", path,
+                    static_cast<long>(size) > KeyFileSize ? "more than " : "", std::min<long>(size, KeyFileSize),
+                    KeyFileSize);
+    return KeyFile::Refused;
+  }
+  std::uint64_t keys[KeyCount];
+  for (int i = 0; i < KeyCount; ++i) keys[i] = getLe(bytes + KeySize * i, KeySize);
+  // A zero key leaves a man out of the position key, two equal keys let men cancel out: either makes
+  // different positions look the same (all zeros give a false repetition a few plies into a game).
+  std::uint64_t sorted[KeyCount];
+  std::copy(keys, keys + KeyCount, sorted);
+  std::sort(sorted, sorted + KeyCount);
+  if (sorted[0] == 0 || std::adjacent_find(sorted, sorted + KeyCount) != sorted + KeyCount) {
+    reportBookFault("Key file %s holds a zero or repeated key: starting without the book", path);
+    return KeyFile::Refused;
+  }
+  for (int sq = 0; sq < 64; ++sq) {
+    for (int t = 0; t < KeyTables; ++t) ZobristKeys[t][sq] = keys[sq * KeyTables + t];
+  }
+  return KeyFile::Read;
 }
 
 void loadBook(const char* path) {
@@ -187,8 +276,8 @@ void loadBook(const char* path) {
   replaceBook(entries, read);
 }
 
-bool writeBookKeys() {
-  std::FILE* file = std::fopen(KeyFileName, "wb");
+bool writeBookKeys(const char* fileName) {
+  std::FILE* file = std::fopen(fileName, "wb");
   if (file == nullptr) return false;
   unsigned char bytes[KeySize];
   bool ok = true;
@@ -253,54 +342,31 @@ bool bookChooseMove(Position& pos, std::uint8_t side, MoveList& rootList) {
 // Book creation
 // ---------------------------------------------------------------------------------------------
 
-void bookAdd(Position& pos, std::uint8_t side) {
-  // Only the creation table is indexed by key bits; a book loaded from file is never added to.
-  if (bookEntryCount != BookTableSlots || bookEntries == nullptr) return;
-  BookEntry& slot = bookEntries[static_cast<std::uint32_t>(pos.hashKey) & BookSlotMask];
+namespace {
+
+// One build: its creation table, the section the source is in, and the positions counted so far.
+struct BookBuild {
+  BookEntry* table;
+  bool startingSection;
+  std::int32_t positions;
+};
+
+void addPosition(BookBuild& build, const Position& pos, std::uint8_t side) {
+  BookEntry& slot = build.table[static_cast<std::uint32_t>(pos.hashKey) & BookSlotMask];
+  build.positions += 1;
   if (entryKey(slot) == 0) {
     slot.keyLow = static_cast<std::uint32_t>(pos.hashKey);
     slot.keyHigh = static_cast<std::uint32_t>(pos.hashKey >> 32);
     slot.side = side;
     slot.unused = 0;
-    slot.count = startingSection ? STARTING_SECTION_WEIGHT : NormalSectionWeight;
+    slot.count = build.startingSection ? STARTING_SECTION_WEIGHT : NormalSectionWeight;
   } else if (entryKey(slot) == pos.hashKey && slot.side == side) {
     slot.count += 1;
   }
 }
 
-void writeBook() {
-  std::FILE* file = std::fopen(BookFileName, "wb");
-  if (file == nullptr) {
-    std::fputs("Could not create book file.", stderr);
-    return;
-  }
-  unsigned char record[BookRecordSize];
-  for (std::int32_t i = 0; i < bookEntryCount; ++i) {
-    const BookEntry& entry = bookEntries[i];
-    if (entryKey(entry) == 0 || entry.count < MinimumWrittenCount) continue;
-    encodeEntry(entry, record);
-    std::fwrite(record, 1, BookRecordSize, file);
-  }
-  std::fclose(file);
-}
-
-void createBook(const char* path) {
-  std::fputs("Allocating memory...\n", stdout);
-  // Checked before anything is written: without the table neither book file may change.
-  BookEntry* table = new (std::nothrow) BookEntry[BookTableSlots]();
-  if (table == nullptr) {
-    std::fputs("Not enough memory to build the book.\n", stderr);
-    return;
-  }
-  replaceBook(table, BookTableSlots);
-  writeBookKeys();
-
-  SourceReader in{std::fopen(path, "rb"), 1};
-  if (in.file == nullptr) {
-    std::fprintf(stderr, "Cannot open book source: %s\n", path);
-    return;
-  }
-  Position& pos = thePosition;
+// Plays every opening line of the source on pos, each from the position pos stands on at the start.
+void readOpeningLines(SourceReader& in, Position& pos, BookBuild& build) {
   int plies = 0;
   bool skipping = false;
   std::uint8_t side = White;
@@ -309,8 +375,8 @@ void createBook(const char* path) {
   for (int c = nextChar(in); c != EOF; c = nextChar(in)) {
     if (c == '[') {
       readHeader(in, header);
-      if (std::strcmp(header, "Starting book") == 0) startingSection = true;
-      if (std::strcmp(header, "Normal book") == 0) startingSection = false;
+      if (std::strcmp(header, "Starting book") == 0) build.startingSection = true;
+      if (std::strcmp(header, "Normal book") == 0) build.startingSection = false;
       takeBackLine(pos, plies);
       plies = 0;
       skipping = false;
@@ -338,13 +404,93 @@ void createBook(const char* path) {
         continue;
       }
       makeMove(pos, plies, move, side);
-      bookAdd(pos, side);
+      addPosition(build, pos, side);
       plies += 1;
       side ^= 1;
     }
   }
+}
+
+// Plays the source's lines from the initial position; the game in progress comes back afterwards.
+// False, with the reason reported, when the source cannot be read whole or holds no move.
+bool playSource(const char* path, BookBuild& build) {
+  static SourceReader in;  // a line buffer of 4 KB: not on the stack
+  in = SourceReader{};
+  in.file = std::fopen(path, "rb");
+  in.line = 1;
+  if (in.file == nullptr) {
+    reportBookFault("Cannot open book source: %s", path);
+    return false;
+  }
+  static Position game;  // over a megabyte: never on the stack
+  game = thePosition;
+  resetPosition(thePosition);
+  setupPosition(thePosition);
+  readOpeningLines(in, thePosition, build);
   std::fclose(in.file);
-  writeBook();
+  thePosition = game;
+  switch (in.fault) {
+    case SourceFault::LineTooLong:
+      reportBookFault("Book source line %d is longer than %d characters: %s", in.line, SourceLineSize - 1, path);
+      return false;
+    case SourceFault::Unreadable:
+      reportBookFault("Cannot read book source: %s", path);
+      return false;
+    case SourceFault::None:
+      break;
+  }
+  if (build.positions == 0) {
+    reportBookFault("No move in book source: %s", path);
+    return false;
+  }
+  return true;
+}
+
+// Both files are written under other names and renamed over the old ones only when whole. The keys
+// written are those in use, the same as the old file's whenever there is one, so that only the book
+// can differ should the second renaming fail.
+bool writeBookFiles(const BookEntry* table) {
+  if (writeBookKeys(KeyBuildName) && writeBook(table, BookTableSlots, BookBuildName) &&
+      std::rename(BookBuildName, BookFileName) == 0 && std::rename(KeyBuildName, KeyFileName) == 0) {
+    return true;
+  }
+  std::remove(KeyBuildName);
+  std::remove(BookBuildName);
+  reportBookFault("Could not create book file %s", BookFileName);
+  return false;
+}
+
+}  // namespace
+
+bool writeBook(const BookEntry* entries, std::int32_t count, const char* fileName) {
+  std::FILE* file = std::fopen(fileName, "wb");
+  if (file == nullptr) return false;
+  unsigned char record[BookRecordSize];
+  bool ok = true;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const BookEntry& entry = entries[i];
+    if (entryKey(entry) == 0 || entry.count < MinimumWrittenCount) continue;
+    encodeEntry(entry, record);
+    ok = ok && std::fwrite(record, 1, BookRecordSize, file) == BookRecordSize;
+  }
+  return std::fclose(file) == 0 && ok;
+}
+
+void createBook(const char* path) {
+  std::fputs("Allocating memory...\n", stdout);
+  // Checked before anything is read: without the table nothing can be built.
+  BookBuild build{new (std::nothrow) BookEntry[BookTableSlots](), startingSection, 0};
+  if (build.table == nullptr) {
+    reportBookFault("Not enough memory to build the book.");
+    return;
+  }
+  // A failed build changes neither file nor the book in use.
+  if (!playSource(path, build) || !writeBookFiles(build.table)) {
+    delete[] build.table;
+    return;
+  }
+  replaceBook(build.table, BookTableSlots);
+  startingSection = build.startingSection;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -352,15 +498,20 @@ void createBook(const char* path) {
 // ---------------------------------------------------------------------------------------------
 
 bool loadPosition(Position& pos, const char* fileName) {
-  std::FILE* file = std::fopen(fileName, "rb");
-  if (file == nullptr) return false;
+  char line[PositionLineSize];
+  int length = 0;
+  if (!readFirstLine(fileName, line, length)) {
+    journalPrintf(journal, "Position file cannot be read: %s", fileName);
+    return false;
+  }
   static Position previous;  // over a megabyte: never on the stack
   previous = pos;
   clearPosition(pos);
   int square = 0;
   bool ok = true;
-  int c = std::getc(file);
-  for (; ok && c != EOF && c != ' '; c = std::getc(file)) {
+  int at = 0;
+  for (; ok && at < length && line[at] != ' '; ++at) {
+    const char c = line[at];
     if (c >= '0' && c <= '9') {
       square += c - '0';
       ok = square <= 64;  // a run past h1 names no square
@@ -376,13 +527,10 @@ bool loadPosition(Position& pos, const char* fileName) {
       square = (square + 7) / 8 * 8;
     }
   }
-  std::uint8_t side = White;
-  if (ok) {
-    c = std::getc(file);
-    ok = c == 'w' || c == 'b';
-    side = c == 'w' ? White : Black;
-  }
-  std::fclose(file);
+  // The side letter follows the one blank that ends the board field.
+  const char sideLetter = ok && at + 1 < length ? line[at + 1] : 0;
+  ok = ok && (sideLetter == 'w' || sideLetter == 'b');
+  const std::uint8_t side = sideLetter == 'w' ? White : Black;
   if (ok) {
     setupPosition(pos);
     const char* why = nullptr;

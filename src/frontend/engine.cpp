@@ -89,7 +89,7 @@ bool playOpponentMove(const char* word, char* reply) {
     replyIllegal(word, reply);
     return false;
   }
-  ScoredMove move;
+  ScoredMove move{0, 0};
   const MoveLookup found = findLegalMove(thePosition, RootPly, sideToMove, parsed.move, move);
   if (found != MoveLookup::Legal) {
     replyIllegal(word, reply);

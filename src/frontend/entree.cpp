@@ -28,7 +28,8 @@ namespace {
 // Command interpreter
 // ---------------------------------------------------------------------------------------------
 
-// Argument buffers, terminator included: a level word, a position-file name, a book-source name.
+// Argument buffers, terminator included: a level word, a position-file name, a book-source name (whose
+// buffers hold one character more, so that a longer name is seen and refused).
 constexpr int LevelWordSize = 12;
 constexpr int LoadNameSize = 60;
 constexpr int BookNameSize = 256;
@@ -133,10 +134,21 @@ bool commandEdit(char*) {
   return true;
 }
 
+// Reads a file-name argument into a buffer of size bytes; false when the input ends first, or, with the
+// reason on standard error and in the journal, when the name fills the buffer: a cut name would name
+// another file.
+bool readFileNameArgument(char* name, int size) {
+  if (!readInputWord(name, size)) return false;
+  if (static_cast<int>(std::strlen(name)) < size - 1) return true;
+  std::fprintf(stderr, "File name too long (at most %d characters): %s...\n", size - 2, name);
+  journalPrintf(journal, "File name too long (at most %d characters): %s...", size - 2, name);
+  return false;
+}
+
 bool commandLoadpos(char* reply) {
   std::printf("Entrez le nom de fichier: ");
-  char name[LoadNameSize];
-  const bool loaded = readInputWord(name, LoadNameSize) && loadPosition(thePosition, name);
+  char name[LoadNameSize + 1];
+  const bool loaded = readFileNameArgument(name, sizeof name) && loadPosition(thePosition, name);
   // The outcome is the reply, so that it ends its line wherever replies are written.
   std::snprintf(reply, REPLY_SIZE, "%s", loaded ? "Chargement ok." : "Chargement pas reussi.");
   // A position loaded starts play afresh with the opponent to move, also after a finished game.
@@ -251,8 +263,8 @@ bool commandResult(char*) {
 }
 
 bool commandCreateBookStart(char*) {
-  char name[BookNameSize];
-  if (readInputWord(name, BookNameSize)) createBook(name);
+  char name[BookNameSize + 1];
+  if (readFileNameArgument(name, sizeof name)) createBook(name);
   return true;
 }
 

@@ -79,11 +79,13 @@ void printPrompt() {
 // the generated ones, so the position is set up again to take its key from them.
 void readBookFiles() {
   const std::string directory = bookDirectory();
-  if (readBookKeys(pathIn(directory, KeyFileName).c_str())) {
+  const KeyFile keys = readBookKeys(pathIn(directory, KeyFileName).c_str());
+  if (keys == KeyFile::Read) {
     resetPosition(thePosition);
     setupPosition(thePosition);
   }
-  loadBook(pathIn(directory, BookFileName).c_str());
+  // A book is only valid with the keys it was built with: without them the engine starts without it.
+  if (keys != KeyFile::Refused) loadBook(pathIn(directory, BookFileName).c_str());
 }
 
 void journalTurn() {

@@ -1,4 +1,4 @@
-// Book creation from opening text: sections and weights, the more-than-ten rule, slots, illegal moves, word cutting.
+// Book creation from opening text: sections and weights, the more-than-ten rule, slots, illegal moves, word cutting, the game kept, failed builds.
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -136,11 +136,11 @@ TEST_F(BookCreate, MoveWordsAreCutAfterNineCharacters) {
   EXPECT_EQ(build("[Normal book]\n[a]\n1. e4XXXXXXX[b]\n1. d4 Nf6\n"), "Line: 3, Illegal move: e4XXXXXXX\n");
   EXPECT_EQ(tableCount({"d2d4", "g8f6"}, Black), 1u);
   // A cut word that names no move is reported as it was cut.
-  EXPECT_EQ(build("[a]\n1. Nf3abcdefgh\n"), "Line: 2, Illegal move: Nf3abcdef\n");
+  EXPECT_EQ(build("[a]\n1. Nf3abcdefgh\n[b]\n1. e4\n"), "Line: 2, Illegal move: Nf3abcdef\n");
 }
 
 TEST_F(BookCreate, TabAfterAMoveBelongsToTheWord) {
-  EXPECT_EQ(build("[a]\n1. e4\te5\n"), "Line: 2, Illegal move: e4\te5\n");
+  EXPECT_EQ(build("[a]\n1. e4\te5\n[b]\n1. d4\n"), "Line: 2, Illegal move: e4\te5\n");
 }
 
 TEST_F(BookCreate, CoordinateWordsMustBeLegalMoves) {
@@ -156,22 +156,26 @@ TEST_F(BookCreate, CastlingWordsAreRead) {
             1u);
 }
 
-TEST_F(BookCreate, PositionStandsAtTheEndOfTheLastLine) {
-  build("[a]\n1. d4 d5\n[b]\n1. e4 e5 2. Nf3\n");
-  EXPECT_EQ(thePosition.moveCount, 3);
-  EXPECT_EQ(thePosition.hashKey, keyAfter({"e2e4", "e7e5", "g1f3"}));
-  const char* why = nullptr;
-  EXPECT_TRUE(positionIsConsistent(thePosition, &why)) << why;
-}
-
-TEST_F(BookCreate, GameMovesBeforeTheBuildAreTakenBackAtTheFirstHeader) {
-  // One game move, made by White: the take-back must not assume Black made the newest move.
+TEST_F(BookCreate, LinesStartFromTheInitialPositionAndTheGameComesBack) {
+  // A game in progress with a double step still open to a capture en passant; the source's first line
+  // starts at the top of the file, without a header.
   static MoveList list;
-  buildRootList(list, White);
-  makeGameMove(thePosition, rootMove(list, "e2e4"), White);
-  build("[a]\n1. d4\n");
-  EXPECT_EQ(thePosition.moveCount, 1);
-  EXPECT_EQ(thePosition.hashKey, keyAfter({"d2d4"}));
+  for (const char* move : {"e2e4", "d7d5", "e4e5", "f7f5"}) {
+    buildRootList(list, sideToMove);
+    makeGameMove(thePosition, rootMove(list, move), sideToMove);
+    sideToMove ^= 1;
+  }
+  const std::uint64_t gameKey = thePosition.hashKey;
+  const std::int32_t whiteSquare = thePosition.epSquareWhite[1];
+  const std::int32_t blackSquare = thePosition.epSquareBlack[1];
+  EXPECT_EQ(build("1. d4 d5 2. c4\n[b]\n1. e4 c5\n"), "");
+  EXPECT_EQ(tableCount({"d2d4", "d7d5", "c2c4"}, White), 1u);
+  EXPECT_EQ(tableCount({"e2e4", "c7c5"}, Black), 1u);
+  EXPECT_EQ(thePosition.moveCount, 4);
+  EXPECT_EQ(thePosition.hashKey, gameKey);
+  EXPECT_EQ(thePosition.epSquareWhite[1], whiteSquare);
+  EXPECT_EQ(thePosition.epSquareBlack[1], blackSquare);
+  EXPECT_EQ(sideToMove, White);
   const char* why = nullptr;
   EXPECT_TRUE(positionIsConsistent(thePosition, &why)) << why;
 }
@@ -179,28 +183,77 @@ TEST_F(BookCreate, GameMovesBeforeTheBuildAreTakenBackAtTheFirstHeader) {
 TEST_F(BookCreate, OverlongLinesAreCutAtTheLastPlyThatFits) {
   // Knights out and back: a line of 80 plies, then a short line from the initial position.
   const std::string shuffle = repeat("Nf3 Nf6 Ng1 Ng8 ", 20);
-  EXPECT_EQ(build("[Normal book]\n[long]\n" + shuffle + "\n"), "");
-  EXPECT_EQ(thePosition.moveCount, 59);
+  EXPECT_EQ(build("[Normal book]\n[long]\n" + shuffle + "\n[short]\n1. e4\n"), "");
   // 59 plies: the initial placement is reached by Black after plies 4, 8, ..., 56.
   EXPECT_EQ(tableCount({"g1f3", "g8f6", "f3g1", "f6g8"}, Black), 14u);
   EXPECT_EQ(tableCount({"g1f3"}, White), 15u);
-
-  build("[long]\n" + shuffle + "\n[short]\n1. e4\n");
-  EXPECT_EQ(thePosition.moveCount, 1);
-  EXPECT_EQ(thePosition.hashKey, keyAfter({"e2e4"}));
-  const char* why = nullptr;
-  EXPECT_TRUE(positionIsConsistent(thePosition, &why)) << why;
+  EXPECT_EQ(tableCount({"e2e4"}, White), 1u);
 }
 
-TEST_F(BookCreate, MissingSourceIsReportedAfterTheKeysAreWritten) {
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  createBook("no-such-source.txt");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Allocating memory...\n");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Cannot open book source: no-such-source.txt\n");
+// A failed build says why and keeps both files and the book in use.
+class FailedBookBuild : public BookCreate {
+ protected:
+  void SetUp() override {
+    BookCreate::SetUp();
+    build("[Starting book]\n1. e4 e5\n");
+    bookBytes = readBytes("book.bin");
+    keyBytes = readBytes("bookc.bin");
+    ASSERT_EQ(keyBytes.size(), 6144u);
+  }
+
+  // Builds from the named source; expects the messages on standard error, the last of them (the
+  // reason) in the journal too, and everything else as it was.
+  void expectRefused(const std::string& source, const std::string& messages) {
+    std::remove("Tarzo.log");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    createBook(source.c_str());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), messages + "\n") << source;
+    const std::string reason = messages.substr(messages.rfind('\n') + 1) + "\n";
+    const std::string journalContent = readBytes("Tarzo.log");
+    const std::size_t size = journalContent.size();
+    EXPECT_EQ(journalContent.substr(size < reason.size() ? 0 : size - reason.size()), reason) << source;
+    EXPECT_EQ(readBytes("book.bin"), bookBytes) << source;
+    EXPECT_EQ(readBytes("bookc.bin"), keyBytes) << source;
+    EXPECT_FALSE(std::ifstream("book.bin.tmp").good()) << source;
+    EXPECT_FALSE(std::ifstream("bookc.bin.tmp").good()) << source;
+    EXPECT_EQ(tableCount({"e2e4", "e7e5"}, Black), STARTING_SECTION_WEIGHT) << source;
+  }
+
+  std::string bookBytes, keyBytes;
+};
+
+TEST_F(FailedBookBuild, SourceThatCannotBeReadOrHoldsNoMove) {
+  writeBytes("comments.txt", "[Starting book]\n{nothing but a comment}\n[Another]\n");
+  writeBytes("long.txt", "[a]\n1. e4\n[b]\n1. d4 " + std::string(5000, ' ') + "d5\n");
+  expectRefused("no-such-source.txt", "Cannot open book source: no-such-source.txt");
+  expectRefused(".", "Cannot read book source: .");
+  expectRefused("comments.txt", "No move in book source: comments.txt");
+  expectRefused("long.txt", "Book source line 4 is longer than 4095 characters: long.txt");
+  expectRefused("/dev/zero", "Book source line 1 is longer than 4095 characters: /dev/zero");
+
+  // Every move refused: each is reported, then the build.
+  writeBytes("illegal.txt", "[a]\n1. e5\n[b]\n1. Ke2\n");
+  expectRefused("illegal.txt",
+                "Line: 2, Illegal move: e5\nLine: 4, Illegal move: Ke2\nNo move in book source: illegal.txt");
+}
+
+TEST_F(FailedBookBuild, BookFileThatCannotBeReplaced) {
+  std::remove("book.bin");
+  ASSERT_EQ(mkdir("book.bin", 0755), 0);  // a file cannot be renamed over a directory
+  bookBytes = "";
+  writeBytes("source.txt", "[a]\n1. d4\n");
+  expectRefused("source.txt", "Could not create book file book.bin");
+  rmdir("book.bin");
+}
+
+TEST_F(BookCreate, BuildLeavesNoTemporaryFile) {
+  build("[Starting book]\n1. e4 e5\n");
+  EXPECT_EQ(readBookFile().size(), 2u);
   EXPECT_EQ(readBytes("bookc.bin").size(), 6144u);
-  EXPECT_FALSE(std::ifstream("book.bin").good());
-  EXPECT_EQ(bookEntryCount, 1 << 20);
+  EXPECT_FALSE(std::ifstream("book.bin.tmp").good());
+  EXPECT_FALSE(std::ifstream("bookc.bin.tmp").good());
 }
 
 TEST_F(BookCreate, ProgressShowsOneDotPerOpeningLine) {

@@ -1,4 +1,4 @@
-// Book and key files: record layout, loading, writing, and the key file's order and truncation rule.
+// Book and key files: record layout, loading, writing, and the key file's order and the faults that refuse it.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -35,7 +35,7 @@ TEST_F(BookFiles, WriteKeepsNonEmptyRecordsAboveTenInSlotOrder) {
   writeBookFile(SampleRecords);
   loadBook();
   std::remove("book.bin");
-  writeBook();
+  ASSERT_TRUE(writeBook(bookEntries, bookEntryCount, "book.bin"));
   const std::vector<Record> expected = {SampleRecords[0], SampleRecords[2]};
   EXPECT_EQ(readBookFile(), expected);
   // Byte for byte the records the loader read.
@@ -73,16 +73,16 @@ TEST_F(BookFiles, MissingFileIsReportedAndBookStays) {
   EXPECT_EQ(bookLookup(0xAAAA, 1), 20u);
 }
 
-TEST_F(BookFiles, UncreatableBookFileIsReported) {
+TEST_F(BookFiles, UncreatableBookFileAnswersFalse) {
   ASSERT_EQ(mkdir("book.bin", 0755), 0);  // a directory cannot be opened for writing
   testing::internal::CaptureStderr();
-  writeBook();
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not create book file.");
+  EXPECT_FALSE(writeBook(bookEntries, bookEntryCount, "book.bin"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // the build that called it says why
   rmdir("book.bin");
 }
 
 TEST_F(BookFiles, KeyFileHoldsKeysSquareBySquareAndReadsBack) {
-  ASSERT_TRUE(writeBookKeys());
+  ASSERT_TRUE(writeBookKeys("bookc.bin"));
   const std::string bytes = readBytes("bookc.bin");
   ASSERT_EQ(bytes.size(), 6144u);
   for (int sq = 0; sq < 64; ++sq) {
@@ -94,27 +94,65 @@ TEST_F(BookFiles, KeyFileHoldsKeysSquareBySquareAndReadsBack) {
   const std::uint64_t written = ZobristKeys[11][63];
   ZobristKeys[11][63] ^= 0xFFFF;
   ZobristKeys[0][0] = 0;
-  ASSERT_TRUE(readBookKeys());
+  ASSERT_EQ(readBookKeys(), KeyFile::Read);
   EXPECT_EQ(ZobristKeys[11][63], written);
   EXPECT_EQ(ZobristKeys[0][0], littleEndian(bytes, 0, 8));
 }
 
 TEST_F(BookFiles, MissingKeyFileIsNoError) {
   const std::uint64_t before = ZobristKeys[3][17];
-  EXPECT_FALSE(readBookKeys());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(readBookKeys(), KeyFile::Missing);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(ZobristKeys[3][17], before);
 }
 
-TEST_F(BookFiles, TruncatedKeyFileEndsTheProgramSilently) {
-  ASSERT_TRUE(writeBookKeys());
-  writeBytes("bookc.bin", readBytes("bookc.bin").substr(0, 6143));
-  EXPECT_EXIT(readBookKeys(), testing::ExitedWithCode(1), "^$");
+TEST_F(BookFiles, DoubtfulKeyFileIsRefusedWithItsReasonAndTheKeysStay) {
+  ASSERT_TRUE(writeBookKeys("bookc.bin"));
+  const std::string good = readBytes("bookc.bin");
+  std::string repeated = good;
+  repeated.replace(8 * 700, 8, good, 8 * 5, 8);  // table 5 on square 0 again as table 4 on square 58
+  std::string zero = good;
+  zero.replace(8 * 300, 8, std::string(8, '\0'));
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"truncated", good.substr(0, 6143), "Key file bookc.bin holds 6143 bytes, not 6144"},
+      {"empty", "", "Key file bookc.bin holds 0 bytes, not 6144"},
+      {"too long", good + "x", "Key file bookc.bin holds more than 6144 bytes, not 6144"},
+      {"all zeros", std::string(6144, '\0'), "Key file bookc.bin holds a zero or repeated key"},
+      {"one zero key", zero, "Key file bookc.bin holds a zero or repeated key"},
+      {"one key twice", repeated, "Key file bookc.bin holds a zero or repeated key"},
+  };
+  for (const Case& c : cases) {
+    writeBytes("bookc.bin", c.bytes);
+    std::uint64_t before[12][64];
+    std::memcpy(before, ZobristKeys, sizeof before);
+    std::remove("Tarzo.log");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(readBookKeys(), KeyFile::Refused) << c.what;
+    const std::string message = std::string(c.reason) + ": starting without the book\n";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), message) << c.what;
+    EXPECT_EQ(readBytes("Tarzo.log"), message) << c.what;
+    EXPECT_EQ(std::memcmp(before, ZobristKeys, sizeof before), 0) << c.what;
+  }
+
+  // A directory in its place cannot be read.
+  std::remove("bookc.bin");
+  ASSERT_EQ(mkdir("bookc.bin", 0755), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(readBookKeys(), KeyFile::Refused);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Key file bookc.bin cannot be read: starting without the book\n");
+  rmdir("bookc.bin");
 }
 
 TEST_F(BookFiles, UnwritableKeyFileAnswersFalse) {
   ASSERT_EQ(mkdir("bookc.bin", 0755), 0);
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(writeBookKeys());
+  EXPECT_FALSE(writeBookKeys("bookc.bin"));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   rmdir("bookc.bin");
 }

@@ -244,16 +244,29 @@ TEST_F(CommandTest, LoadposReadsItsFileName) {
   EXPECT_STREQ(reply, "Chargement pas reussi.");
 }
 
-TEST_F(CommandTest, LoadposCutsALongNameToFiftyNineCharacters) {
-  const std::string kept(59, 'p');
-  {
-    std::ofstream(kept) << "4k3/8/8/8/8/8/8/4K3 w\n";
-  }
-  EXPECT_EQ(run("loadpos", kept + "tail_that_is_dropped next", true), "Entrez le nom de fichier: ");
+TEST_F(CommandTest, LoadposRefusesANameLongerThanFiftyNineCharacters) {
+  // Cut to its first 59 characters, the long name would load the other file.
+  const std::string longest(59, 'p');
+  const std::string tooLong = longest + "tail";
+  std::ofstream(longest) << "4k3/8/8/8/8/8/8/4K3 w\n";
+  std::ofstream(tooLong) << "4k3/8/8/8/8/8/8/3QK3 b\n";
+  const std::uint64_t key = thePosition.hashKey;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run("loadpos", tooLong + " next", true), "Entrez le nom de fichier: ");
+  EXPECT_STREQ(reply, "Chargement pas reussi.");
+  const std::string reason = "File name too long (at most 59 characters): " + longest + "t...";
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), reason + "\n");
+  EXPECT_NE(readJournal().find(reason + "\n"), std::string::npos) << readJournal();
+  EXPECT_EQ(thePosition.hashKey, key);
+  EXPECT_EQ(sideToMove, White);
+  EXPECT_EQ(nextInputWord(), "next");
+
+  EXPECT_EQ(run("loadpos", longest + " next", true), "Entrez le nom de fichier: ");
   EXPECT_STREQ(reply, "Chargement ok.");
   EXPECT_EQ(thePosition.board[4], -King);
-  EXPECT_EQ(thePosition.board[0], 0);
   EXPECT_EQ(nextInputWord(), "next");
+  std::remove(longest.c_str());
+  std::remove(tooLong.c_str());
 }
 
 TEST_F(CommandTest, OtherWordsAreNotCommands) {

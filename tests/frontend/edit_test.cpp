@@ -88,7 +88,7 @@ TEST_F(PositionEditing, LoaderReadsTheBoardFieldAndTheSideToMove) {
       {"black to move", InitialField + " b", Black},
       {"rest of the file not read", InitialField + " w KQkq - 0 1\nanything", White},
       {"no slashes", "rnbqkbnrpppppppp8888PPPPPPPPRNBQKBNR w", White},
-      {"line ends and tabs skipped", "rnbqkbnr/pppppppp/8/8/\r\n8/8/\tPPPPPPPP/RNBQKBNR w", White},
+      {"carriage returns and tabs skipped", "rnbqkbnr/pppppppp/8/8/\r8/8/\tPPPPPPPP/RNBQKBNR w\r\n", White},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -148,6 +148,9 @@ TEST_F(PositionEditing, RefusedFilesLeaveThePreviousPosition) {
       {"White pawn on the last rank", "P3k3/8/8/8/8/8/8/4K3 w"},
       {"Black pawn on the first rank", "4k3/8/8/8/8/8/8/p3K3 b"},
       {"empty file", ""},
+      {"board field over two lines", "rnbqkbnr/pppppppp/8/8/\n8/8/PPPPPPPP/RNBQKBNR w"},
+      {"side letter past the part of the line read", "rnbqkbnr/pppppppp/8/8/" + std::string(300, '\t') +
+                                                          "8/8/PPPPPPPP/RNBQKBNR w"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -157,7 +160,13 @@ TEST_F(PositionEditing, RefusedFilesLeaveThePreviousPosition) {
     expectUnchanged(before);
     expectConsistent();
   }
-  EXPECT_FALSE(loadPosition(thePosition, "no-such-position-file.txt"));
+  // Files that cannot be read, or never end: refused at once.
+  for (const char* name : {"no-such-position-file.txt", ".", "/dev/zero"}) {
+    SCOPED_TRACE(name);
+    const Snapshot before = snapshot();
+    EXPECT_FALSE(loadPosition(thePosition, name));
+    expectUnchanged(before);
+  }
 }
 
 TEST_F(PositionEditing, KingInCheckOnTheOtherSideIsAccepted) {

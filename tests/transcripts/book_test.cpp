@@ -94,6 +94,24 @@ TEST_F(DefaultBook, EngineAnswersItsFirstMovesFromTheBookAndRepeatsThemInANewPro
   EXPECT_EQ(firstMoves(againFromBook), moves);
 }
 
+TEST_F(DefaultBook, RemoveTakesBackTheEnginesDoubleStepWithItsCaptureEnPassant) {
+  // Book replies b7b5, b5c4 and d7d5; then the engine plays d2d4 for White, which "remove" takes back
+  // with d7d5. Black's c4 pawn then has nothing to take on d3.
+  const RunResult r = runTarzo("xboard\nprotover 2\nnew\nsd 3\na2a4\nc2c4\nb1c3\ngo\nremove\ngo\nquit\n", {}, dir);
+  ASSERT_FALSE(r.timedOut);
+  std::vector<std::string> moves;
+  for (std::size_t at = r.out.find("\nmove "); at != std::string::npos; at = r.out.find("\nmove ", at + 1)) {
+    moves.push_back(r.out.substr(at + 6, 4));
+  }
+  ASSERT_EQ(moves.size(), 5u) << r.out;
+  EXPECT_EQ(std::vector<std::string>(moves.begin(), moves.begin() + 4),
+            (std::vector<std::string>{"b7b5", "b5c4", "d7d5", "d2d4"}));
+  EXPECT_NE(moves[4], "c4d3");
+  // The last reply is on the board of the position before d7d5, nothing else.
+  const std::string before = placementPicture("rnbqkbnr/p1pppppp/8/8/P1p5/2N5/1P1PPPPP/R1BQKBNR");
+  EXPECT_EQ(quitPicture(r.journal), pictureAfterMove(before, moves[4])) << r.journal;
+}
+
 TEST_F(DefaultBook, StartUpWithTheBookPrintsNoBookMessage) {
   const RunResult r = runTarzo("quit\n", {}, dir);
   EXPECT_EQ(r.err, "");

@@ -1,6 +1,7 @@
 // Sound state under every input, end to end: take-back, draw claims, stored mates, underpromotion, book builds, bounded reads.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -19,21 +20,9 @@ int occurrences(const std::string& text, const std::string& part) {
   return n;
 }
 
-// The picture with a coordinate move carried out on it (no castling, capture en passant or promotion).
-std::string withMove(std::string picture, const std::string& move) {
-  const auto field = [](const std::string& square) {
-    return static_cast<std::size_t>('8' - square[1]) * PictureLineSize + 2 * static_cast<std::size_t>(square[0] - 'a');
-  };
-  const std::size_t from = field(move.substr(0, 2));
-  const std::size_t to = field(move.substr(2, 2));
-  picture.replace(to, 2, picture.substr(from, 2));
-  picture.replace(from, 2, "+0");
-  return picture;
-}
-
 std::string withMoves(const std::string& placement, std::initializer_list<const char*> moves) {
   std::string picture = placementPicture(placement);
-  for (const char* move : moves) picture = withMove(picture, move);
+  for (const char* move : moves) picture = pictureAfterMove(picture, move);
   return picture;
 }
 
@@ -67,7 +56,7 @@ TEST(TakeBack, UndoAfterASideSwitchTakesBackTheMoveOfItsMover) {
   const std::string move = engineMove(r.out);
   ASSERT_EQ(move.size(), 4u) << r.out;
   EXPECT_TRUE(move[1] == '1' || move[1] == '2') << move;
-  EXPECT_EQ(quitPicture(r.journal), withMove(placementPicture(InitialPlacement), move)) << r.journal;
+  EXPECT_EQ(quitPicture(r.journal), pictureAfterMove(placementPicture(InitialPlacement), move)) << r.journal;
 }
 
 TEST(TakeBack, RemoveAfterASideSwitchRestoresTheStartingPosition) {
@@ -95,7 +84,7 @@ TEST(TakeBack, EngineNeverTakesEnPassantAfterAPawnThatWasTakenBack) {
   ASSERT_EQ(move.size(), 4u) << r.out;
   EXPECT_NE(move, "c4d3");
   const std::string beforeReply = withMoves(InitialPlacement, {"a2a4", "b7b5", "c2c4", "b5c4", "b1c3"});
-  EXPECT_EQ(quitPicture(r.journal), withMove(beforeReply, move)) << r.journal;
+  EXPECT_EQ(quitPicture(r.journal), pictureAfterMove(beforeReply, move)) << r.journal;
 }
 
 TEST(TakeBack, RemoveRestoresTheFiftyMoveCountOfEachMove) {
@@ -196,6 +185,105 @@ TEST(SetUp, PawnOnTheFirstOrLastRankIsRefusedByEveryWayOfSettingUp) {
   EXPECT_TRUE(contains(r.out, "Entrez le nom de fichier: Chargement pas reussi.")) << r.out;
   EXPECT_EQ(quitPicture(r.journal), placementPicture(InitialPlacement)) << r.journal;
   EXPECT_TRUE(contains(r.journal, "Position refusee: a pawn stands on the first or last rank")) << r.journal;
+}
+
+TEST(BoundedReads, PositionFileThatNeverEndsOrIsNoFileIsRefusedAtOnce) {
+  for (const char* name : {"/dev/zero", "/"}) {
+    const RunResult r = runTarzo(Handshake + "new\nloadpos\n" + name + "\nquit\n", {}, "", 10000);
+    ASSERT_FALSE(r.timedOut) << name;
+    EXPECT_TRUE(contains(r.out, "Entrez le nom de fichier: Chargement pas reussi.")) << r.out;
+    EXPECT_EQ(quitPicture(r.journal), placementPicture(InitialPlacement)) << r.journal;
+  }
+}
+
+// A working directory with a book built by the engine from one starting line, 1. e4 e5.
+class BookDirectory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = makeTempDir();
+    ASSERT_FALSE(dir.empty());
+    std::ofstream(dir + "/start.txt") << "[Starting book]\n1. e4 e5\n";
+    const RunResult built = runTarzo("createbookstart start.txt\nquit\n", {}, dir);
+    ASSERT_EQ(built.exitStatus, 0);
+    bookBytes = transcript_detail::readFile(dir + "/book.bin");
+    keyBytes = transcript_detail::readFile(dir + "/bookc.bin");
+    ASSERT_EQ(bookBytes.size(), 32u);
+    ASSERT_EQ(keyBytes.size(), 6144u);
+  }
+  void TearDown() override { removeDir(dir); }
+
+  // Whether the engine, started afresh here, answers "new" and "go" from its book.
+  RunResult playFirstMove(const std::string& before = "") {
+    return runTarzo(Handshake + before + "new\nsd 2\ngo\nquit\n", {}, dir);
+  }
+  static bool fromBook(const RunResult& r) { return contains(r.out, "0 0 0 0 (Book)\nmove e2e4\n"); }
+
+  std::string dir, bookBytes, keyBytes;
+};
+
+TEST_F(BookDirectory, BuildDuringAGameKeepsTheGameAndItsSideToMove) {
+  std::ofstream(dir + "/queens.txt") << "1. d4 d5 2. c4\n";
+  const RunResult r = runTarzo(Handshake + "new\nforce\ne2e4\ne7e5\ncreatebookstart queens.txt\nsd 3\ngo\nquit\n", {}, dir);
+  ASSERT_FALSE(r.timedOut);
+  const std::string move = engineMove(r.out);
+  ASSERT_EQ(move.size(), 4u) << r.out;
+  EXPECT_TRUE(move[1] == '1' || move[1] == '2') << "White is to move: " << move;
+  EXPECT_EQ(quitPicture(r.journal), pictureAfterMove(withMoves(InitialPlacement, {"e2e4", "e7e5"}), move)) << r.journal;
+}
+
+TEST_F(BookDirectory, FailedBuildsKeepBothFilesAndTheBookInUse) {
+  std::ofstream(dir + "/empty.txt") << "";
+  std::ofstream(dir + "/comments.txt") << "{no move here}\n";
+  const RunResult r = runTarzo(Handshake +
+                                   "createbookstart .\ncreatebookstart empty.txt\ncreatebookstart comments.txt\n"
+                                   "createbookstart missing.txt\ncreatebookstart /dev/zero\n"
+                                   "new\nsd 2\ngo\nquit\n",
+                               {}, dir, 20000);
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.err,
+            "Cannot read book source: .\n"
+            "No move in book source: empty.txt\n"
+            "No move in book source: comments.txt\n"
+            "Cannot open book source: missing.txt\n"
+            "Book source line 1 is longer than 4095 characters: /dev/zero\n");
+  EXPECT_TRUE(fromBook(r)) << r.out;
+  EXPECT_EQ(transcript_detail::readFile(dir + "/book.bin"), bookBytes);
+  EXPECT_EQ(transcript_detail::readFile(dir + "/bookc.bin"), keyBytes);
+  EXPECT_TRUE(fromBook(playFirstMove()));
+}
+
+TEST_F(BookDirectory, DoubtfulKeyFileIsReportedAndTheEngineStartsWithoutTheBook) {
+  ASSERT_TRUE(fromBook(playFirstMove()));
+  struct Case {
+    const char* what;
+    std::string bytes;  // empty with directory set: a directory in the file's place
+    bool directory;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"truncated", keyBytes.substr(0, 6000), false, "holds 6000 bytes, not 6144"},
+      {"empty", "", false, "holds 0 bytes, not 6144"},
+      {"all zeros", std::string(6144, '\0'), false, "holds a zero or repeated key"},
+      {"a directory", "", true, "cannot be read"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dir + "/bookc.bin");
+    if (c.directory) {
+      std::filesystem::create_directory(dir + "/bookc.bin");
+    } else {
+      std::ofstream(dir + "/bookc.bin", std::ios::binary) << c.bytes;
+    }
+    std::filesystem::remove(dir + "/Tarzo.log");
+    const RunResult r = playFirstMove();
+    ASSERT_FALSE(r.timedOut) << c.what;
+    EXPECT_EQ(r.exitStatus, 0) << c.what;
+    const std::string message = "Key file bookc.bin " + c.reason + ": starting without the book\n";
+    EXPECT_EQ(r.err, message) << c.what;
+    EXPECT_EQ(r.journal.rfind(message, 0), 0u) << c.what << "\n" << r.journal;
+    EXPECT_EQ(r.out.rfind("Tarzo v2.1.1\n", 0), 0u) << c.what << "\n" << r.out;
+    EXPECT_FALSE(fromBook(r)) << c.what << "\n" << r.out;
+    EXPECT_FALSE(engineMove(r.out).empty()) << c.what << "\n" << r.out;
+  }
 }
 
 }  // namespace
