@@ -629,7 +629,7 @@ bool matchesConstraints(Move m, const AlgebraicConstraints& c) {
   return movePiece(m) == c.kind && fitsField(c.fromColumn, fileOf(moveFrom(m))) &&
          fitsField(c.fromRow, rowOf(moveFrom(m))) && fitsField(c.toColumn, fileOf(moveTo(m))) &&
          fitsField(c.toRow, rowOf(moveTo(m))) && (!c.capture || moveCaptured(m) != 0) &&
-         (c.promotion == 0 || movePromotion(m) == c.promotion);
+         (c.promotion == 0 || (movePromotion(m) != NoKind && c.promotion >= Knight && c.promotion <= Queen));
 }
 
 // Tries the move on the position: the own king must stay safe, and a check sign must give check.
@@ -724,8 +724,10 @@ bool parseAlgebraicMove(Position& pos, const char* text, int ply, std::uint8_t s
     if (!matchesConstraints(move.move, c)) continue;
     // Taking a king is never made on the board; it only arises after an illegal position.
     if (moveCaptured(move.move) == King) continue;
-    if (!playsLegally(pos, ply, side, move, c.check)) continue;
-    if (candidates++ == 0) chosen = move;
+    // The generator promotes to a queen only; the text may name another piece.
+    const ScoredMove named{c.promotion != 0 ? withPromotion(move.move, c.promotion) : move.move, move.score};
+    if (!playsLegally(pos, ply, side, named, c.check)) continue;
+    if (candidates++ == 0) chosen = named;
   }
   if (candidates == 1) {
     result = chosen;

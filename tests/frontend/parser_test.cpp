@@ -100,7 +100,9 @@ const AlgebraicCase AlgebraicCases[] = {
     {Promotion, "e8", true, "e7", "e8", Pawn, ""},
     {Promotion, "e8=Q", true, "e7", "e8", Pawn, ""},
     {Promotion, "e8=q", true, "e7", "e8", Pawn, ""},
-    {Promotion, "e8=N", false, "", "", 0, "Illegal move: e8=N\n\n"},
+    {Promotion, "e8=N", true, "e7", "e8", Pawn, ""},
+    {Promotion, "e8=K", false, "", "", 0, "Illegal move: e8=K\n\n"},
+    {Promotion, "e8=P", false, "", "", 0, "Illegal move: e8=P\n\n"},
     {Promotion, "e8=Z", false, "", "", 0, "Illegal move: e8=Z\n\n"},
     {Promotion, "e8=", false, "", "", 0, "Illegal move: e8=\n\n"},
     {PinnedKnight, "Nf4", false, "", "", 0, "Illegal move: Nf4\n\n"},
@@ -128,6 +130,21 @@ TEST_F(AlgebraicParserTest, TextsGiveTheOneLegalMatchOrTheJournalledReason) {
     EXPECT_EQ(moveFrom(result.move), square(c.from));
     EXPECT_EQ(moveTo(result.move), square(c.to));
     EXPECT_EQ(movePiece(result.move), c.piece);
+  }
+}
+
+TEST_F(AlgebraicParserTest, PromotionBecomesThePieceTheTextNames) {
+  struct Case {
+    const char* text;
+    int kind;
+  };
+  for (const Case& c : {Case{"e8", Queen}, Case{"e8=Q", Queen}, Case{"e8=N", Knight}, Case{"e8=B", Bishop},
+                        Case{"e8=r", Rook}}) {
+    SCOPED_TRACE(c.text);
+    setPosition(Promotion);
+    ScoredMove result{0, 0};
+    ASSERT_TRUE(parseAlgebraicMove(thePosition, c.text, 1, sideToMove, result));
+    EXPECT_EQ(movePromotion(result.move), c.kind);
   }
 }
 
