@@ -64,7 +64,7 @@ TEST_F(GameDriverTest, RefusedMovesLeaveEverythingAsItWas) {
       {frontend_test::StartFen, "e2", "Illegal move: e2\n\n"},  // an algebraic pawn move to an own man's square
       {frontend_test::StartFen, "Nf6", "Illegal move: Nf6\n\n"},
       {"4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", "Nd2", "Illegal move (ambiguous): Nd2\n\n"},
-      {"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", "e8=N", "Illegal move: e8=N\n\n"},  // only queens are promoted to
+      {"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", "e8=K", ""},  // no promotion to a king: not even read as algebraic
       // The knight is pinned to its king by the rook on e7.
       {"4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1", "e2f4", "Met en echec.\n"},
       {"4k3/4r3/8/8/8/8/8/4K3 w - - 0 1", "e1e2", "Met en echec.\n"},
