@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "book/book.h"
 #include "frontend/input.h"
@@ -16,7 +17,8 @@
 // Commands and replies of a session (one line each):
 //   uci                         id name, id author, the options, uciok
 //   isready                     readyok, also while a search runs (which goes on)
-//   setoption name N [value V]  Hash, Clear Hash, OwnBook, BookFile; faults as "info string"
+//   setoption name N [value V]  Hash, Clear Hash, OwnBook, BookFile (a book.bin and its bookc.bin beside
+//                               it); faults as "info string"
 //   ucinewgame                  a new game: initial position, history cleared, book on again
 //   position startpos|fen F [moves M...]   the position; a refused FEN keeps the previous one,
 //                               an illegal move keeps the position up to the move before it
@@ -144,6 +146,7 @@ void sendIdentity() {
   send("option name Hash type spin default 1 min 1 max %d", static_cast<int>(MAX_TABLE_MEGABYTES));
   send("option name Clear Hash type button");
   send("option name OwnBook type check default true");
+  send("option name BookFile type string default <empty>");
   send("uciok");
 }
 
@@ -161,6 +164,28 @@ void appendWord(char* text, std::size_t size, const char* word) {
   text[used] = 0;
 }
 
+// Another book: the file named, with the keys of bookc.bin beside it. Nothing changes unless both can
+// be read; new keys make every stored position and table entry meaningless, so the game starts again.
+void useBookFile(const char* path) {
+  if (*path == 0 || std::strcmp(path, "<empty>") == 0) return;
+  std::FILE* book = std::fopen(path, "rb");
+  if (book == nullptr) {
+    send("info string cannot open the book file %s; the book in use is kept", path);
+    return;
+  }
+  std::fclose(book);
+  const char* slash = std::strrchr(path, '/');
+  const std::string directory = slash == nullptr ? std::string(".") : std::string(path, slash - path + (slash == path));
+  const std::string keyPath = pathIn(directory, KeyFileName);
+  if (readBookKeys(keyPath.c_str()) != KeyFile::Read) {
+    send("info string no usable key file %s beside the book; the book in use is kept", keyPath.c_str());
+    return;
+  }
+  startNewGame();
+  if (transTable != nullptr) transTable->clear();
+  loadBook(path);
+}
+
 // "setoption name <name words> [value <rest of the line>]"
 void setOption(Tokens tokens) {
   char token[TokenSize];
@@ -173,6 +198,9 @@ void setOption(Tokens tokens) {
   while (nextToken(tokens, token)) {
     if (std::strcmp(token, "value") == 0) {
       value = skipBlanks(tokens.rest);
+      // The value runs to the end of the line, blanks inside it included, trailing ones not.
+      char* end = const_cast<char*>(value) + std::strlen(value);
+      while (end > value && isBlankChar(end[-1])) *--end = 0;
       break;
     }
     appendWord(name, sizeof name, token);
@@ -187,6 +215,8 @@ void setOption(Tokens tokens) {
     }
   } else if (sameWordIgnoringCase(name, "Clear Hash")) {
     if (transTable != nullptr) transTable->clear();
+  } else if (sameWordIgnoringCase(name, "BookFile")) {
+    useBookFile(value);
   } else if (sameWordIgnoringCase(name, "OwnBook")) {
     if (sameWordIgnoringCase(value, "true")) {
       ownBook = true;

@@ -1,6 +1,8 @@
 // UCI sessions of the engine binary: handshake, options, positions with special moves, every kind of go, answers during a search, bad input.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@ const std::string Identity =
     "option name Hash type spin default 1 min 1 max 4095\n"
     "option name Clear Hash type button\n"
     "option name OwnBook type check default true\n"
+    "option name BookFile type string default <empty>\n"
     "uciok\n";
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -107,6 +110,36 @@ TEST(UciHandshake, HashThatCannotBeAllocatedKeepsTheOldTable) {
   EXPECT_TRUE(contains(r.out, "info string not enough memory for a table of 2000 MB; the table is kept\n")) << r.out;
   EXPECT_FALSE(bestMove(r.out).empty()) << r.out;
   EXPECT_EQ(r.exitStatus, 0);
+}
+
+// A book whose only line is 1. a3 a6, a move no search of the initial position would choose.
+std::string makeBook() {
+  const std::string dir = makeTempDir();
+  std::ofstream(dir + "/lines.txt") << "[Starting book]\n1. a3 a6\n";
+  runTarzo("createbookstart lines.txt\nquit\n", {}, dir);
+  return dir;
+}
+
+TEST(UciBook, BookFileOptionReadsTheBookAndTheKeysBesideIt) {
+  const std::string bookDir = makeBook();
+  ASSERT_TRUE(std::ifstream(bookDir + "/book.bin").good());
+  ASSERT_TRUE(std::ifstream(bookDir + "/bookc.bin").good());
+  const std::string setBook = "setoption name BookFile value " + bookDir + "/book.bin\n";
+  const RunResult r = runTarzo("uci\n" + setBook + "position startpos\ngo depth 2\nquit\n");
+  EXPECT_EQ(bestMove(r.out), "a2a3") << r.out;
+  // OwnBook off: the same book is there, and the search plays its own move.
+  const RunResult off =
+      runTarzo("uci\n" + setBook + "setoption name OwnBook value false\nposition startpos\ngo depth 2\nquit\n");
+  EXPECT_NE(bestMove(off.out), "a2a3") << off.out;
+  // A book without its keys, or no book at all, is named and changes nothing.
+  std::remove((bookDir + "/bookc.bin").c_str());
+  const RunResult noKeys = runTarzo("uci\n" + setBook + "position startpos\ngo depth 2\nquit\n");
+  EXPECT_TRUE(contains(noKeys.out, "info string no usable key file " + bookDir + "/bookc.bin beside the book")) << noKeys.out;
+  EXPECT_NE(bestMove(noKeys.out), "a2a3") << noKeys.out;
+  const RunResult missing = runTarzo("uci\nsetoption name BookFile value /no/such/book.bin\nisready\nquit\n");
+  EXPECT_TRUE(contains(missing.out, "info string cannot open the book file /no/such/book.bin; the book in use is kept\n"))
+      << missing.out;
+  removeDir(bookDir);
 }
 
 TEST(UciPositions, SpecialMovesAreAppliedAsTheInterfaceMeansThem) {
