@@ -102,6 +102,9 @@ TEST(UciHandshake, OptionsAreSetOrRefusedWithAReason) {
 }
 
 TEST(UciHandshake, HashThatCannotBeAllocatedKeepsTheOldTable) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit below allows";
+#else
   RunResult r;
   // Under a 256 MB address-space cap a table of 2000 MB cannot be had; the search still works after it.
   ASSERT_TRUE(runTarzoWithAddressSpaceCap(256ULL << 20,
@@ -110,6 +113,7 @@ TEST(UciHandshake, HashThatCannotBeAllocatedKeepsTheOldTable) {
   EXPECT_TRUE(contains(r.out, "info string not enough memory for a table of 2000 MB; the table is kept\n")) << r.out;
   EXPECT_FALSE(bestMove(r.out).empty()) << r.out;
   EXPECT_EQ(r.exitStatus, 0);
+#endif
 }
 
 // A book whose only line is 1. a3 a6, a move no search of the initial position would choose.
