@@ -143,14 +143,24 @@ bool positionIsConsistent(const Position& pos, const char** why);
 // Reads a six-field FEN into pos and sets the side to move; on failure pos and the side are untouched.
 bool loadFen(Position& pos, const char* fen, std::uint8_t& side, const char** error);
 
-// Bit scanning: visits 32..47, 48..63, 0..15, 16..31, highest first within each block.
-inline std::int32_t findBit(Bitboard set) {
-  const std::uint32_t lo = static_cast<std::uint32_t>(set);
-  const std::uint32_t hi = static_cast<std::uint32_t>(set >> 32);
-  if (hi) {
-    return (hi & 0xFFFF) ? HighBit16[hi & 0xFFFF] + 32 : HighBit16[hi >> 16] + 48;
-  }
-  return (lo & 0xFFFF) ? HighBit16[lo & 0xFFFF] : HighBit16[lo >> 16] + 16;
+// Highest set bit of a non-zero 32-bit value: what HighBit16 holds for a 16-bit chunk.
+inline std::int32_t highestBit(std::uint32_t value) { return 31 - __builtin_clz(value); }
+
+// Bit scanning: visits 32..47, 48..63, 0..15, 16..31, highest first within each block. Swapping the
+// two 16-bit blocks of each 32-bit half stacks the blocks in that order from the top, so one bit scan
+// of the whole word finds the square (flipping bit 4 undoes the swap): no branch and no table read.
+inline Bitboard inScanOrder(Bitboard set) {
+  constexpr Bitboard LowBlocks = 0x0000FFFF0000FFFFULL;
+  return ((set & LowBlocks) << 16) | ((set >> 16) & LowBlocks);
+}
+inline std::int32_t findBit(Bitboard set) { return (63 - __builtin_clzll(inScanOrder(set))) ^ 16; }
+
+// A walk over a whole set in findBit's order keeps the set swapped and takes squares off its top,
+// so each step is one scan and one bit flip: for (Bitboard w = inScanOrder(set); w;) use(takeNextSquare(w)).
+inline std::int32_t takeNextSquare(Bitboard& scanOrdered) {
+  const int bit = 63 - __builtin_clzll(scanOrdered);
+  scanOrdered ^= Bitboard{1} << bit;
+  return bit ^ 16;
 }
 
 // Sliding attacks over the rotated occupancy sets; the first man met on every ray is included.

@@ -25,11 +25,7 @@ int absolute(int v) { return v < 0 ? -v : v; }
 
 void fillHighBit16() {
   HighBit16[0] = 0;
-  std::uint8_t highest = 0;
-  for (int v = 1; v < 65536; ++v) {
-    if (v >= (2 << highest)) ++highest;
-    HighBit16[v] = highest;
-  }
+  for (std::uint32_t v = 1; v < 65536; ++v) HighBit16[v] = static_cast<std::uint8_t>(highestBit(v));
 }
 
 void generateKeys() {

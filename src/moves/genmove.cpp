@@ -27,8 +27,6 @@ inline Move baseMove(int from, int to, int kind) {
   return static_cast<Move>(from) | (static_cast<Move>(to) << MoveToShift) | (static_cast<Move>(kind) << MovePieceShift);
 }
 
-inline Bitboard withoutSquare(Bitboard set, int sq) { return set & ~(Bitboard{1} << sq); }
-
 inline int kindOn(const Position& pos, int sq) {
   const int code = pos.board[sq];
   return code < 0 ? -code : code;
@@ -47,13 +45,10 @@ inline Bitboard attacksFrom(const Position& pos, int from) {
 // Captures of every man of one kind: targets are the enemy men its attack set reaches.
 template <int Kind>
 inline void addPieceCaptures(const Position& pos, Bitboard men, Bitboard enemy, Appender& out) {
-  while (men) {
-    const int from = findBit(men);
-    men = withoutSquare(men, from);
-    Bitboard targets = attacksFrom<Kind>(pos, from) & enemy;
-    while (targets) {
-      const int to = findBit(targets);
-      targets = withoutSquare(targets, to);
+  for (Bitboard walk = inScanOrder(men); walk;) {
+    const int from = takeNextSquare(walk);
+    for (Bitboard targets = inScanOrder(attacksFrom<Kind>(pos, from) & enemy); targets;) {
+      const int to = takeNextSquare(targets);
       out.add(baseMove(from, to, Kind) | (static_cast<Move>(kindOn(pos, to)) << MoveCapturedShift));
     }
   }
@@ -62,14 +57,10 @@ inline void addPieceCaptures(const Position& pos, Bitboard men, Bitboard enemy, 
 // Non-capturing moves of every man of one kind.
 template <int Kind>
 inline void addPieceQuietMoves(const Position& pos, Bitboard men, Appender& out) {
-  while (men) {
-    const int from = findBit(men);
-    men = withoutSquare(men, from);
-    Bitboard targets = attacksFrom<Kind>(pos, from) & pos.emptySquares;
-    while (targets) {
-      const int to = findBit(targets);
-      targets = withoutSquare(targets, to);
-      out.add(baseMove(from, to, Kind));
+  for (Bitboard walk = inScanOrder(men); walk;) {
+    const int from = takeNextSquare(walk);
+    for (Bitboard targets = inScanOrder(attacksFrom<Kind>(pos, from) & pos.emptySquares); targets;) {
+      out.add(baseMove(from, takeNextSquare(targets), Kind));
     }
   }
 }
@@ -77,11 +68,9 @@ inline void addPieceQuietMoves(const Position& pos, Bitboard men, Appender& out)
 // Pawn captures onto one combined target set; firstStep/secondStep lead from a target back to its captors.
 inline void addPawnCaptures(const Position& pos, Bitboard firstTargets, Bitboard secondTargets, int firstStep,
                             int secondStep, Bitboard lastRank, Appender& out) {
-  Bitboard targets = firstTargets | secondTargets;
-  while (targets) {
-    const int to = findBit(targets);
+  for (Bitboard targets = inScanOrder(firstTargets | secondTargets); targets;) {
+    const int to = takeNextSquare(targets);
     const Bitboard toMask = Bitboard{1} << to;
-    targets &= ~toMask;
     Move extra;
     if (toMask & lastRank) {
       extra = PromotionBits | (static_cast<Move>(kindOn(pos, to)) << MoveCapturedShift);
@@ -97,11 +86,9 @@ inline void addPawnCaptures(const Position& pos, Bitboard firstTargets, Bitboard
 
 // Pushes onto a set of target squares; step leads from the target back to the pawn.
 inline void addPawnPushes(Bitboard targets, int step, Bitboard lastRank, Appender& out) {
-  while (targets) {
-    const int to = findBit(targets);
-    const Bitboard toMask = Bitboard{1} << to;
-    targets &= ~toMask;
-    out.add(baseMove(to + step, to, Pawn) | ((toMask & lastRank) ? PromotionBits : 0));
+  for (Bitboard walk = inScanOrder(targets); walk;) {
+    const int to = takeNextSquare(walk);
+    out.add(baseMove(to + step, to, Pawn) | (((Bitboard{1} << to) & lastRank) ? PromotionBits : 0));
   }
 }
 
