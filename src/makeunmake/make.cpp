@@ -23,7 +23,8 @@ inline std::uint8_t rookCornerBit(std::uint8_t white, int sq) {
 
 constexpr int PromotionGain = 900 - 100;  // a queen replaces a pawn
 
-// The mover is fixed at compile time: the colour selections below fold away.
+// The mover is fixed at compile time: the colour selections below fold away. The records for unmake
+// are written first and the board after, each value computed once, so that few stay live at a time.
 template <std::uint8_t MoverIsWhite>
 void makeMoveAs(Position& pos, int ply, const ScoredMove& scored) {
   constexpr std::uint8_t white = MoverIsWhite;
@@ -31,38 +32,34 @@ void makeMoveAs(Position& pos, int ply, const ScoredMove& scored) {
   constexpr int them = us ^ 1;
   constexpr int sign = white ? 1 : -1;
   const Move move = scored.move;
-  const int from = moveFrom(move);
-  const int to = moveTo(move);
-  const int piece = movePiece(move);
-  const int captured = moveCaptured(move);
-  const Bitboard fromMask = bitOf(from);
-  const Bitboard toMask = bitOf(to);
-  const Bitboard moveMask = fromMask | toMask;
   const int count = pos.moveCount;
-  const int movedSet = 2 * (piece - 1) + us;
-  std::uint64_t key = pos.hashKey ^ ZobristKeys[movedSet][from] ^ ZobristKeys[movedSet][to];
-  int fifty = pos.fiftyCount;
-
-  pos.fiftySaved[ply] = fifty;
-  fifty++;
+  const int fifty = pos.fiftyCount;
+  pos.moveHistory[count] = ScoredMove{move, scored.score};
   pos.castleHistory[count] = pos.castleLost[1];
-  pos.moveHistory[count] = scored;
-
-  OccupancySets occupancy = loadOccupancy(pos);
-  moveSquare(occupancy, from, to);
-  Bitboard& ourPieces = piecesOf(pos, white);
-  Bitboard& theirPieces = piecesOf(pos, white ^ 1);
-  ourPieces ^= moveMask;
-  theirPieces &= ~toMask;
+  pos.fiftySaved[ply] = fifty;
+  pos.fiftyCount = fifty + 1;
   epSquaresOf(pos, white)[ply + 1] = NO_SQUARE;
-  pos.board[from] = 0;
   std::uint8_t lost = pos.castleLost[ply];
 
+  // Unsigned squares and set numbers index the tables without sign extensions.
+  const unsigned from = moveFrom(move);
+  const unsigned to = moveTo(move);
+  const int piece = movePiece(move);
+  const int captured = moveCaptured(move);
+  const Bitboard toMask = bitOf(to);
+  const Bitboard moveMask = bitOf(from) | toMask;
+  const unsigned movedSet = 2u * piece - 2 + us;
+  std::uint64_t key = pos.hashKey ^ ZobristKeys[movedSet][from] ^ ZobristKeys[movedSet][to];
+  OccupancySets occupancy = loadOccupancy(pos);
+  moveSquare(occupancy, from, to);
+  piecesOf(pos, white) ^= moveMask;
   pos.manSets[movedSet] ^= moveMask;
+  pos.board[from] = 0;
   pos.board[to] = static_cast<std::int8_t>(sign * piece);
+
   switch (piece) {
     case Pawn:
-      fifty = 0;
+      pos.fiftyCount = 0;
       if (movePromotion(move) == Queen) {
         constexpr int queenSet = WhiteQueens + us;
         pos.manSets[queenSet] |= toMask;
@@ -93,10 +90,12 @@ void makeMoveAs(Position& pos, int ply, const ScoredMove& scored) {
   }
 
   if (captured) {
-    fifty = 0;
+    pos.fiftyCount = 0;
+    Bitboard& theirPieces = piecesOf(pos, white ^ 1);
+    theirPieces &= ~toMask;
     std::int8_t* counts = countOf(pos, white ^ 1);
-    const int victimSet = 2 * (captured - 1) + them;
-    int victim = to;
+    const unsigned victimSet = 2u * captured - 2 + them;
+    unsigned victim = to;
     if (captured == Pawn) {
       if (moveIsEnPassant(move)) {
         victim = white ? to + 8 : to - 8;
@@ -117,7 +116,6 @@ void makeMoveAs(Position& pos, int ply, const ScoredMove& scored) {
 
   pos.castleLost[ply + 1] = lost;
   storeOccupancy(pos, occupancy);
-  pos.fiftyCount = fifty;
   pos.hashKey = key;
   pos.keyHistory[count] = key;
   pos.moveCount = count + 1;

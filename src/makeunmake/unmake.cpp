@@ -15,24 +15,24 @@ void unmakeMoveAs(Position& pos, int ply, Move move) {
   constexpr int us = white ? 0 : 1;  // offset of the mover's sets and key tables
   constexpr int them = us ^ 1;
   constexpr int sign = white ? 1 : -1;
-  const int from = moveFrom(move);
-  const int to = moveTo(move);
-  const int piece = movePiece(move);
-  const int captured = moveCaptured(move);
-  const Bitboard fromMask = bitOf(from);
-  const Bitboard toMask = bitOf(to);
-  const int movedSet = 2 * (piece - 1) + us;
-  std::uint64_t key = pos.hashKey ^ ZobristKeys[movedSet][from] ^ ZobristKeys[movedSet][to];
-
   pos.fiftyCount = pos.fiftySaved[ply];
   const int count = pos.moveCount - 1;
   pos.moveCount = count;
   pos.keyHistory[count] = 0;
 
+  // Unsigned squares and set numbers index the tables without sign extensions.
+  const unsigned from = moveFrom(move);
+  const unsigned to = moveTo(move);
+  const int piece = movePiece(move);
+  const int captured = moveCaptured(move);
+  const Bitboard fromMask = bitOf(from);
+  const Bitboard toMask = bitOf(to);
+  const unsigned movedSet = 2u * piece - 2 + us;
+  std::uint64_t key = pos.hashKey ^ ZobristKeys[movedSet][from] ^ ZobristKeys[movedSet][to];
+
   OccupancySets occupancy = loadOccupancy(pos);
   moveSquare(occupancy, to, from);
-  Bitboard& ourPieces = piecesOf(pos, white);
-  ourPieces = (ourPieces & ~toMask) | fromMask;
+  piecesOf(pos, white) ^= fromMask | toMask;
   pos.board[to] = 0;
 
   // A promoted pawn is no longer in its set: remove to, add from rather than toggling both.
@@ -60,8 +60,8 @@ void unmakeMoveAs(Position& pos, int ply, Move move) {
 
   if (captured >= Pawn && captured <= Queen) {
     std::int8_t* counts = countOf(pos, white ^ 1);
-    const int victimSet = 2 * (captured - 1) + them;
-    int victim = to;
+    const unsigned victimSet = 2u * captured - 2 + them;
+    unsigned victim = to;
     if (captured == Pawn) {
       if (moveIsEnPassant(move)) victim = white ? to + 8 : to - 8;
     } else {
