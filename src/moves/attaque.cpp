@@ -57,6 +57,18 @@ Bitboard attackersOf(const Position& pos, int sq, std::uint8_t ofWhite) {
          ((diagonals | lines) & sets[WhiteQueens]) | (pos.kingAttacks[sq] & sets[WhiteKings]);
 }
 
+Bitboard attackersOfBoth(const Position& pos, int sq) {
+  const Bitboard* sets = pos.manSets;
+  const Bitboard diagonals = bishopAttacks(pos, sq);
+  const Bitboard lines = rookAttacks(pos, sq);
+  const Bitboard queens = sets[WhiteQueens] | sets[BlackQueens];
+  return (pos.knightAttacks[sq] & (sets[WhiteKnights] | sets[BlackKnights])) |
+         (lines & (sets[WhiteRooks] | sets[BlackRooks] | queens)) |
+         (pos.pawnAttacksBlack[sq] & sets[WhitePawns]) | (pos.pawnAttacksWhite[sq] & sets[BlackPawns]) |
+         (diagonals & (sets[WhiteBishops] | sets[BlackBishops] | queens)) |
+         (pos.kingAttacks[sq] & (sets[WhiteKings] | sets[BlackKings]));
+}
+
 int inCheck(const Position& pos, std::uint8_t side) {
   // Asked at every node: one combined test, no early exits, since only the truth value matters.
   const std::uint8_t mover = side ? 1 : 0;

@@ -14,6 +14,8 @@ void generateQuietMoves(const Position& pos, int ply, std::uint8_t side, MoveLis
 // 0 when not attacked, else the first attacking kind found (pawn, knight, bishop, rook, queen, king).
 int isSquareAttacked(const Position& pos, int sq, std::uint8_t byWhite);
 Bitboard attackersOf(const Position& pos, int sq, std::uint8_t ofWhite);
+// The attackers of both colours together (the exchange evaluation's starting set).
+Bitboard attackersOfBoth(const Position& pos, int sq);
 int inCheck(const Position& pos, std::uint8_t side);
 
 // Exchange evaluation
