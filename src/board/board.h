@@ -77,10 +77,12 @@ struct Position {
   Bitboard pawnAttacksBlack[64];
   Bitboard knightAttacks[64];
   Bitboard kingAttacks[64];
-  Bitboard rankAttacks[64][256];
-  Bitboard fileAttacks[64][256];
-  Bitboard diagA8H1Attacks[64][256];
-  Bitboard diagA1H8Attacks[64][256];
+  // Sliding attacks by square and by the occupancy of the line's inner squares (its ends never stop a
+  // slider before it reaches them): 64 entries a square instead of 256 keep the tables in the cache.
+  Bitboard rankAttacks[64][64];
+  Bitboard fileAttacks[64][64];
+  Bitboard diagA8H1Attacks[64][64];
+  Bitboard diagA1H8Attacks[64][64];
   Bitboard rays[8][64];                      // directions +1, +7, +8, +9, -1, -7, -8, -9
   std::int32_t bookMissCount;
   std::int32_t direction[64][64];            // step between squares on one line, else 0
@@ -117,6 +119,8 @@ extern const std::int32_t diagA8H1Shift[64];
 extern const std::int32_t diagA1H8Length[64];
 extern const std::int32_t diagA1H8Index[64];
 extern const std::int32_t diagA1H8Shift[64];
+extern const std::int32_t diagA8H1InnerShift[64];  // where a diagonal's inner squares start in the rotated set
+extern const std::int32_t diagA1H8InnerShift[64];
 extern const std::uint32_t RandomSeeds[55];
 extern const std::int32_t MirrorSquare[64];
 
@@ -163,15 +167,18 @@ inline std::int32_t takeNextSquare(Bitboard& scanOrdered) {
   return bit ^ 16;
 }
 
-// Sliding attacks over the rotated occupancy sets; the first man met on every ray is included.
+// Sliding attacks over the rotated occupancy sets; the first man met on every ray is included. Each
+// line's inner six squares index its table; bits of the next line beyond a short diagonal only select
+// copies of the same entry.
+constexpr Bitboard InnerSquares = 63;
 inline Bitboard rookAttacks(const Position& pos, int sq) {
-  const unsigned rankByte = static_cast<unsigned>(pos.occupied >> (8 * rowOf(sq))) & 255;
-  const unsigned fileByte = static_cast<unsigned>(pos.occupiedR90 >> (8 * (7 - fileOf(sq)))) & 255;
-  return pos.rankAttacks[sq][rankByte] | pos.fileAttacks[sq][fileByte];
+  const unsigned rankInner = static_cast<unsigned>(pos.occupied >> (8 * rowOf(sq) + 1)) & InnerSquares;
+  const unsigned fileInner = static_cast<unsigned>(pos.occupiedR90 >> (8 * (7 - fileOf(sq)) + 1)) & InnerSquares;
+  return pos.rankAttacks[sq][rankInner] | pos.fileAttacks[sq][fileInner];
 }
 inline Bitboard bishopAttacks(const Position& pos, int sq) {
-  const unsigned a = static_cast<unsigned>(pos.occupiedA8H1 >> diagA8H1Shift[sq]) & ((1u << diagA8H1Length[sq]) - 1);
-  const unsigned b = static_cast<unsigned>(pos.occupiedA1H8 >> diagA1H8Shift[sq]) & ((1u << diagA1H8Length[sq]) - 1);
+  const unsigned a = static_cast<unsigned>(pos.occupiedA8H1 >> diagA8H1InnerShift[sq]) & InnerSquares;
+  const unsigned b = static_cast<unsigned>(pos.occupiedA1H8 >> diagA1H8InnerShift[sq]) & InnerSquares;
   return pos.diagA8H1Attacks[sq][a] | pos.diagA1H8Attacks[sq][b];
 }
 inline Bitboard queenAttacks(const Position& pos, int sq) { return rookAttacks(pos, sq) | bishopAttacks(pos, sq); }
