@@ -49,13 +49,14 @@ void unmakeMoveAs(Position& pos, int ply, Move move) {
       counts[Pawn]++;
       materialOf(pos, white) -= PromotionGain;
     }
-  } else if (piece == King) {
-    kingSquareOf(pos, white) = from;
-    // Recognised from the king's squares exactly as make does, whether or not the word carries the castle flag.
-    if (isCastlingStep(white, from, to)) {
-      const CastleRookPath rook = castleRookPath(to);
-      moveCastleRook<white>(pos, occupancy, key, rook.to, rook.from);
-    }
+  }
+  // A selection, not a branch on the kind (see make).
+  std::int32_t& kingSquare = kingSquareOf(pos, white);
+  kingSquare = piece == King ? static_cast<std::int32_t>(from) : kingSquare;
+  // Recognised from the king's squares exactly as make does, whether or not the word carries the castle flag.
+  if (isCastlingStep<white>(move)) {
+    const CastleRookPath rook = castleRookPath(to);
+    moveCastleRook<white>(pos, occupancy, key, rook.to, rook.from);
   }
 
   if (captured >= Pawn && captured <= Queen) {
