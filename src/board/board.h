@@ -147,8 +147,10 @@ bool positionIsConsistent(const Position& pos, const char** why);
 // Reads a six-field FEN into pos and sets the side to move; on failure pos and the side are untouched.
 bool loadFen(Position& pos, const char* fen, std::uint8_t& side, const char** error);
 
-// Highest set bit of a non-zero 32-bit value: what HighBit16 holds for a 16-bit chunk.
-inline std::int32_t highestBit(std::uint32_t value) { return 31 - __builtin_clz(value); }
+// Highest set bit of a non-zero value: what HighBit16 holds for a 16-bit chunk. Written as an exclusive-or
+// with the leading-zero count, which the compiler folds into the bare bit-scan instruction.
+inline std::int32_t highestBit(std::uint32_t value) { return 31 ^ __builtin_clz(value); }
+inline std::int32_t highestSquare(Bitboard set) { return 63 ^ __builtin_clzll(set); }
 
 // Bit scanning: visits 32..47, 48..63, 0..15, 16..31, highest first within each block. Swapping the
 // two 16-bit blocks of each 32-bit half stacks the blocks in that order from the top, so one bit scan
@@ -157,12 +159,12 @@ inline Bitboard inScanOrder(Bitboard set) {
   constexpr Bitboard LowBlocks = 0x0000FFFF0000FFFFULL;
   return ((set & LowBlocks) << 16) | ((set >> 16) & LowBlocks);
 }
-inline std::int32_t findBit(Bitboard set) { return (63 - __builtin_clzll(inScanOrder(set))) ^ 16; }
+inline std::int32_t findBit(Bitboard set) { return highestSquare(inScanOrder(set)) ^ 16; }
 
 // A walk over a whole set in findBit's order keeps the set swapped and takes squares off its top,
 // so each step is one scan and one bit flip: for (Bitboard w = inScanOrder(set); w;) use(takeNextSquare(w)).
 inline std::int32_t takeNextSquare(Bitboard& scanOrdered) {
-  const int bit = 63 - __builtin_clzll(scanOrdered);
+  const int bit = highestSquare(scanOrdered);
   scanOrdered ^= Bitboard{1} << bit;
   return bit ^ 16;
 }

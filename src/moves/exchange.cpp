@@ -33,7 +33,7 @@ Bitboard addXrayAttackers(const Position& pos, Bitboard attackers, int sq, int s
   // to sq, the lowest square when the ray runs to higher numbers (step < 0) and the highest otherwise.
   const Bitboard menBehind = pos.rays[rayIndex(-step)][sq] & pos.occupied;
   if (!menBehind) return attackers;
-  const int behind = step < 0 ? __builtin_ctzll(menBehind) : 63 - __builtin_clzll(menBehind);
+  const int behind = step < 0 ? __builtin_ctzll(menBehind) : highestSquare(menBehind);
   const int kind = kindOn(pos, behind);
   const bool slidesThisWay = kind == Queen || kind == (straight ? Rook : Bishop);
   return slidesThisWay ? attackers | SquareMask[behind] : attackers;

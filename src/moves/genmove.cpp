@@ -12,6 +12,11 @@ constexpr Move PromotionBits = static_cast<Move>(PromotionKind) << MovePromotion
 constexpr Move EnPassantCapture = (static_cast<Move>(Pawn) << MoveCapturedShift) | (Move{1} << MoveEnPassantShift);
 constexpr Move CastleBit = Move{1} << MoveCastleShift;
 
+// The most squares one man can reach: a queen in the middle of an empty board.
+constexpr std::ptrdiff_t MostTargetsOfOneMan = 27;
+
+inline Move withDestination(Move move, int to) { return move | (static_cast<Move>(to) << MoveToShift); }
+
 // Appends entries while the list has room; a full list silently drops the rest.
 struct Appender {
   ScoredMove* next;
@@ -19,6 +24,16 @@ struct Appender {
   explicit Appender(MoveList& list) : next(list.entries + list.count), end(list.entries + MAX_MOVES) {}
   void add(Move move) {
     if (next < end) *next++ = ScoredMove{move, 0};
+  }
+  // One man's moves to every square of targets, in scan order. While the list has room for any man's
+  // moves, there is no need to test the room before each one.
+  void addToEach(Move move, Bitboard targets) {
+    Bitboard walk = inScanOrder(targets);
+    if (end - next >= MostTargetsOfOneMan) {
+      for (; walk; ++next) *next = ScoredMove{withDestination(move, takeNextSquare(walk)), 0};
+    } else {
+      while (walk) add(withDestination(move, takeNextSquare(walk)));
+    }
   }
   void finish(MoveList& list) const { list.count = static_cast<std::int32_t>(next - list.entries); }
 };
@@ -59,9 +74,7 @@ template <int Kind>
 inline void addPieceQuietMoves(const Position& pos, Bitboard men, Appender& out) {
   for (Bitboard walk = inScanOrder(men); walk;) {
     const int from = takeNextSquare(walk);
-    for (Bitboard targets = inScanOrder(attacksFrom<Kind>(pos, from) & pos.emptySquares); targets;) {
-      out.add(baseMove(from, takeNextSquare(targets), Kind));
-    }
+    out.addToEach(baseMove(from, 0, Kind), attacksFrom<Kind>(pos, from) & pos.emptySquares);
   }
 }
 
