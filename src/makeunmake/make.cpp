@@ -46,16 +46,18 @@ constexpr int PromotionGain = 900 - 100;  // a queen replaces a pawn
 // prediction; promotion, castling and captures keep branches of their own. The common path's values go
 // to the record at once, so that few stay live.
 template <std::uint8_t MoverIsWhite>
-void makeMoveAs(Position& pos, int ply, const ScoredMove& scored) {
+void makeMoveAs(Position& pos, int signedPly, const ScoredMove& scored) {
   constexpr std::uint8_t white = MoverIsWhite;
   constexpr int us = white ? 0 : 1;  // offset of the mover's sets and key tables
   constexpr int them = us ^ 1;
   constexpr int sign = white ? 1 : -1;
   const Move move = scored.move;
-  const int count = pos.moveCount;
+  // Plies and history indices are never negative: unsigned, they index without sign extensions.
+  const unsigned ply = static_cast<unsigned>(signedPly);
+  const unsigned count = static_cast<unsigned>(pos.moveCount);
   pos.moveHistory[count] = ScoredMove{move, scored.score};
   pos.castleHistory[count] = pos.castleLost[1];
-  pos.moveCount = count + 1;
+  pos.moveCount = static_cast<std::int32_t>(count + 1);
 
   // Unsigned squares and set numbers index the tables without sign extensions.
   const unsigned from = moveFrom(move);

@@ -3,7 +3,7 @@
 
 #include "board/board.h"
 
-inline Bitboard bitOf(int sq) { return Bitboard{1} << sq; }
+inline Bitboard bitOf(unsigned sq) { return Bitboard{1} << sq; }
 
 // The occupied set in its four orientations, worked on as a local copy and stored back once per move.
 struct OccupancySets {
@@ -31,7 +31,7 @@ inline void storeOccupancy(Position& pos, const OccupancySets& sets) {
   pos.emptySquares = ~sets.plain;
 }
 
-inline void addSquare(OccupancySets& sets, int sq) {
+inline void addSquare(OccupancySets& sets, unsigned sq) {
   const OccupancySets& bit = SquareOccupancy.sets[sq];
   sets.plain |= bit.plain;
   sets.r90 |= bit.r90;
@@ -39,7 +39,7 @@ inline void addSquare(OccupancySets& sets, int sq) {
   sets.a8h1 |= bit.a8h1;
 }
 
-inline void removeSquare(OccupancySets& sets, int sq) {
+inline void removeSquare(OccupancySets& sets, unsigned sq) {
   const OccupancySets& bit = SquareOccupancy.sets[sq];
   sets.plain &= ~bit.plain;
   sets.r90 &= ~bit.r90;
@@ -48,7 +48,7 @@ inline void removeSquare(OccupancySets& sets, int sq) {
 }
 
 // Removes from and adds to; for an ordinary capture to was occupied and stays so.
-inline void moveSquare(OccupancySets& sets, int from, int to) {
+inline void moveSquare(OccupancySets& sets, unsigned from, unsigned to) {
   removeSquare(sets, from);
   addSquare(sets, to);
 }

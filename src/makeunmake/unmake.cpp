@@ -10,14 +10,16 @@ constexpr int PromotionGain = 900 - 100;  // a queen replaced a pawn
 
 // The mover is fixed at compile time: the colour selections below fold away.
 template <std::uint8_t MoverIsWhite>
-void unmakeMoveAs(Position& pos, int ply, Move move) {
+void unmakeMoveAs(Position& pos, int signedPly, Move move) {
   constexpr std::uint8_t white = MoverIsWhite;
   constexpr int us = white ? 0 : 1;  // offset of the mover's sets and key tables
   constexpr int them = us ^ 1;
   constexpr int sign = white ? 1 : -1;
+  // Plies and history indices are never negative: unsigned, they index without sign extensions.
+  const unsigned ply = static_cast<unsigned>(signedPly);
   pos.fiftyCount = pos.fiftySaved[ply];
-  const int count = pos.moveCount - 1;
-  pos.moveCount = count;
+  const unsigned count = static_cast<unsigned>(pos.moveCount - 1);
+  pos.moveCount = static_cast<std::int32_t>(count);
   pos.keyHistory[count] = 0;
 
   // Unsigned squares and set numbers index the tables without sign extensions.
