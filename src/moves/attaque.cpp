@@ -1,32 +1,6 @@
 // Attack queries: is a square attacked, who attacks it, is a king in check.
 #include "moves/moves.h"
 
-namespace {
-
-// Squares a rook (straight) or bishop (diagonal) reaches from each square on an empty board.
-struct LineTable {
-  Bitboard squares[64];
-};
-constexpr LineTable emptyBoardLines(bool diagonal) {
-  LineTable table{};
-  const int straightSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-  const int diagonalSteps[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
-  for (int sq = 0; sq < 64; sq++) {
-    for (int d = 0; d < 4; d++) {
-      const int dr = diagonal ? diagonalSteps[d][0] : straightSteps[d][0];
-      const int df = diagonal ? diagonalSteps[d][1] : straightSteps[d][1];
-      for (int r = sq / 8 + dr, f = sq % 8 + df; r >= 0 && r < 8 && f >= 0 && f < 8; r += dr, f += df) {
-        table.squares[sq] |= Bitboard{1} << (8 * r + f);
-      }
-    }
-  }
-  return table;
-}
-constexpr LineTable StraightLines = emptyBoardLines(false);
-constexpr LineTable DiagonalLines = emptyBoardLines(true);
-
-}  // namespace
-
 // Every query looks backwards from the square: the attack pattern of each kind, placed on the
 // square, meets exactly the men of that kind that attack it (pawns use the other colour's table).
 

@@ -57,13 +57,26 @@ inline Bitboard attacksFrom(const Position& pos, int from) {
   return pos.kingAttacks[from];
 }
 
+// Whether a man of the kind could reach any of the targets on an empty board: most sliders have
+// nothing to take, and the test spares their sliding look-ups.
+template <int Kind>
+inline bool mayReach(int from, Bitboard targets) {
+  if (Kind == Bishop) return (DiagonalLines.squares[from] & targets) != 0;
+  if (Kind == Rook) return (StraightLines.squares[from] & targets) != 0;
+  if (Kind == Queen) return ((DiagonalLines.squares[from] | StraightLines.squares[from]) & targets) != 0;
+  return true;
+}
+
 // Captures of every man of one kind: targets are the enemy men its attack set reaches.
 template <int Kind>
 inline void addPieceCaptures(const Position& pos, Bitboard men, Bitboard enemy, Appender& out) {
   for (Bitboard walk = inScanOrder(men); walk;) {
     const int from = takeNextSquare(walk);
-    for (Bitboard targets = inScanOrder(attacksFrom<Kind>(pos, from) & enemy); targets;) {
-      const int to = takeNextSquare(targets);
+    if (!mayReach<Kind>(from, enemy)) continue;
+    const Bitboard targets = attacksFrom<Kind>(pos, from) & enemy;
+    if (!targets) continue;
+    for (Bitboard victims = inScanOrder(targets); victims;) {
+      const int to = takeNextSquare(victims);
       out.add(baseMove(from, to, Kind) | (static_cast<Move>(kindOn(pos, to)) << MoveCapturedShift));
     }
   }
