@@ -11,6 +11,8 @@ using Bitboard = std::uint64_t;
 constexpr int NO_SQUARE = -1;
 inline int rowOf(int sq) { return sq >> 3; }
 inline int fileOf(int sq) { return sq & 7; }
+// The same file on the rank seen from the other side (e7 for e2): the row's three bits flipped.
+constexpr int mirrorSquare(int sq) { return sq ^ 56; }
 
 // Sides: 1 = White, 0 = Black.
 constexpr std::uint8_t White = 1;

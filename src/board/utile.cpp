@@ -84,7 +84,7 @@ constexpr SquareTable innerShifts(const SquareTable& bits, const SquareTable& in
 }
 constexpr SquareTable makeMirror() {
   SquareTable t{};
-  for (int sq = 0; sq < 64; ++sq) t[sq] = (7 - sq / 8) * 8 + sq % 8;
+  for (int sq = 0; sq < 64; ++sq) t[sq] = mirrorSquare(sq);
   return t;
 }
 

@@ -106,7 +106,7 @@ inline int popSquare(Bitboard& set) {
 
 template <std::uint8_t Side>
 int ownSquare(int sq) {
-  return Side == White ? sq : MirrorSquare[sq];
+  return Side == White ? sq : mirrorSquare(sq);
 }
 
 template <std::uint8_t Side>
