@@ -8,7 +8,8 @@ usage: scripts/bench.sh [-r RUNS] [-d DEPTH] [TOOL ...]
   Runs "tarzo-tool perft startpos DEPTH" (default 6) and "tarzo-tool bench" RUNS times (default 5) for each
   TOOL (default build/tarzo-tool), the runs of all tools interleaved so that a changing machine load hits
   them alike, and "go perft DEPTH" of Stockfish ($STOCKFISH, /usr/games/stockfish or stockfish on PATH)
-  when there is one. Prints the median wall and CPU (user + system) seconds and nodes per CPU second.
+  when there is one. Prints the median wall, user CPU and system CPU seconds and nodes per CPU second
+  (user + system), and Stockfish's perft time against each tool's in user CPU and in user + system CPU.
 EOF
   exit 2
 }
@@ -43,13 +44,14 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"
 
-# Runs a command, appends "wall cpu" to the file named first; its standard output goes to $scratch/out.
+# Runs a command, appends "wall user system user+system" to the file named first; its standard output
+# goes to $scratch/out.
 timed() {
   local times="$1"
   shift
   local TIMEFORMAT="%R %U %S"
   { time "$@" >"$scratch/out" 2>/dev/null; } 2>"$scratch/time"
-  awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }' "$scratch/time" >>"$times"
+  awk '{ printf "%.3f %.3f %.3f %.3f\n", $1, $2, $3, $2 + $3 }' "$scratch/time" >>"$times"
 }
 
 stockfishPerft() { printf 'position startpos\ngo perft %s\nquit\n' "$depth" | "$stockfish"; }
@@ -74,17 +76,18 @@ for ((run = 1; run <= runs; run++)); do
 done
 printf '\n' >&2
 
-# One result line: name, median wall, median CPU, nodes and nodes per CPU second.
+# One result line: name, median wall, user and system seconds, nodes and nodes per CPU second.
 report() {
-  local wall cpu
-  wall="$(median "$2" 1)"
-  cpu="$(median "$2" 2)"
-  awk -v name="$1" -v wall="$wall" -v cpu="$cpu" -v nodes="$3" \
-    'BEGIN { printf "%-44s %8.3f %8.3f %12s %12.0f\n", name, wall, cpu, nodes, (cpu > 0 ? nodes / cpu : 0) }'
+  awk -v name="$1" -v wall="$(median "$2" 1)" -v user="$(median "$2" 2)" -v sys="$(median "$2" 3)" \
+    -v cpu="$(median "$2" 4)" -v nodes="$3" \
+    'BEGIN { printf "%-44s %7.3f %7.3f %7.3f %12s %12.0f\n", name, wall, user, sys, nodes, (cpu > 0 ? nodes / cpu : 0) }'
 }
 
+# How many times the tool's median CPU time (column 2: user, 4: user + system) is Stockfish's.
+ratio() { awk -v t="$(median "$1" "$2")" -v s="$(median stockfish "$2")" 'BEGIN { printf "%.2fx", (s > 0 ? t / s : 0) }'; }
+
 echo "Medians of $runs runs, in seconds; node rates per CPU second (user + system)."
-printf '%-44s %8s %8s %12s %12s\n' "" wall cpu nodes nodes/s
+printf '%-44s %7s %7s %7s %12s %12s\n' "" wall user system nodes nodes/s
 for i in "${!tools[@]}"; do
   name="${tools[$i]#"$root/"}"
   report "$name perft $depth" "perft.$i" "$(cat "perftnodes.$i")"
@@ -93,8 +96,8 @@ done
 if [ -n "$stockfish" ]; then
   report "$stockfish go perft $depth" stockfish "$(cat stockfishnodes)"
   for i in "${!tools[@]}"; do
-    awk -v name="${tools[$i]#"$root/"}" -v t="$(median "perft.$i" 2)" -v s="$(median stockfish 2)" \
-      'BEGIN { printf "perft CPU time of %s over Stockfish: %.2fx\n", name, (s > 0 ? t / s : 0) }'
+    echo "perft time of ${tools[$i]#"$root/"} over Stockfish's: $(ratio "perft.$i" 2) in user CPU," \
+      "$(ratio "perft.$i" 4) in user + system CPU"
   done
 else
   echo "Stockfish is not installed: no perft comparison."
