@@ -42,6 +42,9 @@ enum ManSet : int {
 };
 inline int manSetIndex(int kind, std::uint8_t side) { return 2 * (kind - 1) + (side ? 0 : 1); }
 
+// The steps between neighbouring squares of a line, in the order of Position::rays.
+constexpr int RaySteps[8] = {1, 7, 8, 9, -1, -7, -8, -9};
+
 struct KillerPair {
   Move move1;
   std::int32_t hits1;
@@ -85,7 +88,7 @@ struct Position {
   Bitboard fileAttacks[64][64];
   Bitboard diagA8H1Attacks[64][64];
   Bitboard diagA1H8Attacks[64][64];
-  Bitboard rays[8][64];                      // directions +1, +7, +8, +9, -1, -7, -8, -9
+  Bitboard rays[8][64];                      // by direction, in the order of RaySteps
   std::int32_t bookMissCount;
   std::int32_t direction[64][64];            // step between squares on one line, else 0
   MoveList moveLists[PLY_SLOTS];             // one list per ply; [1] is the root list

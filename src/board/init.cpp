@@ -18,8 +18,6 @@ bool generatorFirstUse = true;
 
 constexpr int KnightSteps[8] = {17, 15, 10, 6, -6, -10, -15, -17};
 constexpr int KingSteps[8] = {9, 8, 7, 1, -1, -7, -8, -9};
-// Ray directions in their stored order.
-constexpr int RaySteps[8] = {1, 7, 8, 9, -1, -7, -8, -9};
 
 int absolute(int v) { return v < 0 ? -v : v; }
 

@@ -3,11 +3,19 @@
 
 namespace {
 
-// Index in Position::rays of each step (+1, +7, +8, +9, -1, -7, -8, -9), looked up at step + 9; -1 for
-// a step that is no line.
-constexpr int RayOfStep[19] = {7, 6, 5, -1, -1, -1, -1, -1, 4, -1, 0, -1, -1, -1, -1, -1, 1, 2, 3};
+// Index in Position::rays of each step from -9 to 9, found at step + 9; -1 for a step that is no line.
+struct RayIndexTable {
+  int byStep[19];
+};
+constexpr RayIndexTable buildRayIndexes() {
+  RayIndexTable table{};
+  for (int& index : table.byStep) index = -1;
+  for (int d = 0; d < 8; ++d) table.byStep[RaySteps[d] + 9] = d;
+  return table;
+}
+constexpr RayIndexTable RayIndexes = buildRayIndexes();
 
-int rayIndex(int step) { return step >= -9 && step <= 9 ? RayOfStep[step + 9] : -1; }
+int rayIndex(int step) { return step >= -9 && step <= 9 ? RayIndexes.byStep[step + 9] : -1; }
 
 int kindOn(const Position& pos, int sq) {
   const int code = pos.board[sq];
