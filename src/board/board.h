@@ -12,6 +12,8 @@ using Bitboard = std::uint64_t;
 constexpr int NO_SQUARE = -1;
 inline int rowOf(int sq) { return sq >> 3; }
 inline int fileOf(int sq) { return sq & 7; }
+// The same file on the rank seen from the other side (e7 for e2): the row's three bits flipped.
+constexpr int mirrorSquare(int sq) { return sq ^ 56; }
 
 // Square text: file letter "a".."h" and rank digit "1".."8".
 inline char fileLetter(int sq) { return static_cast<char>('a' + fileOf(sq)); }
@@ -68,6 +70,9 @@ struct GameRecord {
   std::uint8_t mover;          // side that made the move: the side to move there
 };
 
+// The steps between neighbouring squares of a line, in the order of Position::rays.
+constexpr int RaySteps[8] = {1, 7, 8, 9, -1, -7, -8, -9};
+
 struct KillerPair {
   Move move1;
   std::int32_t hits1;
@@ -105,11 +110,13 @@ struct Position {
   Bitboard pawnAttacksBlack[64];
   Bitboard knightAttacks[64];
   Bitboard kingAttacks[64];
-  Bitboard rankAttacks[64][256];
-  Bitboard fileAttacks[64][256];
-  Bitboard diagA8H1Attacks[64][256];
-  Bitboard diagA1H8Attacks[64][256];
-  Bitboard rays[8][64];                      // directions +1, +7, +8, +9, -1, -7, -8, -9
+  // Sliding attacks by square and by the occupancy of the line's inner squares (its ends never stop a
+  // slider before it reaches them): 64 entries a square instead of 256 keep the tables in the cache.
+  Bitboard rankAttacks[64][64];
+  Bitboard fileAttacks[64][64];
+  Bitboard diagA8H1Attacks[64][64];
+  Bitboard diagA1H8Attacks[64][64];
+  Bitboard rays[8][64];                      // by direction, in the order of RaySteps
   std::int32_t bookMissCount;
   std::int32_t direction[64][64];            // step between squares on one line, else 0
   MoveList moveLists[PLY_SLOTS];             // one list per ply; [1] is the root list
@@ -146,6 +153,8 @@ extern const std::int32_t diagA8H1Shift[64];
 extern const std::int32_t diagA1H8Length[64];
 extern const std::int32_t diagA1H8Index[64];
 extern const std::int32_t diagA1H8Shift[64];
+extern const std::int32_t diagA8H1InnerShift[64];  // where a diagonal's inner squares start in the rotated set
+extern const std::int32_t diagA1H8InnerShift[64];
 extern const std::uint32_t RandomSeeds[55];
 extern const std::int32_t MirrorSquare[64];
 
@@ -199,25 +208,40 @@ std::string fenOf(const Position& pos, std::uint8_t side);
 // king (checked on the mailbox alone); false with the reason otherwise.
 bool placementIsPlayable(const std::int8_t board[64], std::uint8_t side, const char** error);
 
-// Bit scanning: visits 32..47, 48..63, 0..15, 16..31, highest first within each block.
-inline std::int32_t findBit(Bitboard set) {
-  const std::uint32_t lo = static_cast<std::uint32_t>(set);
-  const std::uint32_t hi = static_cast<std::uint32_t>(set >> 32);
-  if (hi) {
-    return (hi & 0xFFFF) ? HighBit16[hi & 0xFFFF] + 32 : HighBit16[hi >> 16] + 48;
-  }
-  return (lo & 0xFFFF) ? HighBit16[lo & 0xFFFF] : HighBit16[lo >> 16] + 16;
+// Highest set bit of a non-zero value: what HighBit16 holds for a 16-bit chunk. Written as an exclusive-or
+// with the leading-zero count, which the compiler folds into the bare bit-scan instruction.
+inline std::int32_t highestBit(std::uint32_t value) { return 31 ^ __builtin_clz(value); }
+inline std::int32_t highestSquare(Bitboard set) { return 63 ^ __builtin_clzll(set); }
+
+// Bit scanning: visits 32..47, 48..63, 0..15, 16..31, highest first within each block. Swapping the
+// two 16-bit blocks of each 32-bit half stacks the blocks in that order from the top, so one bit scan
+// of the whole word finds the square (flipping bit 4 undoes the swap): no branch and no table read.
+inline Bitboard inScanOrder(Bitboard set) {
+  constexpr Bitboard LowBlocks = 0x0000FFFF0000FFFFULL;
+  return ((set & LowBlocks) << 16) | ((set >> 16) & LowBlocks);
+}
+inline std::int32_t findBit(Bitboard set) { return highestSquare(inScanOrder(set)) ^ 16; }
+
+// A walk over a whole set in findBit's order keeps the set swapped and takes squares off its top,
+// so each step is one scan and one bit flip: for (Bitboard w = inScanOrder(set); w;) use(takeNextSquare(w)).
+inline std::int32_t takeNextSquare(Bitboard& scanOrdered) {
+  const int bit = highestSquare(scanOrdered);
+  scanOrdered ^= Bitboard{1} << bit;
+  return bit ^ 16;
 }
 
-// Sliding attacks over the rotated occupancy sets; the first man met on every ray is included.
+// Sliding attacks over the rotated occupancy sets; the first man met on every ray is included. Each
+// line's inner six squares index its table; bits of the next line beyond a short diagonal only select
+// copies of the same entry.
+constexpr Bitboard InnerSquares = 63;
 inline Bitboard rookAttacks(const Position& pos, int sq) {
-  const unsigned rankByte = static_cast<unsigned>(pos.occupied >> (8 * rowOf(sq))) & 255;
-  const unsigned fileByte = static_cast<unsigned>(pos.occupiedR90 >> (8 * (7 - fileOf(sq)))) & 255;
-  return pos.rankAttacks[sq][rankByte] | pos.fileAttacks[sq][fileByte];
+  const unsigned rankInner = static_cast<unsigned>(pos.occupied >> (8 * rowOf(sq) + 1)) & InnerSquares;
+  const unsigned fileInner = static_cast<unsigned>(pos.occupiedR90 >> (8 * (7 - fileOf(sq)) + 1)) & InnerSquares;
+  return pos.rankAttacks[sq][rankInner] | pos.fileAttacks[sq][fileInner];
 }
 inline Bitboard bishopAttacks(const Position& pos, int sq) {
-  const unsigned a = static_cast<unsigned>(pos.occupiedA8H1 >> diagA8H1Shift[sq]) & ((1u << diagA8H1Length[sq]) - 1);
-  const unsigned b = static_cast<unsigned>(pos.occupiedA1H8 >> diagA1H8Shift[sq]) & ((1u << diagA1H8Length[sq]) - 1);
+  const unsigned a = static_cast<unsigned>(pos.occupiedA8H1 >> diagA8H1InnerShift[sq]) & InnerSquares;
+  const unsigned b = static_cast<unsigned>(pos.occupiedA1H8 >> diagA1H8InnerShift[sq]) & InnerSquares;
   return pos.diagA8H1Attacks[sq][a] | pos.diagA1H8Attacks[sq][b];
 }
 inline Bitboard queenAttacks(const Position& pos, int sq) { return rookAttacks(pos, sq) | bishopAttacks(pos, sq); }

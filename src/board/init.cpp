@@ -16,18 +16,12 @@ bool generatorFirstUse = true;
 
 constexpr int KnightSteps[8] = {17, 15, 10, 6, -6, -10, -15, -17};
 constexpr int KingSteps[8] = {9, 8, 7, 1, -1, -7, -8, -9};
-// Ray directions in their stored order.
-constexpr int RaySteps[8] = {1, 7, 8, 9, -1, -7, -8, -9};
 
 int absolute(int v) { return v < 0 ? -v : v; }
 
 void fillHighBit16() {
   HighBit16[0] = 0;
-  std::uint8_t highest = 0;
-  for (int v = 1; v < 65536; ++v) {
-    if (v >= (2 << highest)) ++highest;
-    HighBit16[v] = highest;
-  }
+  for (std::uint32_t v = 1; v < 65536; ++v) HighBit16[v] = static_cast<std::uint8_t>(highestBit(v));
 }
 
 void generateKeys() {
@@ -89,36 +83,41 @@ Bitboard translateBits(Bitboard bits, const std::int32_t* bitToSquare) {
   return squares;
 }
 
+// The occupancy byte of a line whose inner squares (bits 1..6) hold the six bits of inner; the end
+// squares count as empty, which changes no attack set.
+unsigned lineByteOfInner(unsigned inner) { return (inner & InnerSquares) << 1; }
+
+// One diagonal's attack set for each inner occupancy: bits beyond the diagonal's own inner squares are
+// ignored, so every index that a neighbouring diagonal's men may produce finds the right set.
+void buildDiagonalAttacks(Bitboard (&table)[64][64], const std::int32_t* index, const std::int32_t* length,
+                          const std::int32_t* shift, const std::int32_t* bitToSquare) {
+  for (int sq = 0; sq < 64; ++sq) {
+    const int innerLength = length[sq] > 2 ? length[sq] - 2 : 0;
+    const unsigned lineMask = (1u << length[sq]) - 1;
+    for (unsigned o = 0; o < 64; ++o) {
+      const unsigned line = lineByteOfInner(o & ((1u << innerLength) - 1));
+      const Bitboard v = static_cast<Bitboard>(lineAttackBytes[index[sq]][line] & lineMask) << shift[sq];
+      table[sq][o] = translateBits(v, bitToSquare);
+    }
+  }
+}
+
 void buildSlidingAttacks(Position& pos) {
   for (int sq = 0; sq < 64; ++sq) {
-    for (int o = 0; o < 256; ++o) {
-      pos.rankAttacks[sq][o] = static_cast<Bitboard>(lineAttackBytes[fileOf(sq)][o]) << (8 * rowOf(sq));
+    for (unsigned o = 0; o < 64; ++o) {
+      pos.rankAttacks[sq][o] = static_cast<Bitboard>(lineAttackBytes[fileOf(sq)][lineByteOfInner(o)]) << (8 * rowOf(sq));
     }
   }
   for (int r = 0; r < 8; ++r) {
     for (int b = 0; b < 8; ++b) {
-      for (int o = 0; o < 256; ++o) {
-        const Bitboard v = static_cast<Bitboard>(lineAttackBytes[b][o]) << (8 * r);
+      for (unsigned o = 0; o < 64; ++o) {
+        const Bitboard v = static_cast<Bitboard>(lineAttackBytes[b][lineByteOfInner(o)]) << (8 * r);
         pos.fileAttacks[rotR90Square[8 * r + b]][o] = translateBits(v, rotR90Square);
       }
     }
   }
-  for (int sq = 0; sq < 64; ++sq) {
-    const int length = diagA8H1Length[sq];
-    for (int o = 0; o < (1 << length); ++o) {
-      const Bitboard v = static_cast<Bitboard>(lineAttackBytes[diagA8H1Index[sq]][o] & ((1 << length) - 1))
-                         << diagA8H1Shift[sq];
-      pos.diagA8H1Attacks[sq][o] = translateBits(v, rotA8H1Square);
-    }
-  }
-  for (int sq = 0; sq < 64; ++sq) {
-    const int length = diagA1H8Length[sq];
-    for (int o = 0; o < (1 << length); ++o) {
-      const Bitboard v = static_cast<Bitboard>(lineAttackBytes[diagA1H8Index[sq]][o] & ((1 << length) - 1))
-                         << diagA1H8Shift[sq];
-      pos.diagA1H8Attacks[sq][o] = translateBits(v, rotA1H8Square);
-    }
-  }
+  buildDiagonalAttacks(pos.diagA8H1Attacks, diagA8H1Index, diagA8H1Length, diagA8H1Shift, rotA8H1Square);
+  buildDiagonalAttacks(pos.diagA1H8Attacks, diagA1H8Index, diagA1H8Length, diagA1H8Shift, rotA1H8Square);
 }
 
 // A ray ends before it would wrap onto the far edge or leave the board.

@@ -75,9 +75,16 @@ constexpr SquareTable difference(const SquareTable& a, const SquareTable& b) {
   for (int sq = 0; sq < 64; ++sq) t[sq] = a[sq] - b[sq];
   return t;
 }
+// Where the inner squares of a diagonal start in its rotated set: the bit after its first square. A
+// diagonal of one or two squares has none, and any index reads the same table entry (shift 0).
+constexpr SquareTable innerShifts(const SquareTable& bits, const SquareTable& indexes, const SquareTable& lengths) {
+  SquareTable t{};
+  for (int sq = 0; sq < 64; ++sq) t[sq] = lengths[sq] > 2 ? bits[sq] - indexes[sq] + 1 : 0;
+  return t;
+}
 constexpr SquareTable makeMirror() {
   SquareTable t{};
-  for (int sq = 0; sq < 64; ++sq) t[sq] = (7 - sq / 8) * 8 + sq % 8;
+  for (int sq = 0; sq < 64; ++sq) t[sq] = mirrorSquare(sq);
   return t;
 }
 
@@ -115,6 +122,8 @@ TARZO_SQUARE_TABLE(diagA8H1Shift, difference(A8H1Bits, A8H1Indexes));
 TARZO_SQUARE_TABLE(diagA1H8Length, A1H8Lengths);
 TARZO_SQUARE_TABLE(diagA1H8Index, A1H8Indexes);
 TARZO_SQUARE_TABLE(diagA1H8Shift, difference(A1H8Bits, A1H8Indexes));
+TARZO_SQUARE_TABLE(diagA8H1InnerShift, innerShifts(A8H1Bits, A8H1Indexes, A8H1Lengths));
+TARZO_SQUARE_TABLE(diagA1H8InnerShift, innerShifts(A1H8Bits, A1H8Indexes, A1H8Lengths));
 TARZO_SQUARE_TABLE(MirrorSquare, makeMirror());
 
 #undef TARZO_SQUARE_TABLE

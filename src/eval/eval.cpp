@@ -106,7 +106,7 @@ inline int popSquare(Bitboard& set) {
 
 template <std::uint8_t Side>
 int ownSquare(int sq) {
-  return Side == White ? sq : MirrorSquare[sq];
+  return Side == White ? sq : mirrorSquare(sq);
 }
 
 template <std::uint8_t Side>
@@ -138,32 +138,19 @@ std::int32_t shield(const PawnRears& rears, int j) {
   return value;
 }
 
+// Shield files in front of a king on one wing: the two outer files in full, the inner one halved.
 template <std::uint8_t Side>
-std::int32_t kingSafety(const Position& pos, const PawnRears& rears) {
-  const int k = kingSquareOf(pos, Side);
-  const int kingFile = fileOf(k);
-  std::int32_t a = KingSafetyTable[ownSquare<Side>(k)];
-  if (kingFile <= LastQueenSideFile) {
-    const int* j = QueenSideShield;
-    a += shield<Side>(rears, j[0]) + shield<Side>(rears, j[1]) + shield<Side>(rears, j[2]) / 2;
-  } else if (kingFile >= FirstKingSideFile) {
-    const int* j = KingSideShield;
-    a += shield<Side>(rears, j[0]) + shield<Side>(rears, j[1]) + shield<Side>(rears, j[2]) / 2;
-  } else {
-    // A king left on the d or e file: files without any pawn around it.
-    for (int j = kingFile; j <= kingFile + 2; ++j) {
-      if (rears[White][j] == NoPawnRow && rears[Black][j] == NoPawnRow) a -= OpenCentreFilePenalty;
-    }
-  }
-  const std::int32_t opponentMaterial = Side == White ? pos.blackMaterial : pos.whiteMaterial;
-  return a * opponentMaterial / SafetyMaterialDivisor;
+std::int32_t wingShield(const PawnRears& rears, const int (&j)[3]) {
+  return shield<Side>(rears, j[0]) + shield<Side>(rears, j[1]) + shield<Side>(rears, j[2]) / 2;
 }
 
-template <std::uint8_t Side>
-std::int32_t kingTerm(const Position& pos, const PawnRears& rears) {
-  const std::int32_t opponentMaterial = Side == White ? pos.blackMaterial : pos.whiteMaterial;
-  if (opponentMaterial > EndgameMaterial) return kingSafety<Side>(pos, rears);
-  return KingEndgameTable[ownSquare<Side>(kingSquareOf(pos, Side))];
+// A king left on the d or e file: penalty for the files without any pawn around it.
+std::int32_t openCentrePenalty(const PawnRears& rears, int kingFile) {
+  std::int32_t penalty = 0;
+  for (int j = kingFile; j <= kingFile + 2; ++j) {
+    if (rears[White][j] == NoPawnRow && rears[Black][j] == NoPawnRow) penalty += OpenCentreFilePenalty;
+  }
+  return penalty;
 }
 
 template <std::uint8_t Side>
@@ -190,6 +177,83 @@ std::int32_t pawnTerms(const Position& pos, const PawnRears& rears) {
   return score;
 }
 
+constexpr int CentreKingFiles = FirstKingSideFile - LastQueenSideFile - 1;  // d and e
+
+// Everything the evaluation takes from the pawns alone. Searches meet the same pawn placements over
+// and over, so the terms are kept per placement and worked out only for a placement not seen lately.
+struct PawnStructure {
+  Bitboard whitePawnsInverted;  // the placement, stored inverted: the zero-filled table matches none
+  Bitboard blackPawnsInverted;
+  std::int32_t score;                           // pawn terms, White's minus Black's
+  std::int32_t queenSideShield[2];              // by side: a king on files a..c
+  std::int32_t kingSideShield[2];               // by side: a king on files f..h
+  std::int32_t openCentrePenalty[CentreKingFiles];  // by king file d, e; the same for both sides
+  std::uint8_t filesWithoutPawns[2];            // by side: bit f set when the side has no pawn on file f
+};
+
+constexpr int PawnTableBits = 13;
+PawnStructure pawnTable[1 << PawnTableBits];
+
+template <std::uint8_t Side>
+std::uint8_t filesWithoutPawns(const PawnRears& rears) {
+  std::uint8_t files = 0;
+  for (int f = 0; f < 8; ++f) {
+    if (rears[Side][f + 1] == NoPawnRow) files |= static_cast<std::uint8_t>(1u << f);
+  }
+  return files;
+}
+
+template <std::uint8_t Side>
+void fillShields(const PawnRears& rears, PawnStructure& entry) {
+  entry.queenSideShield[Side] = wingShield<Side>(rears, QueenSideShield);
+  entry.kingSideShield[Side] = wingShield<Side>(rears, KingSideShield);
+  entry.filesWithoutPawns[Side] = filesWithoutPawns<Side>(rears);
+}
+
+void fillPawnStructure(const Position& pos, PawnStructure& entry) {
+  PawnRears rears = {};  // every file starts without pawns (NoPawnRow)
+  fillPawnRears<White>(pos, rears);
+  fillPawnRears<Black>(pos, rears);
+  entry.whitePawnsInverted = ~pos.manSets[WhitePawns];
+  entry.blackPawnsInverted = ~pos.manSets[BlackPawns];
+  entry.score = pawnTerms<White>(pos, rears) - pawnTerms<Black>(pos, rears);
+  fillShields<White>(rears, entry);
+  fillShields<Black>(rears, entry);
+  for (int c = 0; c < CentreKingFiles; ++c) entry.openCentrePenalty[c] = openCentrePenalty(rears, LastQueenSideFile + 1 + c);
+}
+
+const PawnStructure& pawnStructure(const Position& pos) {
+  const Bitboard white = pos.manSets[WhitePawns];
+  const Bitboard black = pos.manSets[BlackPawns];
+  const Bitboard mixed = (white ^ (black >> 8 | black << 56)) * 0x9E3779B97F4A7C15ULL;
+  PawnStructure& entry = pawnTable[mixed >> (64 - PawnTableBits)];
+  if (entry.whitePawnsInverted != ~white || entry.blackPawnsInverted != ~black) fillPawnStructure(pos, entry);
+  return entry;
+}
+
+template <std::uint8_t Side>
+std::int32_t kingSafety(const Position& pos, const PawnStructure& pawns) {
+  const int k = kingSquareOf(pos, Side);
+  const int kingFile = fileOf(k);
+  std::int32_t a = KingSafetyTable[ownSquare<Side>(k)];
+  if (kingFile <= LastQueenSideFile) {
+    a += pawns.queenSideShield[Side];
+  } else if (kingFile >= FirstKingSideFile) {
+    a += pawns.kingSideShield[Side];
+  } else {
+    a -= pawns.openCentrePenalty[kingFile - LastQueenSideFile - 1];
+  }
+  const std::int32_t opponentMaterial = Side == White ? pos.blackMaterial : pos.whiteMaterial;
+  return a * opponentMaterial / SafetyMaterialDivisor;
+}
+
+template <std::uint8_t Side>
+std::int32_t kingTerm(const Position& pos, const PawnStructure& pawns) {
+  const std::int32_t opponentMaterial = Side == White ? pos.blackMaterial : pos.whiteMaterial;
+  if (opponentMaterial > EndgameMaterial) return kingSafety<Side>(pos, pawns);
+  return KingEndgameTable[ownSquare<Side>(kingSquareOf(pos, Side))];
+}
+
 template <std::uint8_t Side>
 std::int32_t tableSum(const std::int32_t* table, Bitboard set) {
   std::int32_t sum = 0;
@@ -201,25 +265,24 @@ std::int32_t tableSum(const std::int32_t* table, Bitboard set) {
 }
 
 template <std::uint8_t Side>
-std::int32_t rookTerms(const Position& pos, const PawnRears& rears) {
+std::int32_t rookTerms(const Position& pos, const PawnStructure& pawns) {
+  const unsigned ownOpen = pawns.filesWithoutPawns[Side];
+  const unsigned enemyOpen = pawns.filesWithoutPawns[!Side];
   std::int32_t score = 0;
   for (Bitboard set = pos.manSets[manSetIndex(Rook, Side)]; set; ) {
     const int sq = popSquare(set);
-    const int i = fileOf(sq) + 1;
-    if (rears[Side][i] == NoPawnRow) {
-      score += rears[!Side][i] == NoPawnRow ? RookOpenFileBonus : RookHalfOpenFileBonus;
-    }
+    const int f = fileOf(sq);
+    if ((ownOpen >> f) & 1) score += ((enemyOpen >> f) & 1) ? RookOpenFileBonus : RookHalfOpenFileBonus;
     if (rowOf(ownSquare<Side>(sq)) == SeventhRow) score += RookSeventhRankBonus;
   }
   return score;
 }
 
-// Everything but material, counted positive for Side.
+// Everything but material and the pawn terms, counted positive for Side.
 template <std::uint8_t Side>
-std::int32_t sideTerms(const Position& pos, const PawnRears& rears) {
-  return kingTerm<Side>(pos, rears) + pawnTerms<Side>(pos, rears) +
-         tableSum<Side>(BishopSquareTable, pos.manSets[manSetIndex(Bishop, Side)]) +
-         tableSum<Side>(KnightSquareTable, pos.manSets[manSetIndex(Knight, Side)]) + rookTerms<Side>(pos, rears);
+std::int32_t sideTerms(const Position& pos, const PawnStructure& pawns) {
+  return kingTerm<Side>(pos, pawns) + tableSum<Side>(BishopSquareTable, pos.manSets[manSetIndex(Bishop, Side)]) +
+         tableSum<Side>(KnightSquareTable, pos.manSets[manSetIndex(Knight, Side)]) + rookTerms<Side>(pos, pawns);
 }
 
 }  // namespace
@@ -227,8 +290,7 @@ std::int32_t sideTerms(const Position& pos, const PawnRears& rears) {
 std::int32_t evaluate(const Position& pos) {
   // Counted in unsigned arithmetic: a long analysis wraps the 32-bit count instead of overflowing it.
   nodeCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(nodeCount) + 1u);
-  PawnRears rears = {};  // every file starts without pawns (NoPawnRow)
-  fillPawnRears<White>(pos, rears);
-  fillPawnRears<Black>(pos, rears);
-  return pos.whiteMaterial - pos.blackMaterial + sideTerms<White>(pos, rears) - sideTerms<Black>(pos, rears);
+  const PawnStructure& pawns = pawnStructure(pos);
+  return pos.whiteMaterial - pos.blackMaterial + pawns.score + sideTerms<White>(pos, pawns) -
+         sideTerms<Black>(pos, pawns);
 }

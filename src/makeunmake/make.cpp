@@ -16,91 +16,112 @@ SquareOccupancyTable buildSquareOccupancy() {
 }
 
 // Castling bits a rook loses by leaving (mover) or being taken on (opponent) its corner.
-inline std::uint8_t rookCornerBit(std::uint8_t white, int sq) {
+constexpr std::uint8_t rookCornerBit(std::uint8_t white, int sq) {
   if (white) return sq == 63 ? WhiteShortLost : sq == 56 ? WhiteLongLost : 0;
   return sq == 7 ? BlackShortLost : sq == 0 ? BlackLongLost : 0;
 }
 
-// The mover is fixed at compile time: the colour selections below fold away.
+// Castling bits lost by a man of each kind leaving each square, by mover: a king loses both of its
+// side's, a rook the one of its corner, any other man none. One read instead of a branch per kind.
+struct DepartureLossTable {
+  std::uint8_t bits[2][King + 1][64];
+};
+constexpr DepartureLossTable buildDepartureLoss() {
+  DepartureLossTable table{};
+  for (int sq = 0; sq < 64; ++sq) {
+    table.bits[White][King][sq] = WhiteShortLost | WhiteLongLost;
+    table.bits[Black][King][sq] = BlackShortLost | BlackLongLost;
+    table.bits[White][Rook][sq] = rookCornerBit(White, sq);
+    table.bits[Black][Rook][sq] = rookCornerBit(Black, sq);
+  }
+  return table;
+}
+constexpr DepartureLossTable DepartureLoss = buildDepartureLoss();
+
+// The mover is fixed at compile time: the colour selections below fold away. What the moving kind
+// changes besides the sets (clock, en-passant square, castling rights, king square) is set on every move
+// by a table read and selections, with no switch over the kinds, whose mix in a move list defeats branch
+// prediction; promotion, castling and captures keep branches of their own. The common path's values go
+// to the record at once, so that few stay live.
 template <std::uint8_t MoverIsWhite>
-void makeMoveAs(Position& pos, int ply, const ScoredMove& scored) {
+void makeMoveAs(Position& pos, int signedPly, const ScoredMove& scored) {
   constexpr std::uint8_t white = MoverIsWhite;
   constexpr int us = white ? 0 : 1;  // offset of the mover's sets and key tables
   constexpr int them = us ^ 1;
   constexpr int sign = white ? 1 : -1;
   const Move move = scored.move;
-  const int from = moveFrom(move);
-  const int to = moveTo(move);
+  // Plies and history indices are never negative: unsigned, they index without sign extensions.
+  const unsigned ply = static_cast<unsigned>(signedPly);
+  const unsigned count = static_cast<unsigned>(pos.moveCount);
+  pos.moveHistory[count] = ScoredMove{move, scored.score};
+  pos.castleHistory[count] = pos.castleLost[1];
+  pos.moveCount = static_cast<std::int32_t>(count + 1);
+
+  // Unsigned squares and set numbers index the tables without sign extensions.
+  const unsigned from = moveFrom(move);
+  const unsigned to = moveTo(move);
   const int piece = movePiece(move);
   const int captured = moveCaptured(move);
-  const Bitboard fromMask = bitOf(from);
   const Bitboard toMask = bitOf(to);
-  const Bitboard moveMask = fromMask | toMask;
-  const int count = pos.moveCount;
-  const int movedSet = 2 * (piece - 1) + us;
-  std::uint64_t key = pos.hashKey ^ ZobristKeys[movedSet][from] ^ ZobristKeys[movedSet][to];
-  int fifty = pos.fiftyCount;
+  const Bitboard moveMask = bitOf(from) | toMask;
+  const unsigned movedSet = 2u * piece - 2 + us;
 
+  const int fifty = pos.fiftyCount;
   pos.fiftySaved[ply] = fifty;
-  fifty++;
-  pos.castleHistory[count] = pos.castleLost[1];
-  pos.moveHistory[count] = scored;
+  pos.fiftyCount = piece == Pawn ? 0 : fifty + 1;
+  const bool doubleStep = piece == Pawn && (white ? from - to == 16 : to - from == 16);
+  epSquaresOf(pos, white)[ply + 1] = doubleStep ? static_cast<std::int32_t>(from + to) / 2 : NO_SQUARE;
+  std::uint8_t& lost = pos.castleLost[ply + 1];
+  lost = pos.castleLost[ply] | DepartureLoss.bits[white][piece][from];
+  std::int32_t& kingSquare = kingSquareOf(pos, white);
+  kingSquare = piece == King ? static_cast<std::int32_t>(to) : kingSquare;
 
+  std::uint64_t& key = pos.hashKey;
+  key ^= ZobristKeys[movedSet][from] ^ ZobristKeys[movedSet][to];
   OccupancySets occupancy = loadOccupancy(pos);
   moveSquare(occupancy, from, to);
-  Bitboard& ourPieces = piecesOf(pos, white);
-  Bitboard& theirPieces = piecesOf(pos, white ^ 1);
-  ourPieces ^= moveMask;
-  theirPieces &= ~toMask;
-  epSquaresOf(pos, white)[ply + 1] = NO_SQUARE;
-  pos.board[from] = 0;
-  std::uint8_t lost = pos.castleLost[ply];
-
+  storeOccupancy(pos, occupancy);
+  piecesOf(pos, white) ^= moveMask;
   pos.manSets[movedSet] ^= moveMask;
+  pos.board[from] = 0;
   pos.board[to] = static_cast<std::int8_t>(sign * piece);
-  switch (piece) {
-    case Pawn:
-      fifty = 0;
-      // The search promotes to queens only; an opponent's move may name any piece.
-      if (const int promoted = movePromotion(move)) {
-        const int promotedSet = 2 * (promoted - 1) + us;
-        pos.manSets[promotedSet] |= toMask;
-        pos.manSets[movedSet] &= ~toMask;
-        pos.board[to] = static_cast<std::int8_t>(sign * promoted);
-        key ^= ZobristKeys[movedSet][to] ^ ZobristKeys[promotedSet][to];
-        std::int8_t* counts = countOf(pos, white);
-        counts[promoted]++;
-        counts[0]++;
-        counts[Pawn]--;
-        materialOf(pos, white) += PieceValue[promoted] - PieceValue[Pawn];
-      }
-      if (white ? from - to == 16 : to - from == 16) epSquaresOf(pos, white)[ply + 1] = (from + to) / 2;
-      break;
-    case Rook:
-      lost |= rookCornerBit(white, from);
-      break;
-    case King:
-      lost |= white ? (WhiteShortLost | WhiteLongLost) : (BlackShortLost | BlackLongLost);
-      kingSquareOf(pos, white) = to;
-      if (isCastlingStep(white, from, to)) {
-        const CastleRookPath rook = castleRookPath(to);
-        moveCastleRook<white>(pos, occupancy, key, rook.from, rook.to);
-      }
-      break;
-    default:
-      break;
+
+  if (piece == Pawn) {
+    // The search promotes to queens only; an opponent's move may name any piece.
+    if (const int promoted = movePromotion(move)) {
+      const int promotedSet = 2 * (promoted - 1) + us;
+      pos.manSets[promotedSet] |= toMask;
+      pos.manSets[movedSet] &= ~toMask;
+      pos.board[to] = static_cast<std::int8_t>(sign * promoted);
+      key ^= ZobristKeys[movedSet][to] ^ ZobristKeys[promotedSet][to];
+      std::int8_t* counts = countOf(pos, white);
+      counts[promoted]++;
+      counts[0]++;
+      counts[Pawn]--;
+      materialOf(pos, white) += PieceValue[promoted] - PieceValue[Pawn];
+    }
+  }
+  if (isCastlingStep<white>(move)) {
+    const CastleRookPath rook = castleRookPath(to);
+    OccupancySets withRook = loadOccupancy(pos);
+    moveCastleRook<white>(pos, withRook, key, rook.from, rook.to);
+    storeOccupancy(pos, withRook);
   }
 
   if (captured) {
-    fifty = 0;
+    pos.fiftyCount = 0;
+    Bitboard& theirPieces = piecesOf(pos, white ^ 1);
+    theirPieces &= ~toMask;
     std::int8_t* counts = countOf(pos, white ^ 1);
-    const int victimSet = 2 * (captured - 1) + them;
-    int victim = to;
+    const unsigned victimSet = 2u * captured - 2 + them;
+    unsigned victim = to;
     if (captured == Pawn) {
       if (moveIsEnPassant(move)) {
         victim = white ? to + 8 : to - 8;
         pos.board[victim] = 0;
-        removeSquare(occupancy, victim);
+        OccupancySets withoutVictim = loadOccupancy(pos);
+        removeSquare(withoutVictim, victim);
+        storeOccupancy(pos, withoutVictim);
         theirPieces &= ~bitOf(victim);
       }
     } else {
@@ -114,12 +135,7 @@ void makeMoveAs(Position& pos, int ply, const ScoredMove& scored) {
     key ^= ZobristKeys[victimSet][victim];
   }
 
-  pos.castleLost[ply + 1] = lost;
-  storeOccupancy(pos, occupancy);
-  pos.fiftyCount = fifty;
-  pos.hashKey = key;
   pos.keyHistory[count] = key;
-  pos.moveCount = count + 1;
 }
 
 }  // namespace

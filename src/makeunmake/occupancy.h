@@ -3,7 +3,7 @@
 
 #include "board/board.h"
 
-inline Bitboard bitOf(int sq) { return Bitboard{1} << sq; }
+inline Bitboard bitOf(unsigned sq) { return Bitboard{1} << sq; }
 
 // The occupied set in its four orientations, worked on as a local copy and stored back once per move.
 struct OccupancySets {
@@ -31,7 +31,7 @@ inline void storeOccupancy(Position& pos, const OccupancySets& sets) {
   pos.emptySquares = ~sets.plain;
 }
 
-inline void addSquare(OccupancySets& sets, int sq) {
+inline void addSquare(OccupancySets& sets, unsigned sq) {
   const OccupancySets& bit = SquareOccupancy.sets[sq];
   sets.plain |= bit.plain;
   sets.r90 |= bit.r90;
@@ -39,7 +39,7 @@ inline void addSquare(OccupancySets& sets, int sq) {
   sets.a8h1 |= bit.a8h1;
 }
 
-inline void removeSquare(OccupancySets& sets, int sq) {
+inline void removeSquare(OccupancySets& sets, unsigned sq) {
   const OccupancySets& bit = SquareOccupancy.sets[sq];
   sets.plain &= ~bit.plain;
   sets.r90 &= ~bit.r90;
@@ -48,7 +48,7 @@ inline void removeSquare(OccupancySets& sets, int sq) {
 }
 
 // Removes from and adds to; for an ordinary capture to was occupied and stays so.
-inline void moveSquare(OccupancySets& sets, int from, int to) {
+inline void moveSquare(OccupancySets& sets, unsigned from, unsigned to) {
   removeSquare(sets, from);
   addSquare(sets, to);
 }
@@ -58,8 +58,16 @@ struct CastleRookPath {
   int from;
   int to;
 };
-inline bool isCastlingStep(std::uint8_t white, int from, int to) {
-  return white ? (from == 60 && (to == 62 || to == 58)) : (from == 4 && (to == 6 || to == 2));
+// The move word's square and kind fields are compared at once: one test, almost never true, instead of
+// a test per field. The two arrival squares differ only in bit 2, which the test sets in both.
+template <std::uint8_t MoverIsWhite>
+inline bool isCastlingStep(Move move) {
+  constexpr Move Fields = SquareFieldMask | (SquareFieldMask << MoveToShift) | (KindFieldMask << MovePieceShift);
+  constexpr Move EitherArrival = Move{4} << MoveToShift;
+  constexpr Move ShortCastling = MoverIsWhite ? encodeMove(60, 62, King) : encodeMove(4, 6, King);
+  static_assert((MoverIsWhite ? encodeMove(60, 58, King) : encodeMove(4, 2, King)) == (ShortCastling & ~EitherArrival),
+                "the long castling's king arrives on the short one's square less bit 2");
+  return ((move & Fields) | EitherArrival) == ShortCastling;
 }
 // The castling rook's move between two squares (make goes from home, unmake back to it).
 template <std::uint8_t MoverIsWhite>

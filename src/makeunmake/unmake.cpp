@@ -7,29 +7,31 @@ namespace {
 
 // The mover is fixed at compile time: the colour selections below fold away.
 template <std::uint8_t MoverIsWhite>
-void unmakeMoveAs(Position& pos, int ply, Move move) {
+void unmakeMoveAs(Position& pos, int signedPly, Move move) {
   constexpr std::uint8_t white = MoverIsWhite;
   constexpr int us = white ? 0 : 1;  // offset of the mover's sets and key tables
   constexpr int them = us ^ 1;
   constexpr int sign = white ? 1 : -1;
-  const int from = moveFrom(move);
-  const int to = moveTo(move);
+  // Plies and history indices are never negative: unsigned, they index without sign extensions.
+  const unsigned ply = static_cast<unsigned>(signedPly);
+  pos.fiftyCount = pos.fiftySaved[ply];
+  const unsigned count = static_cast<unsigned>(pos.moveCount - 1);
+  pos.moveCount = static_cast<std::int32_t>(count);
+  pos.keyHistory[count] = 0;
+
+  // Unsigned squares and set numbers index the tables without sign extensions.
+  const unsigned from = moveFrom(move);
+  const unsigned to = moveTo(move);
   const int piece = movePiece(move);
   const int captured = moveCaptured(move);
   const Bitboard fromMask = bitOf(from);
   const Bitboard toMask = bitOf(to);
-  const int movedSet = 2 * (piece - 1) + us;
+  const unsigned movedSet = 2u * piece - 2 + us;
   std::uint64_t key = pos.hashKey ^ ZobristKeys[movedSet][from] ^ ZobristKeys[movedSet][to];
-
-  pos.fiftyCount = pos.fiftySaved[ply];
-  const int count = pos.moveCount - 1;
-  pos.moveCount = count;
-  pos.keyHistory[count] = 0;
 
   OccupancySets occupancy = loadOccupancy(pos);
   moveSquare(occupancy, to, from);
-  Bitboard& ourPieces = piecesOf(pos, white);
-  ourPieces = (ourPieces & ~toMask) | fromMask;
+  piecesOf(pos, white) ^= fromMask | toMask;
   pos.board[to] = 0;
 
   // A promoted pawn is no longer in its set: remove to, add from rather than toggling both.
@@ -46,19 +48,20 @@ void unmakeMoveAs(Position& pos, int ply, Move move) {
       counts[Pawn]++;
       materialOf(pos, white) -= PieceValue[promoted] - PieceValue[Pawn];
     }
-  } else if (piece == King) {
-    kingSquareOf(pos, white) = from;
-    // Recognised from the king's squares exactly as make does, whether or not the word carries the castle flag.
-    if (isCastlingStep(white, from, to)) {
-      const CastleRookPath rook = castleRookPath(to);
-      moveCastleRook<white>(pos, occupancy, key, rook.to, rook.from);
-    }
+  }
+  // A selection, not a branch on the kind (see make).
+  std::int32_t& kingSquare = kingSquareOf(pos, white);
+  kingSquare = piece == King ? static_cast<std::int32_t>(from) : kingSquare;
+  // Recognised from the king's squares exactly as make does, whether or not the word carries the castle flag.
+  if (isCastlingStep<white>(move)) {
+    const CastleRookPath rook = castleRookPath(to);
+    moveCastleRook<white>(pos, occupancy, key, rook.to, rook.from);
   }
 
   if (captured >= Pawn && captured <= Queen) {
     std::int8_t* counts = countOf(pos, white ^ 1);
-    const int victimSet = 2 * (captured - 1) + them;
-    int victim = to;
+    const unsigned victimSet = 2u * captured - 2 + them;
+    unsigned victim = to;
     if (captured == Pawn) {
       if (moveIsEnPassant(move)) victim = white ? to + 8 : to - 8;
     } else {

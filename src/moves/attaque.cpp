@@ -1,32 +1,6 @@
 // Attack queries: is a square attacked, who attacks it, is a king in check.
 #include "moves/moves.h"
 
-namespace {
-
-// Squares a rook (straight) or bishop (diagonal) reaches from each square on an empty board.
-struct LineTable {
-  Bitboard squares[64];
-};
-constexpr LineTable emptyBoardLines(bool diagonal) {
-  LineTable table{};
-  const int straightSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-  const int diagonalSteps[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
-  for (int sq = 0; sq < 64; sq++) {
-    for (int d = 0; d < 4; d++) {
-      const int dr = diagonal ? diagonalSteps[d][0] : straightSteps[d][0];
-      const int df = diagonal ? diagonalSteps[d][1] : straightSteps[d][1];
-      for (int r = sq / 8 + dr, f = sq % 8 + df; r >= 0 && r < 8 && f >= 0 && f < 8; r += dr, f += df) {
-        table.squares[sq] |= Bitboard{1} << (8 * r + f);
-      }
-    }
-  }
-  return table;
-}
-constexpr LineTable StraightLines = emptyBoardLines(false);
-constexpr LineTable DiagonalLines = emptyBoardLines(true);
-
-}  // namespace
-
 // Every query looks backwards from the square: the attack pattern of each kind, placed on the
 // square, meets exactly the men of that kind that attack it (pawns use the other colour's table).
 
@@ -55,6 +29,18 @@ Bitboard attackersOf(const Position& pos, int sq, std::uint8_t ofWhite) {
   return (pos.knightAttacks[sq] & sets[WhiteKnights]) | (lines & sets[WhiteRooks]) |
          (pawnSources & sets[WhitePawns]) | (diagonals & sets[WhiteBishops]) |
          ((diagonals | lines) & sets[WhiteQueens]) | (pos.kingAttacks[sq] & sets[WhiteKings]);
+}
+
+Bitboard attackersOfBoth(const Position& pos, int sq) {
+  const Bitboard* sets = pos.manSets;
+  const Bitboard diagonals = bishopAttacks(pos, sq);
+  const Bitboard lines = rookAttacks(pos, sq);
+  const Bitboard queens = sets[WhiteQueens] | sets[BlackQueens];
+  return (pos.knightAttacks[sq] & (sets[WhiteKnights] | sets[BlackKnights])) |
+         (lines & (sets[WhiteRooks] | sets[BlackRooks] | queens)) |
+         (pos.pawnAttacksBlack[sq] & sets[WhitePawns]) | (pos.pawnAttacksWhite[sq] & sets[BlackPawns]) |
+         (diagonals & (sets[WhiteBishops] | sets[BlackBishops] | queens)) |
+         (pos.kingAttacks[sq] & (sets[WhiteKings] | sets[BlackKings]));
 }
 
 int inCheck(const Position& pos, std::uint8_t side) {

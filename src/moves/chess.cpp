@@ -44,19 +44,28 @@ MoveLookup findLegalMove(Position& pos, int ply, std::uint8_t side, Move wanted,
   return MoveLookup::NoSuchMove;
 }
 
-std::uint64_t countLeafNodes(Position& pos, int ply, int depth, std::uint8_t side) {
-  if (depth <= 0) return 1;
+namespace {
+
+// The side is fixed at compile time, so that make, unmake and the check test need no colour dispatch.
+template <std::uint8_t Side>
+std::uint64_t countLeafNodesAs(Position& pos, int ply, int depth) {
   MoveList& list = pos.moveLists[ply];
   list.count = 0;
-  generateCaptures(pos, ply, side, list);
-  generateQuietMoves(pos, ply, side, list);
-  const std::uint8_t opponent = side ? 0 : 1;
+  generateCaptures(pos, ply, Side, list);
+  generateQuietMoves(pos, ply, Side, list);
   std::uint64_t nodes = 0;
   for (int i = 0; i < list.count; i++) {
     const ScoredMove& entry = list.entries[i];
-    makeMove(pos, ply, entry, side);
-    if (!inCheck(pos, side)) nodes += depth == 1 ? 1 : countLeafNodes(pos, ply + 1, depth - 1, opponent);
-    unmakeMove(pos, ply, entry.move, side);
+    makeMove(pos, ply, entry, Side);
+    if (!inCheck(pos, Side)) nodes += depth == 1 ? 1 : countLeafNodesAs<Side ^ 1>(pos, ply + 1, depth - 1);
+    unmakeMove(pos, ply, entry.move, Side);
   }
   return nodes;
+}
+
+}  // namespace
+
+std::uint64_t countLeafNodes(Position& pos, int ply, int depth, std::uint8_t side) {
+  if (depth <= 0) return 1;
+  return side ? countLeafNodesAs<White>(pos, ply, depth) : countLeafNodesAs<Black>(pos, ply, depth);
 }

@@ -3,20 +3,19 @@
 
 namespace {
 
-// Index in Position::rays of each step: +1, +7, +8, +9, -1, -7, -8, -9.
-int rayIndex(int step) {
-  switch (step) {
-    case 1: return 0;
-    case 7: return 1;
-    case 8: return 2;
-    case 9: return 3;
-    case -1: return 4;
-    case -7: return 5;
-    case -8: return 6;
-    case -9: return 7;
-    default: return -1;
-  }
+// Index in Position::rays of each step from -9 to 9, found at step + 9; -1 for a step that is no line.
+struct RayIndexTable {
+  int byStep[19];
+};
+constexpr RayIndexTable buildRayIndexes() {
+  RayIndexTable table{};
+  for (int& index : table.byStep) index = -1;
+  for (int d = 0; d < 8; ++d) table.byStep[RaySteps[d] + 9] = d;
+  return table;
 }
+constexpr RayIndexTable RayIndexes = buildRayIndexes();
+
+int rayIndex(int step) { return step >= -9 && step <= 9 ? RayIndexes.byStep[step + 9] : -1; }
 
 int kindOn(const Position& pos, int sq) {
   const int code = pos.board[sq];
@@ -38,12 +37,11 @@ Bitboard addXrayAttackers(const Position& pos, Bitboard attackers, int sq, int s
   const int forward = rayIndex(step);
   if (forward < 0) return attackers;
   const bool straight = step == 1 || step == -1 || step == 8 || step == -8;
-  // The ray that leads away from the target, behind sq.
-  const Bitboard behindRay = pos.rays[rayIndex(-step)][sq];
-  const Bitboard line = straight ? rookAttacks(pos, sq) : bishopAttacks(pos, sq);
-  const Bitboard firstMan = line & behindRay & pos.occupied;
-  if (!firstMan) return attackers;
-  const int behind = findBit(firstMan);
+  // The men on the ray that leads away from the target, behind sq; the first of them is the nearest
+  // to sq, the lowest square when the ray runs to higher numbers (step < 0) and the highest otherwise.
+  const Bitboard menBehind = pos.rays[rayIndex(-step)][sq] & pos.occupied;
+  if (!menBehind) return attackers;
+  const int behind = step < 0 ? __builtin_ctzll(menBehind) : highestSquare(menBehind);
   const int kind = kindOn(pos, behind);
   const bool slidesThisWay = kind == Queen || kind == (straight ? Rook : Bishop);
   return slidesThisWay ? attackers | SquareMask[behind] : attackers;
@@ -55,7 +53,7 @@ std::int32_t staticExchange(const Position& pos, int from, int to, std::uint8_t 
   std::int32_t sign = 1;
   std::uint8_t toMove = side ? Black : White;
 
-  Bitboard attackers = (attackersOf(pos, to, White) | attackersOf(pos, to, Black)) & ~SquareMask[from];
+  Bitboard attackers = attackersOfBoth(pos, to) & ~SquareMask[from];
   if (pos.direction[from][to] != 0) attackers = addXrayAttackers(pos, attackers, from, pos.direction[from][to]);
 
   // Every possible recapture is counted: neither side may stand pat.

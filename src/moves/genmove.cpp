@@ -12,6 +12,11 @@ constexpr Move PromotionBits = static_cast<Move>(PromotionKind) << MovePromotion
 constexpr Move EnPassantCapture = (static_cast<Move>(Pawn) << MoveCapturedShift) | (Move{1} << MoveEnPassantShift);
 constexpr Move CastleBit = Move{1} << MoveCastleShift;
 
+// The most squares one man can reach: a queen in the middle of an empty board.
+constexpr std::ptrdiff_t MostTargetsOfOneMan = 27;
+
+inline Move withDestination(Move move, int to) { return move | (static_cast<Move>(to) << MoveToShift); }
+
 // Appends entries while the list has room; a full list silently drops the rest.
 struct Appender {
   ScoredMove* next;
@@ -20,14 +25,22 @@ struct Appender {
   void add(Move move) {
     if (next < end) *next++ = ScoredMove{move, 0};
   }
+  // One man's moves to every square of targets, in scan order. While the list has room for any man's
+  // moves, there is no need to test the room before each one.
+  void addToEach(Move move, Bitboard targets) {
+    Bitboard walk = inScanOrder(targets);
+    if (end - next >= MostTargetsOfOneMan) {
+      for (; walk; ++next) *next = ScoredMove{withDestination(move, takeNextSquare(walk)), 0};
+    } else {
+      while (walk) add(withDestination(move, takeNextSquare(walk)));
+    }
+  }
   void finish(MoveList& list) const { list.count = static_cast<std::int32_t>(next - list.entries); }
 };
 
 inline Move baseMove(int from, int to, int kind) {
   return static_cast<Move>(from) | (static_cast<Move>(to) << MoveToShift) | (static_cast<Move>(kind) << MovePieceShift);
 }
-
-inline Bitboard withoutSquare(Bitboard set, int sq) { return set & ~(Bitboard{1} << sq); }
 
 inline int kindOn(const Position& pos, int sq) {
   const int code = pos.board[sq];
@@ -44,16 +57,26 @@ inline Bitboard attacksFrom(const Position& pos, int from) {
   return pos.kingAttacks[from];
 }
 
+// Whether a man of the kind could reach any of the targets on an empty board: most sliders have
+// nothing to take, and the test spares their sliding look-ups.
+template <int Kind>
+inline bool mayReach(int from, Bitboard targets) {
+  if (Kind == Bishop) return (DiagonalLines.squares[from] & targets) != 0;
+  if (Kind == Rook) return (StraightLines.squares[from] & targets) != 0;
+  if (Kind == Queen) return ((DiagonalLines.squares[from] | StraightLines.squares[from]) & targets) != 0;
+  return true;
+}
+
 // Captures of every man of one kind: targets are the enemy men its attack set reaches.
 template <int Kind>
 inline void addPieceCaptures(const Position& pos, Bitboard men, Bitboard enemy, Appender& out) {
-  while (men) {
-    const int from = findBit(men);
-    men = withoutSquare(men, from);
-    Bitboard targets = attacksFrom<Kind>(pos, from) & enemy;
-    while (targets) {
-      const int to = findBit(targets);
-      targets = withoutSquare(targets, to);
+  for (Bitboard walk = inScanOrder(men); walk;) {
+    const int from = takeNextSquare(walk);
+    if (!mayReach<Kind>(from, enemy)) continue;
+    const Bitboard targets = attacksFrom<Kind>(pos, from) & enemy;
+    if (!targets) continue;
+    for (Bitboard victims = inScanOrder(targets); victims;) {
+      const int to = takeNextSquare(victims);
       out.add(baseMove(from, to, Kind) | (static_cast<Move>(kindOn(pos, to)) << MoveCapturedShift));
     }
   }
@@ -62,26 +85,18 @@ inline void addPieceCaptures(const Position& pos, Bitboard men, Bitboard enemy, 
 // Non-capturing moves of every man of one kind.
 template <int Kind>
 inline void addPieceQuietMoves(const Position& pos, Bitboard men, Appender& out) {
-  while (men) {
-    const int from = findBit(men);
-    men = withoutSquare(men, from);
-    Bitboard targets = attacksFrom<Kind>(pos, from) & pos.emptySquares;
-    while (targets) {
-      const int to = findBit(targets);
-      targets = withoutSquare(targets, to);
-      out.add(baseMove(from, to, Kind));
-    }
+  for (Bitboard walk = inScanOrder(men); walk;) {
+    const int from = takeNextSquare(walk);
+    out.addToEach(baseMove(from, 0, Kind), attacksFrom<Kind>(pos, from) & pos.emptySquares);
   }
 }
 
 // Pawn captures onto one combined target set; firstStep/secondStep lead from a target back to its captors.
 inline void addPawnCaptures(const Position& pos, Bitboard firstTargets, Bitboard secondTargets, int firstStep,
                             int secondStep, Bitboard lastRank, Appender& out) {
-  Bitboard targets = firstTargets | secondTargets;
-  while (targets) {
-    const int to = findBit(targets);
+  for (Bitboard targets = inScanOrder(firstTargets | secondTargets); targets;) {
+    const int to = takeNextSquare(targets);
     const Bitboard toMask = Bitboard{1} << to;
-    targets &= ~toMask;
     Move extra;
     if (toMask & lastRank) {
       extra = PromotionBits | (static_cast<Move>(kindOn(pos, to)) << MoveCapturedShift);
@@ -97,11 +112,9 @@ inline void addPawnCaptures(const Position& pos, Bitboard firstTargets, Bitboard
 
 // Pushes onto a set of target squares; step leads from the target back to the pawn.
 inline void addPawnPushes(Bitboard targets, int step, Bitboard lastRank, Appender& out) {
-  while (targets) {
-    const int to = findBit(targets);
-    const Bitboard toMask = Bitboard{1} << to;
-    targets &= ~toMask;
-    out.add(baseMove(to + step, to, Pawn) | ((toMask & lastRank) ? PromotionBits : 0));
+  for (Bitboard walk = inScanOrder(targets); walk;) {
+    const int to = takeNextSquare(walk);
+    out.add(baseMove(to + step, to, Pawn) | (((Bitboard{1} << to) & lastRank) ? PromotionBits : 0));
   }
 }
 

@@ -24,8 +24,8 @@ inline bool moveIsEnPassant(Move m) { return (m >> MoveEnPassantShift) & 1; }
 inline int movePromotion(Move m) { return static_cast<int>((m >> MovePromotionShift) & KindFieldMask); }
 
 // Builds a word from its fields; bits 26..31 stay zero so equal moves compare equal as words.
-inline Move encodeMove(int from, int to, int piece, int captured = 0, bool castle = false,
-                       bool enPassant = false, int promotion = 0) {
+constexpr Move encodeMove(int from, int to, int piece, int captured = 0, bool castle = false,
+                          bool enPassant = false, int promotion = 0) {
   return static_cast<Move>(from) | (static_cast<Move>(to) << MoveToShift) |
          (static_cast<Move>(piece) << MovePieceShift) |
          (static_cast<Move>(captured) << MoveCapturedShift) |

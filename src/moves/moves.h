@@ -6,6 +6,29 @@
 #include "board/board.h"
 #include "moves/move.h"
 
+// Squares a rook (straight) or bishop (diagonal) reaches from each square on an empty board: a slider
+// whose lines hold none of the men asked about needs no sliding look-up.
+struct LineTable {
+  Bitboard squares[64];
+};
+constexpr LineTable emptyBoardLines(bool diagonal) {
+  LineTable table{};
+  const int straightSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+  const int diagonalSteps[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+  for (int sq = 0; sq < 64; sq++) {
+    for (int d = 0; d < 4; d++) {
+      const int dr = diagonal ? diagonalSteps[d][0] : straightSteps[d][0];
+      const int df = diagonal ? diagonalSteps[d][1] : straightSteps[d][1];
+      for (int r = sq / 8 + dr, f = sq % 8 + df; r >= 0 && r < 8 && f >= 0 && f < 8; r += dr, f += df) {
+        table.squares[sq] |= Bitboard{1} << (8 * r + f);
+      }
+    }
+  }
+  return table;
+}
+inline constexpr LineTable StraightLines = emptyBoardLines(false);
+inline constexpr LineTable DiagonalLines = emptyBoardLines(true);
+
 // Generation: append to list (never past MAX_MOVES); ply selects en-passant and castling state.
 void generateCaptures(const Position& pos, int ply, std::uint8_t side, MoveList& list);
 void generateQuietMoves(const Position& pos, int ply, std::uint8_t side, MoveList& list);
@@ -14,6 +37,8 @@ void generateQuietMoves(const Position& pos, int ply, std::uint8_t side, MoveLis
 // 0 when not attacked, else the first attacking kind found (pawn, knight, bishop, rook, queen, king).
 int isSquareAttacked(const Position& pos, int sq, std::uint8_t byWhite);
 Bitboard attackersOf(const Position& pos, int sq, std::uint8_t ofWhite);
+// The attackers of both colours together (the exchange evaluation's starting set).
+Bitboard attackersOfBoth(const Position& pos, int sq);
 int inCheck(const Position& pos, std::uint8_t side);
 
 // Exchange evaluation

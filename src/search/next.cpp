@@ -11,7 +11,7 @@ namespace {
 inline std::int32_t bareGain(Move move) { return PieceValue[moveCaptured(move)] - PieceValue[movePiece(move)]; }
 
 // Offers a remembered move as a one-entry list when it is still playable here.
-bool offerStoredMove(Position& pos, int ply, std::uint8_t side, const ScoredMove& stored) {
+[[gnu::noinline]] bool offerStoredMove(Position& pos, int ply, std::uint8_t side, const ScoredMove& stored) {
   if (!isStoredMoveValid(pos, ply, side, stored.move)) return false;
   MoveList& list = pos.moveLists[ply];
   list.entries[0] = stored;
@@ -21,7 +21,7 @@ bool offerStoredMove(Position& pos, int ply, std::uint8_t side, const ScoredMove
 }
 
 // Killers sit at entry 0 with their hit counter as score; the list is left with no counted entries.
-bool offerKiller(Position& pos, int ply, std::uint8_t side, Move killer, std::int32_t hits) {
+[[gnu::noinline]] bool offerKiller(Position& pos, int ply, std::uint8_t side, Move killer, std::int32_t hits) {
   if (!isStoredMoveValid(pos, ply, side, killer)) return false;
   MoveList& list = pos.moveLists[ply];
   list.entries[0].move = killer;
@@ -41,7 +41,7 @@ void scoreCaptures(const Position& pos, std::uint8_t side, MoveList& list) {
 }
 
 // Stage 4: brings the best remaining capture to the cursor; losing captures are left for the last stage.
-bool pickGoodCapture(Position& pos, int ply) {
+[[gnu::noinline]] bool pickGoodCapture(Position& pos, int ply) {
   MoveList& list = pos.moveLists[ply];
   list.cursor += 1;
   if (list.count <= 0 || list.cursor >= list.count) {
@@ -65,7 +65,7 @@ bool pickGoodCapture(Position& pos, int ply) {
 }
 
 // Stage 7: every generated move in list order, except captures that gain by bare values (stage 4 had them).
-bool pickRemaining(Position& pos, int ply) {
+[[gnu::noinline]] bool pickRemaining(Position& pos, int ply) {
   MoveList& list = pos.moveLists[ply];
   while (list.cursor < list.count - 1) {
     list.cursor += 1;
@@ -76,10 +76,41 @@ bool pickRemaining(Position& pos, int ply) {
   return false;
 }
 
+// Stage 3: the captures, scored, and the best of them.
+[[gnu::noinline]] bool startCaptures(Position& pos, int ply, std::uint8_t side) {
+  MoveList& list = pos.moveLists[ply];
+  pickPhase[ply] = PhaseGoodCaptures;
+  list.cursor = -1;
+  list.count = 0;
+  generateCaptures(pos, ply, side, list);
+  if (list.count == 0) {
+    pickPhase[ply] = PhaseKiller1;
+    return false;
+  }
+  scoreCaptures(pos, side, list);
+  return pickGoodCapture(pos, ply);
+}
+
+// Stage 8: every move, captures first in generation order.
+[[gnu::noinline]] bool startAllMoves(Position& pos, int ply, std::uint8_t side) {
+  MoveList& list = pos.moveLists[ply];
+  pickPhase[ply] = PhaseRemaining;
+  list.count = 0;
+  generateCaptures(pos, ply, side, list);
+  generateQuietMoves(pos, ply, side, list);
+  list.cursor = -1;
+  if (list.count == 0) {
+    pickPhase[ply] = PhaseDone;
+    return false;
+  }
+  return pickRemaining(pos, ply);
+}
+
 }  // namespace
 
+// Each stage is a function of its own, kept out of line: the picker runs for every move of every node,
+// and a call then costs the stage's own work and a jump, not the registers the largest stage needs.
 bool nextMove(Position& pos, int ply, std::uint8_t side) {
-  MoveList& list = pos.moveLists[ply];
   switch (pickPhase[ply]) {
     case PhaseHashMove:
       pickPhase[ply] = PhasePvMove;
@@ -90,16 +121,7 @@ bool nextMove(Position& pos, int ply, std::uint8_t side) {
       return offerStoredMove(pos, ply, side, pos.pvTable[1].entries[ply]);
 
     case PhaseCaptures:
-      pickPhase[ply] = PhaseGoodCaptures;
-      list.cursor = -1;
-      list.count = 0;
-      generateCaptures(pos, ply, side, list);
-      if (list.count == 0) {
-        pickPhase[ply] = PhaseKiller1;
-        return false;
-      }
-      scoreCaptures(pos, side, list);
-      return pickGoodCapture(pos, ply);
+      return startCaptures(pos, ply, side);
 
     case PhaseGoodCaptures:
       return pickGoodCapture(pos, ply);
@@ -113,16 +135,7 @@ bool nextMove(Position& pos, int ply, std::uint8_t side) {
       return offerKiller(pos, ply, side, pos.killers[ply].move2, pos.killers[ply].hits2);
 
     case PhaseAllMoves:
-      pickPhase[ply] = PhaseRemaining;
-      list.count = 0;
-      generateCaptures(pos, ply, side, list);
-      generateQuietMoves(pos, ply, side, list);
-      list.cursor = -1;
-      if (list.count == 0) {
-        pickPhase[ply] = PhaseDone;
-        return false;
-      }
-      return pickRemaining(pos, ply);
+      return startAllMoves(pos, ply, side);
 
     case PhaseRemaining:
       return pickRemaining(pos, ply);

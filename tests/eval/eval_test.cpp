@@ -1,6 +1,7 @@
 // Static evaluation: worked values, truncation and boundary cases, and colour-mirror symmetry.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <ostream>
 #include <random>
 #include <string>
@@ -89,6 +90,18 @@ TEST_P(EvaluationValues, MatchesWorkedValue) {
 
 INSTANTIATE_TEST_SUITE_P(Worked, EvaluationValues, ::testing::ValuesIn(EvalCases),
                          [](const ::testing::TestParamInfo<EvalCase>& param) { return std::string(param.param.name); });
+
+// The pawn terms are kept per pawn placement: a value must not depend on what was evaluated before,
+// including placements that share one colour's pawns or have none at all.
+TEST_F(EvaluationTest, WorkedValuesHoldInAnyOrder) {
+  for (int pass = 0; pass < 2; ++pass) {
+    for (std::size_t n = 0; n < std::size(EvalCases); ++n) {
+      const EvalCase& c = EvalCases[pass == 0 ? std::size(EvalCases) - 1 - n : n];
+      loadOrFail(c.fen);
+      EXPECT_EQ(evaluate(thePosition), c.expected) << c.fen << (pass == 0 ? " (backwards)" : " (forwards)");
+    }
+  }
+}
 
 TEST_F(EvaluationTest, EveryCallCountsOneNode) {
   loadOrFail("r1bqk1nr/pppp1ppp/2n5/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQ1RK1 b kq - 5 4");
