@@ -123,27 +123,6 @@ constexpr Bitboard RankOne = 0xFF00000000000000ULL;
 
 inline Move castleMove(int from, int to) { return baseMove(from, to, King) | CastleBit; }
 
-constexpr Bitboard squareBit(int sq) { return Bitboard{1} << sq; }
-
-// One castling: its rights bit, the king's step, the rook's home, the squares that must be empty
-// and the three squares (king's start, crossing and arrival) that must not be attacked.
-struct CastleRule {
-  std::uint8_t lostBit;
-  int kingFrom;
-  int kingTo;
-  int rookHome;
-  Bitboard mustBeEmpty;
-  int mustBeSafe[3];
-};
-
-// Short before long for each colour; b1 and b8 must be empty but may be attacked.
-constexpr CastleRule CastleRules[2][2] = {
-    {{BlackShortLost, 4, 6, 7, squareBit(5) | squareBit(6), {4, 5, 6}},
-     {BlackLongLost, 4, 2, 0, squareBit(1) | squareBit(2) | squareBit(3), {4, 3, 2}}},
-    {{WhiteShortLost, 60, 62, 63, squareBit(61) | squareBit(62), {60, 61, 62}},
-     {WhiteLongLost, 60, 58, 56, squareBit(57) | squareBit(58) | squareBit(59), {60, 59, 58}}},
-};
-
 void addCastlings(const Position& pos, int ply, std::uint8_t side, Appender& out) {
   const std::uint8_t white = side ? 1 : 0;
   const std::uint8_t enemy = white ^ 1;

@@ -8,32 +8,16 @@ int signedNibble(int nibble) { return nibble >= 8 ? nibble - 16 : nibble; }
 
 constexpr int PawnStep = 8;
 constexpr int CastlingKingStep = 2;
-constexpr int WhiteShortCastleTo = 62;
-constexpr int BlackShortCastleTo = 6;
 
-// What one castling needs: its right kept, the squares between king and rook empty, the king's path safe.
-struct CastlingNeeds {
-  std::uint8_t lostBit;
-  Bitboard mustBeEmpty;
-  int mustBeSafe[3];
-};
-
-constexpr Bitboard squares(int a, int b, int c = -1) {
-  return (Bitboard{1} << a) | (Bitboard{1} << b) | (c < 0 ? 0 : Bitboard{1} << c);
-}
-
-constexpr CastlingNeeds WhiteShort = {WhiteShortLost, squares(61, 62), {60, 61, 62}};
-constexpr CastlingNeeds WhiteLong = {WhiteLongLost, squares(57, 58, 59), {60, 59, 58}};
-constexpr CastlingNeeds BlackShort = {BlackShortLost, squares(5, 6), {4, 5, 6}};
-constexpr CastlingNeeds BlackLong = {BlackLongLost, squares(1, 2, 3), {4, 3, 2}};
-
+// The rule of the castling whose king arrives on to: its right kept, the squares between king and rook
+// empty, the king's path safe.
 int isCastlingValid(const Position& pos, int ply, std::uint8_t side, int to) {
-  const CastlingNeeds& needs = side ? (to == WhiteShortCastleTo ? WhiteShort : WhiteLong)
-                                    : (to == BlackShortCastleTo ? BlackShort : BlackLong);
-  if (pos.castleLost[ply] & needs.lostBit) return 0;
-  if ((pos.emptySquares & needs.mustBeEmpty) != needs.mustBeEmpty) return 0;
+  const CastleRule* rules = CastleRules[side ? White : Black];
+  const CastleRule& rule = to == rules[0].kingTo ? rules[0] : rules[1];
+  if (pos.castleLost[ply] & rule.lostBit) return 0;
+  if ((pos.emptySquares & rule.mustBeEmpty) != rule.mustBeEmpty) return 0;
   const std::uint8_t enemy = side ? Black : White;
-  for (int sq : needs.mustBeSafe) {
+  for (int sq : rule.mustBeSafe) {
     if (isSquareAttacked(pos, sq, enemy)) return 0;
   }
   return 1;
