@@ -68,12 +68,16 @@ std::int32_t alphaBeta(Position& pos, int depth, int ply, std::uint8_t side, std
   if (nullOk && !pos.inCheckAt[ply] && countOf(pos, side)[6] > NullMoveMinMen && depth > NullMoveMinDepth) {
     const std::int32_t savedEpWhite = pos.epSquareWhite[ply + 1];
     const std::int32_t savedEpBlack = pos.epSquareBlack[ply + 1];
+    const std::uint8_t savedCastleLost = pos.castleLost[ply + 1];
     pos.epSquareWhite[ply + 1] = NO_SQUARE;
     pos.epSquareBlack[ply + 1] = NO_SQUARE;
+    // A pass keeps the castling rights; the entry left by an earlier sibling's move may have lost fewer.
+    pos.castleLost[ply + 1] = pos.castleLost[ply];
     const std::int32_t score =
         -alphaBeta(pos, depth - NullMoveReduction, ply + 1, opponent, -beta, -beta + 1, false);
     pos.epSquareWhite[ply + 1] = savedEpWhite;
     pos.epSquareBlack[ply + 1] = savedEpBlack;
+    pos.castleLost[ply + 1] = savedCastleLost;
     if (score >= beta) {
       if (transTable != nullptr) transTable->storeCutoff(pos, ply, depth, side, score, alpha, beta);
       return score;

@@ -14,7 +14,7 @@ namespace {
 
 // Total evaluations of "tarzo-tool bench": the signature of the search's behaviour. A change that
 // alters it must be deliberate and say so in its commit message.
-constexpr long long BenchSignature = 14627835;
+constexpr long long BenchSignature = 14571306;
 
 TEST(Bench, NodeTotalIsTheSignatureWhateverKeyFileLiesBesideIt) {
   // The tool never reads the engine's key file: one of other keys in its directory changes nothing.
