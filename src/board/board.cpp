@@ -1,6 +1,8 @@
 // The global Position: construction, reset, set-up from the mailbox, clearing and the consistency check.
 #include "board/board.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 Position thePosition;
@@ -99,6 +101,7 @@ void setupPosition(Position& pos) {
   }
   pos.emptySquares = ~pos.occupied;
   buildPositionTables(pos);
+  assertPositionConsistent(pos);
 }
 
 void clearPosition(Position& pos) {
@@ -160,6 +163,15 @@ bool positionIsConsistent(const Position& pos, const char** why) {
   *why = "";
   return true;
 }
+
+#if !defined(NDEBUG) || defined(TARZO_CONSISTENCY_CHECKS)
+void assertPositionConsistent(const Position& pos) {
+  const char* why = "";
+  if (positionIsConsistent(pos, &why)) return;
+  std::fprintf(stderr, "inconsistent position: %s\n", why);
+  std::abort();
+}
+#endif
 
 namespace {
 // The position exists, set up at the initial position, before the program entry runs.

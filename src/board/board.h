@@ -177,6 +177,13 @@ void clearPosition(Position& pos);
 
 // Recomputes every derived field from the mailbox and compares; false with a reason on mismatch.
 bool positionIsConsistent(const Position& pos, const char** why);
+// Builds without NDEBUG (and sanitizer builds) stop at the first set-up, make or unmake that leaves the
+// derived fields wrong.
+#if !defined(NDEBUG) || defined(TARZO_CONSISTENCY_CHECKS)
+void assertPositionConsistent(const Position& pos);
+#else
+inline void assertPositionConsistent(const Position&) {}
+#endif
 
 // Reads a six-field FEN into pos and sets the side to move; on failure pos and the side are untouched.
 bool loadFen(Position& pos, const char* fen, std::uint8_t& side, const char** error);

@@ -146,6 +146,7 @@ const SquareOccupancyTable SquareOccupancy = buildSquareOccupancy();
 void makeMove(Position& pos, int ply, const ScoredMove& scored, std::uint8_t side) {
   if (side) makeMoveAs<1>(pos, ply, scored);
   else makeMoveAs<0>(pos, ply, scored);
+  assertPositionConsistent(pos);
 }
 
 void makeGameMove(Position& pos, const ScoredMove& move, std::uint8_t side) {

@@ -86,6 +86,7 @@ void unmakeMoveAs(Position& pos, int signedPly, Move move) {
 void unmakeMove(Position& pos, int ply, Move move, std::uint8_t side) {
   if (side) unmakeMoveAs<1>(pos, ply, move);
   else unmakeMoveAs<0>(pos, ply, move);
+  assertPositionConsistent(pos);
 }
 
 bool takeBackMove(Position& pos, std::uint8_t& mover) {
