@@ -325,5 +325,28 @@ TEST_F(SearchTest, BookMoveAnswers1000BeforeAnythingIsReset) {
   EXPECT_EQ(ttHits, 0);
 }
 
+// A game's searches give the position back exactly: man sets, board and key agree. After a pass the
+// other side once read a stale entry of castling rights and castled with a king long gone, from an empty
+// square; the unmake left a king on the board that the sets did not have, and the engine refused the
+// next legal move (a refereed game, Black having castled long the move before).
+TEST_F(SearchTest, SearchesAfterCastlingGiveThePositionBack) {
+  useTable();
+  load("r3k2r/ppp1bpBp/4b1p1/4P3/2Pp1P2/3B4/PP4PP/R4RK1 b kq - 0 21");
+  limits.depth = 9;
+  limits.ignoreBudget = true;
+  testing::internal::CaptureStdout();
+  search();
+  const Move castling = findMove("e8c8");
+  ASSERT_NE(castling, 0u);
+  makeGameMove(thePosition, ScoredMove{castling, 0}, side);
+  side ^= 1;
+  const std::string before = fenOf(thePosition, side);
+  search();
+  testing::internal::GetCapturedStdout();
+  const char* why = "";
+  EXPECT_TRUE(positionIsConsistent(thePosition, &why)) << why;
+  EXPECT_EQ(fenOf(thePosition, side), before);
+}
+
 }  // namespace
 }  // namespace search_test
