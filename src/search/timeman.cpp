@@ -28,8 +28,9 @@ constexpr std::int32_t LeadShareDivisor = 4;
 // An iteration takes about three times the one before it: one started after half the target would
 // mostly end past it, so none starts then.
 constexpr std::int32_t SoftShareDivisor = 2;
-// One move never takes more than this many targets, nor more than this share of what is left
-// (all of it only on the last move before the control).
+// One move never takes more than this many targets, nor more than this share of what is left: not
+// even the last move before the control takes it all, since an interface and an adapter between it
+// and us (a GUI running a UCI engine through polyglot) add their own delays to what it measures.
 constexpr std::int32_t HardTargets = 3;
 constexpr std::int32_t HardShareNumerator = 3;
 constexpr std::int32_t HardShareDenominator = 4;
@@ -67,7 +68,7 @@ MoveTimeLimits managedLimits(const SearchLimits& limits) {
   Centiseconds target = available / movesLeft + increment * IncrementSpentNumerator / IncrementSpentDenominator;
   if (clock > limits.opponentClock) target += (clock - limits.opponentClock) / LeadShareDivisor / movesLeft;
 
-  const Centiseconds share = movesLeft == 1 ? available : available * HardShareNumerator / HardShareDenominator;
+  const Centiseconds share = available * HardShareNumerator / HardShareDenominator;
   const Centiseconds hard = atLeast(atMost(target * HardTargets, share), MinimumBudget);
   target = atMost(target, hard);
   return MoveTimeLimits{static_cast<std::int32_t>(atLeast(target / SoftShareDivisor, MinimumBudget)),

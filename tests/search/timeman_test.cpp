@@ -83,11 +83,18 @@ TEST(ManagedBudget, SpendsMoreWhenMoreIsLeftPerMove) {
   EXPECT_GT(moveTimeLimits(ahead).soft, manyToGo);
 }
 
-TEST(ManagedBudget, TheLastMoveBeforeTheControlMayUseAllButTheReserve) {
-  const MoveTimeLimits last = moveTimeLimits(managed(3000, 0, 1));
-  EXPECT_EQ(last.hard, 3000 - 100);
-  // Other moves never bet more than three quarters of what is left.
-  EXPECT_LE(moveTimeLimits(managed(3000, 0, 2)).hard, (3000 - 100) * 3 / 4);
+// No move bets more than three quarters of what is left, the last before the control included: in the
+// real xboard, through polyglot, a last move given all but the reserve (1.59 s of 1.67 s) lost on time.
+TEST(ManagedBudget, NoMoveBetsMoreThanThreeQuartersOfWhatIsLeft) {
+  for (std::int32_t movesToGo : {1, 2, 40}) {
+    for (std::int32_t clock : {167, 3000, 30000}) {
+      const MoveTimeLimits limits = moveTimeLimits(managed(clock, 0, movesToGo));
+      EXPECT_LE(limits.hard, clock * 3 / 4) << clock << " cs, " << movesToGo << " to go";
+      EXPECT_LE(limits.soft, limits.hard);
+    }
+  }
+  // The last move before the control may still take the most.
+  EXPECT_EQ(moveTimeLimits(managed(3000, 0, 1)).hard, (3000 - 100) * 3 / 4);
 }
 
 TEST(ManagedBudget, FixedMoveTimeKeepsItsMarginAndHasNoSoftLimit) {
