@@ -2,6 +2,7 @@
 #include "makeunmake/makeunmake.h"
 
 #include "makeunmake/occupancy.h"
+#include "moves/moves.h"
 
 namespace {
 
@@ -17,8 +18,10 @@ SquareOccupancyTable buildSquareOccupancy() {
 
 // Castling bits a rook loses by leaving (mover) or being taken on (opponent) its corner.
 constexpr std::uint8_t rookCornerBit(std::uint8_t white, int sq) {
-  if (white) return sq == 63 ? WhiteShortLost : sq == 56 ? WhiteLongLost : 0;
-  return sq == 7 ? BlackShortLost : sq == 0 ? BlackLongLost : 0;
+  for (const CastleRule& rule : CastleRules[white]) {
+    if (rule.rookHome == sq) return rule.lostBit;
+  }
+  return 0;
 }
 
 // Castling bits lost by a man of each kind leaving each square, by mover: a king loses both of its
