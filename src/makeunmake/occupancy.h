@@ -2,6 +2,7 @@
 #pragma once
 
 #include "board/board.h"
+#include "moves/moves.h"
 
 inline Bitboard bitOf(unsigned sq) { return Bitboard{1} << sq; }
 
@@ -82,10 +83,18 @@ inline void moveCastleRook(Position& pos, OccupancySets& occupancy, std::uint64_
   key ^= ZobristKeys[rookSet][from] ^ ZobristKeys[rookSet][to];
 }
 
-// Rook squares of the castling whose king arrives on kingTo: h1->f1, a1->d1, h8->f8, a8->d8.
-inline CastleRookPath castleRookPath(int kingTo) {
-  return kingTo == 62 ? CastleRookPath{63, 61}
-       : kingTo == 58 ? CastleRookPath{56, 59}
-       : kingTo == 6  ? CastleRookPath{7, 5}
-                      : CastleRookPath{0, 3};
+// Rook squares of the castling whose king arrives on a square, read from the castling table once, at
+// compile time: h1->f1, a1->d1, h8->f8, a8->d8.
+struct CastleRookPathTable {
+  CastleRookPath byKingTo[64];
+};
+constexpr CastleRookPathTable buildCastleRookPaths() {
+  CastleRookPathTable table{};
+  for (const auto& rules : CastleRules) {
+    for (const CastleRule& rule : rules) table.byKingTo[rule.kingTo] = CastleRookPath{rule.rookHome, rule.rookTo};
+  }
+  return table;
 }
+inline constexpr CastleRookPathTable CastleRookPaths = buildCastleRookPaths();
+
+inline CastleRookPath castleRookPath(int kingTo) { return CastleRookPaths.byKingTo[kingTo]; }

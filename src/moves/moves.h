@@ -30,7 +30,7 @@ inline constexpr LineTable StraightLines = emptyBoardLines(false);
 inline constexpr LineTable DiagonalLines = emptyBoardLines(true);
 
 // Castling, one rule each, shared by the generator and the stored-move validator: its rights bit, the
-// king's step, the rook's home, the squares that must be empty and the three squares (king's start,
+// king's step, the rook's step, the squares that must be empty and the three squares (king's start,
 // crossing and arrival) that must not be attacked. Indexed by side, short before long; b1 and b8 must
 // be empty but may be attacked.
 struct CastleRule {
@@ -38,15 +38,16 @@ struct CastleRule {
   int kingFrom;
   int kingTo;
   int rookHome;
+  int rookTo;
   Bitboard mustBeEmpty;
   int mustBeSafe[3];
 };
 constexpr Bitboard squareBit(int sq) { return Bitboard{1} << sq; }
 inline constexpr CastleRule CastleRules[2][2] = {
-    {{BlackShortLost, 4, 6, 7, squareBit(5) | squareBit(6), {4, 5, 6}},
-     {BlackLongLost, 4, 2, 0, squareBit(1) | squareBit(2) | squareBit(3), {4, 3, 2}}},
-    {{WhiteShortLost, 60, 62, 63, squareBit(61) | squareBit(62), {60, 61, 62}},
-     {WhiteLongLost, 60, 58, 56, squareBit(57) | squareBit(58) | squareBit(59), {60, 59, 58}}},
+    {{BlackShortLost, 4, 6, 7, 5, squareBit(5) | squareBit(6), {4, 5, 6}},
+     {BlackLongLost, 4, 2, 0, 3, squareBit(1) | squareBit(2) | squareBit(3), {4, 3, 2}}},
+    {{WhiteShortLost, 60, 62, 63, 61, squareBit(61) | squareBit(62), {60, 61, 62}},
+     {WhiteLongLost, 60, 58, 56, 59, squareBit(57) | squareBit(58) | squareBit(59), {60, 59, 58}}},
 };
 
 // Generation: append to list (never past MAX_MOVES); ply selects en-passant and castling state.
