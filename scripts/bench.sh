@@ -6,9 +6,9 @@ usage() {
   cat >&2 <<'EOF'
 usage: scripts/bench.sh [-r RUNS] [-d DEPTH] [TOOL ...]
   Runs "tarzo-tool perft startpos DEPTH" (default 6) and "tarzo-tool bench" RUNS times (default 5) for each
-  TOOL (default build/tarzo-tool), the runs of all tools interleaved so that a changing machine load hits
-  them alike, and "go perft DEPTH" of Stockfish ($STOCKFISH, /usr/games/stockfish or stockfish on PATH)
-  when there is one. Prints the median wall, user CPU and system CPU seconds and nodes per CPU second
+  TOOL (default build/tarzo-tool), and "perft startpos DEPTH --make-leaves" where the tool has it, the runs
+  of all tools interleaved so that a changing machine load hits them alike, and "go perft DEPTH" of
+  Stockfish ($STOCKFISH, /usr/games/stockfish or stockfish on PATH) when there is one. Prints the median wall, user CPU and system CPU seconds and nodes per CPU second
   (user + system), and Stockfish's perft time against each tool's in user CPU and in user + system CPU.
 EOF
   exit 2
@@ -28,9 +28,11 @@ shift $((OPTIND - 1))
 [[ "$runs" =~ ^[1-9][0-9]*$ && "$depth" =~ ^[1-9][0-9]?$ ]] || usage
 
 tools=()
+makesLeaves=()  # per tool: 1 when its perft takes --make-leaves (builds before it counted only that way)
 for tool in "${@:-$root/build/tarzo-tool}"; do
   [ -x "$tool" ] || { echo "not an executable: $tool" >&2; exit 1; }
   tools+=("$(cd "$(dirname "$tool")" && pwd)/$(basename "$tool")")
+  if "$tool" perft startpos 1 --make-leaves >/dev/null 2>&1; then makesLeaves+=(1); else makesLeaves+=(0); fi
 done
 
 stockfish="${STOCKFISH:-}"
@@ -65,6 +67,10 @@ for ((run = 1; run <= runs; run++)); do
   for i in "${!tools[@]}"; do
     timed "perft.$i" "${tools[$i]}" perft startpos "$depth"
     awk '/^nodes /{ print $2 }' out >"perftnodes.$i"
+    if [ "${makesLeaves[$i]}" = 1 ]; then
+      timed "perftmake.$i" "${tools[$i]}" perft startpos "$depth" --make-leaves
+      awk '/^nodes /{ print $2 }' out >"perftmakenodes.$i"
+    fi
     timed "bench.$i" "${tools[$i]}" bench
     awk '/^bench nodes /{ print $3 }' out >"benchnodes.$i"
   done
@@ -91,6 +97,9 @@ printf '%-44s %7s %7s %7s %12s %12s\n' "" wall user system nodes nodes/s
 for i in "${!tools[@]}"; do
   name="${tools[$i]#"$root/"}"
   report "$name perft $depth" "perft.$i" "$(cat "perftnodes.$i")"
+  if [ "${makesLeaves[$i]}" = 1 ]; then
+    report "$name perft $depth --make-leaves" "perftmake.$i" "$(cat "perftmakenodes.$i")"
+  fi
   report "$name bench" "bench.$i" "$(cat "benchnodes.$i")"
 done
 if [ -n "$stockfish" ]; then
@@ -98,6 +107,9 @@ if [ -n "$stockfish" ]; then
   for i in "${!tools[@]}"; do
     echo "perft time of ${tools[$i]#"$root/"} over Stockfish's: $(ratio "perft.$i" 2) in user CPU," \
       "$(ratio "perft.$i" 4) in user + system CPU"
+    if [ "${makesLeaves[$i]}" = 1 ]; then
+      echo "  with --make-leaves: $(ratio "perftmake.$i" 2) in user CPU, $(ratio "perftmake.$i" 4) in user + system CPU"
+    fi
   done
 else
   echo "Stockfish is not installed: no perft comparison."

@@ -16,7 +16,7 @@ namespace {
 constexpr int MaxPerftDepth = MAX_PLY - 1;  // every ply of the walk needs its own move list
 
 // Root moves one by one, each with the leaves below it, in generation order.
-std::uint64_t divide(Position& pos, int depth, std::uint8_t side) {
+std::uint64_t divide(Position& pos, int depth, std::uint8_t side, LeafCount how) {
   MoveList& root = pos.moveLists[1];
   root.count = 0;
   generateCaptures(pos, 1, side, root);
@@ -26,7 +26,7 @@ std::uint64_t divide(Position& pos, int depth, std::uint8_t side) {
     const ScoredMove entry = root.entries[i];
     makeMove(pos, 1, entry, side);
     if (!inCheck(pos, side)) {
-      const std::uint64_t nodes = countLeafNodes(pos, 2, depth - 1, side ? 0 : 1);
+      const std::uint64_t nodes = countLeafNodes(pos, 2, depth - 1, side ? 0 : 1, how);
       char text[5] = {};
       writeSquareText(moveFrom(entry.move), text);
       writeSquareText(moveTo(entry.move), text + 2);
@@ -41,11 +41,17 @@ std::uint64_t divide(Position& pos, int depth, std::uint8_t side) {
 }  // namespace
 
 int perftCommand(int argc, char** argv) {
-  if (argc < 2 || argc > 3) return usageError("perft needs a FEN (or startpos) and a depth");
+  if (argc < 2 || argc > 4) return usageError("perft needs a FEN (or startpos) and a depth");
   bool divideRoot = false;
-  if (argc == 3) {
-    if (std::strcmp(argv[2], "--divide") != 0) return usageError("unknown perft option");
-    divideRoot = true;
+  LeafCount how = LeafCount::Bulk;
+  for (int i = 2; i < argc; i++) {
+    if (std::strcmp(argv[i], "--divide") == 0 && !divideRoot) {
+      divideRoot = true;
+    } else if (std::strcmp(argv[i], "--make-leaves") == 0 && how == LeafCount::Bulk) {
+      how = LeafCount::MakeEach;
+    } else {
+      return usageError("unknown or repeated perft option");
+    }
   }
   int depth = 0;
   if (!parseWholeNumber(argv[1], 1, MaxPerftDepth, depth)) {
@@ -57,7 +63,7 @@ int perftCommand(int argc, char** argv) {
   if (!loadPositionArgument(argv[0], side)) return 2;
 
   const auto start = std::chrono::steady_clock::now();
-  const std::uint64_t nodes = divideRoot ? divide(thePosition, depth, side) : countLeafNodes(thePosition, 1, depth, side);
+  const std::uint64_t nodes = divideRoot ? divide(thePosition, depth, side, how) : countLeafNodes(thePosition, 1, depth, side, how);
   const auto elapsed = std::chrono::steady_clock::now() - start;
   const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
   const long long micros = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();

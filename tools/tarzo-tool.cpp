@@ -20,7 +20,7 @@ constexpr Subcommand Subcommands[] = {
 };
 
 constexpr const char* UsageText =
-    "usage: tarzo-tool perft \"<FEN>\"|startpos <depth> [--divide]\n"
+    "usage: tarzo-tool perft \"<FEN>\"|startpos <depth> [--divide] [--make-leaves]\n"
     "       tarzo-tool eval \"<FEN>\"|startpos\n"
     "       tarzo-tool see \"<FEN>\"|startpos <move>\n"
     "       tarzo-tool search \"<FEN>\"|startpos <depth>\n"

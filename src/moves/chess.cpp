@@ -46,26 +46,96 @@ MoveLookup findLegalMove(Position& pos, int ply, std::uint8_t side, Move wanted,
 
 namespace {
 
-// The side is fixed at compile time, so that make, unmake and the check test need no colour dispatch.
+// The mover's men that stand alone between their king and an enemy slider on the same line. A man
+// seen from both ends of such a line is the one man between them; sliders off the king's lines are
+// not asked, since their lines and the king's cross elsewhere.
 template <std::uint8_t Side>
+Bitboard pinnedMen(const Position& pos, int king) {
+  const Bitboard* enemy = pos.manSets + Side;  // the other colour's sets, as in the check test
+  const Bitboard own = piecesOf(pos, Side);
+  const Bitboard queens = enemy[WhiteQueens];
+  Bitboard pinned = 0;
+  const Bitboard straightSliders = (enemy[WhiteRooks] | queens) & StraightLines.squares[king];
+  if (straightSliders) {
+    const Bitboard seenFromKing = rookAttacks(pos, king) & own;
+    for (Bitboard walk = straightSliders; walk; walk &= walk - 1) {
+      pinned |= seenFromKing & rookAttacks(pos, __builtin_ctzll(walk));
+    }
+  }
+  const Bitboard diagonalSliders = (enemy[WhiteBishops] | queens) & DiagonalLines.squares[king];
+  if (diagonalSliders) {
+    const Bitboard seenFromKing = bishopAttacks(pos, king) & own;
+    for (Bitboard walk = diagonalSliders; walk; walk &= walk - 1) {
+      pinned |= seenFromKing & bishopAttacks(pos, __builtin_ctzll(walk));
+    }
+  }
+  return pinned;
+}
+
+template <std::uint8_t Side>
+bool leavesKingAttackedAfter(Position& pos, int ply, const ScoredMove& entry) {
+  makeMove(pos, ply, entry, Side);
+  const bool attacked = inCheck(pos, Side);
+  unmakeMove(pos, ply, entry.move, Side);
+  return attacked;
+}
+
+// The legal moves of a generated list, counted without making the common ones. Out of check a king
+// that steps off its square opens no line onto its new one (no slider reached the old one), castling
+// was tested square by square when generated, and any other man but one pinned, moving off its line,
+// leaves its king as safe as it was. In check, and for en passant (two men leave one line), the move
+// is made and the king tested.
+template <std::uint8_t Side>
+std::uint64_t countLegalMoves(Position& pos, int ply, const MoveList& list) {
+  std::uint64_t legal = 0;
+  if (inCheck(pos, Side)) {
+    for (int i = 0; i < list.count; i++) legal += !leavesKingAttackedAfter<Side>(pos, ply, list.entries[i]);
+    return legal;
+  }
+  const int king = kingSquareOf(pos, Side);
+  const Bitboard pinned = pinnedMen<Side>(pos, king);
+  for (int i = 0; i < list.count; i++) {
+    const Move move = list.entries[i].move;
+    const int from = moveFrom(move);
+    const int to = moveTo(move);
+    if (from == king) {
+      legal += moveIsCastle(move) || !isSquareAttacked(pos, to, Side ^ 1);
+    } else if (moveIsEnPassant(move)) {
+      legal += !leavesKingAttackedAfter<Side>(pos, ply, list.entries[i]);
+    } else {
+      legal += !(pinned & SquareMask[from]) || pos.direction[king][to] == pos.direction[king][from];
+    }
+  }
+  return legal;
+}
+
+// The side is fixed at compile time, so that make, unmake and the check test need no colour dispatch.
+template <std::uint8_t Side, LeafCount How>
 std::uint64_t countLeafNodesAs(Position& pos, int ply, int depth) {
   MoveList& list = pos.moveLists[ply];
   list.count = 0;
   generateCaptures(pos, ply, Side, list);
   generateQuietMoves(pos, ply, Side, list);
+  if (How == LeafCount::Bulk && depth == 1) return countLegalMoves<Side>(pos, ply, list);
   std::uint64_t nodes = 0;
   for (int i = 0; i < list.count; i++) {
     const ScoredMove& entry = list.entries[i];
     makeMove(pos, ply, entry, Side);
-    if (!inCheck(pos, Side)) nodes += depth == 1 ? 1 : countLeafNodesAs<Side ^ 1>(pos, ply + 1, depth - 1);
+    if (!inCheck(pos, Side)) nodes += depth == 1 ? 1 : countLeafNodesAs<Side ^ 1, How>(pos, ply + 1, depth - 1);
     unmakeMove(pos, ply, entry.move, Side);
   }
   return nodes;
 }
 
+template <LeafCount How>
+std::uint64_t countLeafNodesFor(Position& pos, int ply, int depth, std::uint8_t side) {
+  return side ? countLeafNodesAs<White, How>(pos, ply, depth) : countLeafNodesAs<Black, How>(pos, ply, depth);
+}
+
 }  // namespace
 
-std::uint64_t countLeafNodes(Position& pos, int ply, int depth, std::uint8_t side) {
+std::uint64_t countLeafNodes(Position& pos, int ply, int depth, std::uint8_t side, LeafCount how) {
   if (depth <= 0) return 1;
-  return side ? countLeafNodesAs<White>(pos, ply, depth) : countLeafNodesAs<Black>(pos, ply, depth);
+  return how == LeafCount::Bulk ? countLeafNodesFor<LeafCount::Bulk>(pos, ply, depth, side)
+                                : countLeafNodesFor<LeafCount::MakeEach>(pos, ply, depth, side);
 }

@@ -82,5 +82,8 @@ enum class MoveLookup { Legal, NoSuchMove, LeavesKingAttacked };
 MoveLookup findLegalMove(Position& pos, int ply, std::uint8_t side, Move wanted, ScoredMove& found);
 
 // Perft: legal leaves depth plies below the position (make, skip when the mover's king is attacked, unmake).
+// Bulk counts the last ply's legal moves mostly without making them; MakeEach makes every leaf, which
+// also walks make and unmake over the whole tree. Both give the same count.
 // Uses the move lists of plies ply .. ply + depth - 1, so ply + depth must stay within MAX_PLY.
-std::uint64_t countLeafNodes(Position& pos, int ply, int depth, std::uint8_t side);
+enum class LeafCount { Bulk, MakeEach };
+std::uint64_t countLeafNodes(Position& pos, int ply, int depth, std::uint8_t side, LeafCount how = LeafCount::Bulk);

@@ -33,11 +33,46 @@ TEST(PerftTest, EveryDataPositionMatchesItsCountsAtEveryListedDepth) {
     for (std::size_t depth = 1; depth <= c.counts.size(); depth++) {
       const std::uint64_t expected = c.counts[depth - 1];
       if (limit != 0 && expected > limit) break;
-      const std::uint8_t side = moves_test::setFen(c.fen);
-      EXPECT_EQ(countLeafNodes(thePosition, 1, static_cast<int>(depth), side), expected) << c.fen << " depth " << depth;
-      const char* why = nullptr;
-      EXPECT_TRUE(positionIsConsistent(thePosition, &why)) << c.fen << ": " << why;
-      EXPECT_EQ(thePosition.moveCount, 0) << c.fen;
+      for (const LeafCount how : {LeafCount::Bulk, LeafCount::MakeEach}) {
+        const char* const way = how == LeafCount::Bulk ? " (bulk)" : " (make each)";
+        const std::uint8_t side = moves_test::setFen(c.fen);
+        EXPECT_EQ(countLeafNodes(thePosition, 1, static_cast<int>(depth), side, how), expected)
+            << c.fen << " depth " << depth << way;
+        const char* why = nullptr;
+        EXPECT_TRUE(positionIsConsistent(thePosition, &why)) << c.fen << ": " << why;
+        EXPECT_EQ(thePosition.moveCount, 0) << c.fen;
+      }
+    }
+  }
+  resetPosition(thePosition);
+  setupPosition(thePosition);
+}
+
+// Where counting the last ply without making its moves could go wrong: men pinned on files, ranks and
+// diagonals (moving along the pin, taking the pinner, or stuck), lines with two men between, kings
+// stepping beside enemy men, checks, for both sides. Making every leaf is the reference.
+TEST(PerftTest, BulkCountingAgreesWithMakingEveryLeaf) {
+  const char* const fens[] = {
+      "4r1k1/8/8/8/8/8/4R3/4K3 w - - 0 1",       // rook pinned on a file, may take the pinner
+      "6k1/8/8/8/3q4/8/1B6/K7 w - - 0 1",        // bishop pinned on a diagonal by a queen
+      "6k1/8/8/8/3q4/8/1R6/K7 w - - 0 1",        // rook pinned on a diagonal: no move
+      "k7/8/8/8/8/8/r1N1K3/8 w - - 0 1",         // knight pinned on a rank
+      "7k/8/8/8/8/2b5/3P4/4K3 w - - 0 1",        // pawn pinned on a diagonal takes the pinner
+      "4r2k/8/8/8/8/8/4P3/4K3 w - - 0 1",        // pawn pinned on its file still pushes
+      "4r2k/8/8/8/4N3/8/4P3/4K3 w - - 0 1",      // two own men between: neither pinned
+      "4r2k/8/8/8/4b3/8/4P3/4K3 w - - 0 1",      // an enemy man between: no pin
+      "4k3/4r3/8/8/8/8/8/4R1K1 b - - 0 1",       // Black's rook pinned on a file
+      "8/8/3k4/8/8/5Q2/8/4K3 b - - 0 1",         // Black king beside a queen's lines
+      "8/8/2k5/8/3Pp3/8/8/4K2B b - d3 0 1",      // a pawn pinned on a diagonal, en passant too
+      "r3k2r/8/8/8/8/8/8/R3K1qR w KQkq - 0 1",   // in check, castling rights kept
+      "3qk3/8/8/8/8/8/3PPP2/3QKB2 w - - 0 1",    // crowded king, sliders behind
+  };
+  for (const char* fen : fens) {
+    for (int depth = 1; depth <= 4; depth++) {
+      std::uint8_t side = moves_test::setFen(fen);
+      const std::uint64_t made = countLeafNodes(thePosition, 1, depth, side, LeafCount::MakeEach);
+      side = moves_test::setFen(fen);
+      EXPECT_EQ(countLeafNodes(thePosition, 1, depth, side, LeafCount::Bulk), made) << fen << " depth " << depth;
     }
   }
   resetPosition(thePosition);
@@ -58,11 +93,14 @@ TEST(PerftToolTest, CountsAndTimesTheTree) {
 }
 
 TEST(PerftToolTest, DivideListsEachRootMoveBeforeTheTotal) {
-  const ToolRun run = runTool("perft \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\" 2 --divide");
-  EXPECT_EQ(run.status, 0);
-  // Pushes (double first), then king steps in scan order; each has five Black replies.
-  EXPECT_NE(run.out.find("e2e4: 5\ne2e3: 5\ne1f1: 5\ne1d1: 5\ne1f2: 5\ne1d2: 5\nnodes 30 time "), std::string::npos)
-      << run.out;
+  // Either way of counting the leaves, and the options in either order.
+  for (const char* options : {"--divide", "--divide --make-leaves", "--make-leaves --divide"}) {
+    const ToolRun run = runTool(std::string("perft \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\" 2 ") + options);
+    EXPECT_EQ(run.status, 0) << options;
+    // Pushes (double first), then king steps in scan order; each has five Black replies.
+    EXPECT_NE(run.out.find("e2e4: 5\ne2e3: 5\ne1f1: 5\ne1d1: 5\ne1f2: 5\ne1d2: 5\nnodes 30 time "), std::string::npos)
+        << options << "\n" << run.out;
+  }
 }
 
 TEST(PerftToolTest, BadArgumentsExitWithStatusTwo) {
@@ -75,6 +113,9 @@ TEST(PerftToolTest, BadArgumentsExitWithStatusTwo) {
       "perft startpos 99",
       "perft startpos 2 --sideways",
       "perft startpos 2 --divide extra",
+      "perft startpos 2 --divide --divide",
+      "perft startpos 2 --make-leaves --make-leaves",
+      "perft startpos 2 --divide --make-leaves extra",
       "perft \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0\" 2",  // move number 0
       "perft \"not a fen\" 2",
   };
