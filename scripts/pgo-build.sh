@@ -19,11 +19,12 @@ cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS="-fprofile-generate -fprofile-update=single -fprofile-dir=$profiles" >/dev/null
 cmake --build "$out" -j2 --target tarzo-tool >/dev/null
 
-# The training run: the search (bench) and the move generator (perft), from a directory without a key file.
+# The training run: the search (bench) and the move generator with make and unmake at every node (perft),
+# from a directory without a key file.
 echo "2/3 training run: bench and perft 5"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
-(cd "$scratch" && "$out/tarzo-tool" bench >/dev/null && "$out/tarzo-tool" perft startpos 5 >/dev/null)
+(cd "$scratch" && "$out/tarzo-tool" bench >/dev/null && "$out/tarzo-tool" perft startpos 5 --make-leaves >/dev/null)
 
 echo "3/3 optimised build in $out"
 cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release \
