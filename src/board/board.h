@@ -187,17 +187,36 @@ inline void assertPositionConsistent(const Position&) {}
 
 // Reads a six-field FEN into pos and sets the side to move; on failure pos and the side are untouched.
 bool loadFen(Position& pos, const char* fen, std::uint8_t& side, const char** error);
-// One castling right as FEN names it: its bit, and the home squares its king and rook must stand on.
-struct CastlingRight {
+// Castling, one rule each, shared by the FEN reader and writer, the generator, the stored-move
+// validator and make: its FEN letter, its rights bit, the king's step, the rook's step, the squares that
+// must be empty and the three squares (king's start, crossing and arrival) that must not be attacked.
+// Indexed by side, short before long; b1 and b8 must be empty but may be attacked.
+struct CastleRule {
+  std::uint8_t side;
   char letter;
   std::uint8_t lostBit;
-  int kingSquare;
-  int rookSquare;
-  int sign;  // +1 White, -1 Black
+  int kingFrom;
+  int kingTo;
+  int rookHome;
+  int rookTo;
+  Bitboard mustBeEmpty;
+  int mustBeSafe[3];
 };
-extern const CastlingRight CastlingRights[4];
+constexpr Bitboard squareBit(int sq) { return Bitboard{1} << sq; }
+inline constexpr CastleRule CastleRules[2][2] = {
+    {{Black, 'k', BlackShortLost, 4, 6, 7, 5, squareBit(5) | squareBit(6), {4, 5, 6}},
+     {Black, 'q', BlackLongLost, 4, 2, 0, 3, squareBit(1) | squareBit(2) | squareBit(3), {4, 3, 2}}},
+    {{White, 'K', WhiteShortLost, 60, 62, 63, 61, squareBit(61) | squareBit(62), {60, 61, 62}},
+     {White, 'Q', WhiteLongLost, 60, 58, 56, 59, squareBit(57) | squareBit(58) | squareBit(59), {60, 59, 58}}},
+};
+// The rules in the order FEN writes their letters: KQkq.
+inline constexpr const CastleRule* CastleRulesInFenOrder[4] = {&CastleRules[White][0], &CastleRules[White][1],
+                                                               &CastleRules[Black][0], &CastleRules[Black][1]};
 // A right counts only while its bit is kept and its king and rook are at home.
-bool castlingRightHeld(const CastlingRight& right, const std::int8_t board[64], std::uint8_t lost);
+inline bool castlingRightHeld(const CastleRule& rule, const std::int8_t board[64], std::uint8_t lost) {
+  const int sign = rule.side == White ? 1 : -1;
+  return (lost & rule.lostBit) == 0 && board[rule.kingFrom] == sign * King && board[rule.rookHome] == sign * Rook;
+}
 // The FEN letter of a man code (+kind White, -kind Black); 0 for an empty square.
 char letterOfMan(int code);
 // The side that made the first recorded move: moves alternate back from the side to move.

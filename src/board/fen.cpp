@@ -148,9 +148,9 @@ bool parseCastling(const char* text, const std::int8_t board[64], std::uint8_t& 
   if (std::strcmp(text, "-") == 0) return true;
   std::uint8_t seen = 0;
   for (const char* p = text; *p; p++) {
-    const CastlingRight* right = nullptr;
-    for (const CastlingRight& r : CastlingRights) {
-      if (r.letter == *p) right = &r;
+    const CastleRule* right = nullptr;
+    for (const CastleRule* rule : CastleRulesInFenOrder) {
+      if (rule->letter == *p) right = rule;
     }
     if (right == nullptr || (seen & right->lostBit)) {
       *error = "FEN castling field must be - or letters from KQkq, each at most once";
@@ -231,18 +231,6 @@ bool placementIsPlayable(const std::int8_t board[64], std::uint8_t side, const c
     return false;
   }
   return true;
-}
-
-const CastlingRight CastlingRights[4] = {
-    {'K', WhiteShortLost, 60, 63, 1},
-    {'Q', WhiteLongLost, 60, 56, 1},
-    {'k', BlackShortLost, 4, 7, -1},
-    {'q', BlackLongLost, 4, 0, -1},
-};
-
-bool castlingRightHeld(const CastlingRight& right, const std::int8_t board[64], std::uint8_t lost) {
-  return (lost & right.lostBit) == 0 && board[right.kingSquare] == right.sign * King &&
-         board[right.rookSquare] == right.sign * Rook;
 }
 
 bool loadFen(Position& pos, const char* fen, std::uint8_t& side, const char** error) {

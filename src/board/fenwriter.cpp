@@ -23,8 +23,8 @@ void appendPlacement(const Position& pos, std::string& fen) {
 
 void appendCastling(const Position& pos, std::string& fen) {
   const std::size_t before = fen.size();
-  for (const CastlingRight& right : CastlingRights) {
-    if (castlingRightHeld(right, pos.board, pos.castleLost[1])) fen += right.letter;
+  for (const CastleRule* rule : CastleRulesInFenOrder) {
+    if (castlingRightHeld(*rule, pos.board, pos.castleLost[1])) fen += rule->letter;
   }
   if (fen.size() == before) fen += '-';
 }

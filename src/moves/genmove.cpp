@@ -126,12 +126,8 @@ inline Move castleMove(int from, int to) { return baseMove(from, to, King) | Cas
 void addCastlings(const Position& pos, int ply, std::uint8_t side, Appender& out) {
   const std::uint8_t white = side ? 1 : 0;
   const std::uint8_t enemy = white ^ 1;
-  const int sign = white ? 1 : -1;
   for (const CastleRule& rule : CastleRules[white]) {
-    if ((pos.castleLost[ply] & rule.lostBit) || pos.board[rule.kingFrom] != sign * King ||
-        pos.board[rule.rookHome] != sign * Rook || (pos.occupied & rule.mustBeEmpty)) {
-      continue;
-    }
+    if (!castlingRightHeld(rule, pos.board, pos.castleLost[ply]) || (pos.occupied & rule.mustBeEmpty)) continue;
     if (isSquareAttacked(pos, rule.mustBeSafe[0], enemy) || isSquareAttacked(pos, rule.mustBeSafe[1], enemy) ||
         isSquareAttacked(pos, rule.mustBeSafe[2], enemy)) {
       continue;

@@ -29,27 +29,6 @@ constexpr LineTable emptyBoardLines(bool diagonal) {
 inline constexpr LineTable StraightLines = emptyBoardLines(false);
 inline constexpr LineTable DiagonalLines = emptyBoardLines(true);
 
-// Castling, one rule each, shared by the generator and the stored-move validator: its rights bit, the
-// king's step, the rook's step, the squares that must be empty and the three squares (king's start,
-// crossing and arrival) that must not be attacked. Indexed by side, short before long; b1 and b8 must
-// be empty but may be attacked.
-struct CastleRule {
-  std::uint8_t lostBit;
-  int kingFrom;
-  int kingTo;
-  int rookHome;
-  int rookTo;
-  Bitboard mustBeEmpty;
-  int mustBeSafe[3];
-};
-constexpr Bitboard squareBit(int sq) { return Bitboard{1} << sq; }
-inline constexpr CastleRule CastleRules[2][2] = {
-    {{BlackShortLost, 4, 6, 7, 5, squareBit(5) | squareBit(6), {4, 5, 6}},
-     {BlackLongLost, 4, 2, 0, 3, squareBit(1) | squareBit(2) | squareBit(3), {4, 3, 2}}},
-    {{WhiteShortLost, 60, 62, 63, 61, squareBit(61) | squareBit(62), {60, 61, 62}},
-     {WhiteLongLost, 60, 58, 56, 59, squareBit(57) | squareBit(58) | squareBit(59), {60, 59, 58}}},
-};
-
 // Generation: append to list (never past MAX_MOVES); ply selects en-passant and castling state.
 void generateCaptures(const Position& pos, int ply, std::uint8_t side, MoveList& list);
 void generateQuietMoves(const Position& pos, int ply, std::uint8_t side, MoveList& list);
@@ -69,6 +48,8 @@ Bitboard addXrayAttackers(const Position& pos, Bitboard attackers, int sq, int s
 // Stored-move validation: 1 when the remembered move is pseudo-legal here, else 0.
 int isStoredMoveValid(const Position& pos, int ply, std::uint8_t side, Move move);
 
+// Makes the move, tests the mover's king and takes the move back.
+bool moveLeavesKingAttacked(Position& pos, int ply, const ScoredMove& move, std::uint8_t side);
 // Legal filter: keeps, in order, the moves that do not leave the mover's king attacked.
 void filterLegalMoves(MoveList& list, Position& pos, int ply, std::uint8_t side);
 
