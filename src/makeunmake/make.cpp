@@ -92,7 +92,7 @@ void makeMoveAs(Position& pos, int signedPly, const ScoredMove& scored) {
   if (piece == Pawn) {
     // The search promotes to queens only; an opponent's move may name any piece.
     if (const int promoted = movePromotion(move)) {
-      const int promotedSet = 2 * (promoted - 1) + us;
+      const int promotedSet = manSetIndex(promoted, white);
       pos.manSets[promotedSet] |= toMask;
       pos.manSets[movedSet] &= ~toMask;
       pos.board[to] = static_cast<std::int8_t>(sign * promoted);

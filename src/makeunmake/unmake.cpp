@@ -39,7 +39,7 @@ void unmakeMoveAs(Position& pos, int signedPly, Move move) {
   pos.board[from] = static_cast<std::int8_t>(sign * piece);
   if (piece == Pawn) {
     if (const int promoted = movePromotion(move)) {
-      const int promotedSet = 2 * (promoted - 1) + us;
+      const int promotedSet = manSetIndex(promoted, white);
       pos.manSets[promotedSet] &= ~toMask;
       key ^= ZobristKeys[promotedSet][to] ^ ZobristKeys[movedSet][to];
       std::int8_t* counts = countOf(pos, white);

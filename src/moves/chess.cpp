@@ -3,15 +3,19 @@
 
 #include "makeunmake/makeunmake.h"
 
+bool moveLeavesKingAttacked(Position& pos, int ply, const ScoredMove& move, std::uint8_t side) {
+  makeMove(pos, ply, move, side);
+  const bool attacked = inCheck(pos, side);
+  unmakeMove(pos, ply, move.move, side);
+  return attacked;
+}
+
 void filterLegalMoves(MoveList& list, Position& pos, int ply, std::uint8_t side) {
   if (list.count == 0) return;
   int kept = 0;
   for (list.cursor = 0; list.cursor < list.count; list.cursor++) {
     const ScoredMove entry = list.entries[list.cursor];
-    makeMove(pos, ply, entry, side);
-    const int leavesKingAttacked = inCheck(pos, side);
-    unmakeMove(pos, ply, entry.move, side);
-    if (!leavesKingAttacked) list.entries[kept++] = entry;
+    if (!moveLeavesKingAttacked(pos, ply, entry, side)) list.entries[kept++] = entry;
   }
   list.count = kept;
 }
@@ -34,10 +38,7 @@ MoveLookup findLegalMove(Position& pos, int ply, std::uint8_t side, Move wanted,
       return MoveLookup::NoSuchMove;
     }
     const ScoredMove candidate{move, 0};
-    makeMove(pos, ply, candidate, side);
-    const bool leavesKingAttacked = inCheck(pos, side);
-    unmakeMove(pos, ply, move, side);
-    if (leavesKingAttacked) return MoveLookup::LeavesKingAttacked;
+    if (moveLeavesKingAttacked(pos, ply, candidate, side)) return MoveLookup::LeavesKingAttacked;
     found = candidate;
     return MoveLookup::Legal;
   }
@@ -49,35 +50,22 @@ namespace {
 // The mover's men that stand alone between their king and an enemy slider on the same line. A man
 // seen from both ends of such a line is the one man between them; sliders off the king's lines are
 // not asked, since their lines and the king's cross elsewhere.
+template <Bitboard (*AttacksFrom)(const Position&, int)>
+Bitboard pinnedOnLines(const Position& pos, int king, Bitboard own, Bitboard sliders) {
+  if (!sliders) return 0;
+  const Bitboard seenFromKing = AttacksFrom(pos, king) & own;
+  Bitboard pinned = 0;
+  for (Bitboard walk = inScanOrder(sliders); walk;) pinned |= seenFromKing & AttacksFrom(pos, takeNextSquare(walk));
+  return pinned;
+}
+
 template <std::uint8_t Side>
 Bitboard pinnedMen(const Position& pos, int king) {
   const Bitboard* enemy = pos.manSets + Side;  // the other colour's sets, as in the check test
   const Bitboard own = piecesOf(pos, Side);
   const Bitboard queens = enemy[WhiteQueens];
-  Bitboard pinned = 0;
-  const Bitboard straightSliders = (enemy[WhiteRooks] | queens) & StraightLines.squares[king];
-  if (straightSliders) {
-    const Bitboard seenFromKing = rookAttacks(pos, king) & own;
-    for (Bitboard walk = straightSliders; walk; walk &= walk - 1) {
-      pinned |= seenFromKing & rookAttacks(pos, __builtin_ctzll(walk));
-    }
-  }
-  const Bitboard diagonalSliders = (enemy[WhiteBishops] | queens) & DiagonalLines.squares[king];
-  if (diagonalSliders) {
-    const Bitboard seenFromKing = bishopAttacks(pos, king) & own;
-    for (Bitboard walk = diagonalSliders; walk; walk &= walk - 1) {
-      pinned |= seenFromKing & bishopAttacks(pos, __builtin_ctzll(walk));
-    }
-  }
-  return pinned;
-}
-
-template <std::uint8_t Side>
-bool leavesKingAttackedAfter(Position& pos, int ply, const ScoredMove& entry) {
-  makeMove(pos, ply, entry, Side);
-  const bool attacked = inCheck(pos, Side);
-  unmakeMove(pos, ply, entry.move, Side);
-  return attacked;
+  return pinnedOnLines<rookAttacks>(pos, king, own, (enemy[WhiteRooks] | queens) & StraightLines.squares[king]) |
+         pinnedOnLines<bishopAttacks>(pos, king, own, (enemy[WhiteBishops] | queens) & DiagonalLines.squares[king]);
 }
 
 // The legal moves of a generated list, counted without making the common ones. Out of check a king
@@ -89,7 +77,7 @@ template <std::uint8_t Side>
 std::uint64_t countLegalMoves(Position& pos, int ply, const MoveList& list) {
   std::uint64_t legal = 0;
   if (inCheck(pos, Side)) {
-    for (int i = 0; i < list.count; i++) legal += !leavesKingAttackedAfter<Side>(pos, ply, list.entries[i]);
+    for (int i = 0; i < list.count; i++) legal += !moveLeavesKingAttacked(pos, ply, list.entries[i], Side);
     return legal;
   }
   const int king = kingSquareOf(pos, Side);
@@ -101,7 +89,7 @@ std::uint64_t countLegalMoves(Position& pos, int ply, const MoveList& list) {
     if (from == king) {
       legal += moveIsCastle(move) || !isSquareAttacked(pos, to, Side ^ 1);
     } else if (moveIsEnPassant(move)) {
-      legal += !leavesKingAttackedAfter<Side>(pos, ply, list.entries[i]);
+      legal += !moveLeavesKingAttacked(pos, ply, list.entries[i], Side);
     } else {
       legal += !(pinned & SquareMask[from]) || pos.direction[king][to] == pos.direction[king][from];
     }

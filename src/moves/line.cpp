@@ -1,22 +1,17 @@
 // Legal prefix of a line of moves: how far a remembered variation can really be played from a position.
 #include "moves/moves.h"
 
-#include <cstddef>
+#include <algorithm>
+#include <iterator>
 
 #include "makeunmake/makeunmake.h"
 
 namespace {
 
+// The remembered move itself, not only one with its squares, must be legal here.
 bool isLegalHere(Position& pos, int ply, std::uint8_t side, Move move) {
-  MoveList legal;
-  legal.count = 0;
-  generateCaptures(pos, ply, side, legal);
-  generateQuietMoves(pos, ply, side, legal);
-  filterLegalMoves(legal, pos, ply, side);
-  for (int i = 0; i < legal.count; ++i) {
-    if (legal.entries[i].move == move) return true;
-  }
-  return false;
+  ScoredMove found;
+  return findLegalMove(pos, ply, side, move, found) == MoveLookup::Legal && found.move == move;
 }
 
 // The per-ply state that making a move writes. The search reads some of it from earlier lines (a
@@ -29,23 +24,13 @@ struct PlyState {
   std::int32_t fiftySaved[PLY_SLOTS];
 };
 
-template <typename T, std::size_t N>
-void copyArray(T (&to)[N], const T (&from)[N]) {
-  for (std::size_t i = 0; i < N; ++i) to[i] = from[i];
-}
-
-void savePlyState(const Position& pos, PlyState& state) {
-  copyArray(state.castleLost, pos.castleLost);
-  copyArray(state.epSquareWhite, pos.epSquareWhite);
-  copyArray(state.epSquareBlack, pos.epSquareBlack);
-  copyArray(state.fiftySaved, pos.fiftySaved);
-}
-
-void restorePlyState(Position& pos, const PlyState& state) {
-  copyArray(pos.castleLost, state.castleLost);
-  copyArray(pos.epSquareWhite, state.epSquareWhite);
-  copyArray(pos.epSquareBlack, state.epSquareBlack);
-  copyArray(pos.fiftySaved, state.fiftySaved);
+// Either way between the position and a saved copy: both name the arrays alike.
+template <typename From, typename To>
+void copyPlyState(const From& from, To& to) {
+  std::copy(std::begin(from.castleLost), std::end(from.castleLost), to.castleLost);
+  std::copy(std::begin(from.epSquareWhite), std::end(from.epSquareWhite), to.epSquareWhite);
+  std::copy(std::begin(from.epSquareBlack), std::end(from.epSquareBlack), to.epSquareBlack);
+  std::copy(std::begin(from.fiftySaved), std::end(from.fiftySaved), to.fiftySaved);
 }
 
 }  // namespace
@@ -55,7 +40,7 @@ int legalLineLength(Position& pos, int ply, std::uint8_t side, const ScoredMove*
   const int room = MAX_PLY - ply;
   if (count > room) count = room;
   PlyState saved;
-  savePlyState(pos, saved);
+  copyPlyState(pos, saved);
   // History entries above the game hold the search's current line: keep them too.
   const int base = pos.moveCount;
   ScoredMove moves[PLY_SLOTS];
@@ -82,6 +67,6 @@ int legalLineLength(Position& pos, int ply, std::uint8_t side, const ScoredMove*
     pos.keyHistory[base + i] = keys[i];
     pos.castleHistory[base + i] = castles[i];
   }
-  restorePlyState(pos, saved);
+  copyPlyState(saved, pos);
   return made;
 }

@@ -59,16 +59,11 @@ int enPassantRight(Position& pos, std::uint8_t side, int square) {
   const int victim = side ? square + 8 : square - 8;
   if (pos.board[square] != 0 || pos.board[victim] != (side ? -Pawn : Pawn)) return NO_SQUARE;
   // The squares from which a pawn of side attacks the square are those a pawn of the other side attacks from it.
-  Bitboard captors = (side ? pos.pawnAttacksBlack[square] : pos.pawnAttacksWhite[square]) &
-                     pos.manSets[manSetIndex(Pawn, side)];
-  while (captors) {
-    const int from = findBit(captors);
-    captors &= ~SquareMask[from];
-    const ScoredMove capture{encodeMove(from, square, Pawn, Pawn, false, true), 0};
-    makeMove(pos, GamePly, capture, side);
-    const bool legal = !inCheck(pos, side);
-    unmakeMove(pos, GamePly, capture.move, side);
-    if (legal) return square;
+  const Bitboard captors = (side ? pos.pawnAttacksBlack[square] : pos.pawnAttacksWhite[square]) &
+                           pos.manSets[manSetIndex(Pawn, side)];
+  for (Bitboard walk = inScanOrder(captors); walk;) {
+    const ScoredMove capture{encodeMove(takeNextSquare(walk), square, Pawn, Pawn, false, true), 0};
+    if (!moveLeavesKingAttacked(pos, GamePly, capture, side)) return square;
   }
   return NO_SQUARE;
 }
