@@ -76,7 +76,7 @@ void printMoves(std::uint8_t firstMover) {
     item += text;
     // A promotion to anything but a queen says to what, as coordinates do ("e7e8n").
     const int promotion = movePromotion(thePosition.moveHistory[i].move);
-    if (promotion != NoKind && promotion != Queen) item += static_cast<char>(KindLetters[promotion] - 'A' + 'a');
+    if (promotion != NoKind && promotion != Queen) item += letterOfMan(-promotion);
     if (line.size() + 1 + item.size() > MoveLineWidth) {
       std::printf("%s\n", line.c_str());
       line = "      ";

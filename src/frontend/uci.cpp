@@ -22,7 +22,7 @@
 //   ucinewgame                  a new game: initial position, history cleared, book on again
 //   position startpos|fen F [moves M...]   the position; a refused FEN keeps the previous one,
 //                               an illegal move keeps the position up to the move before it
-//   go [wtime btime winc binc movestogo depth nodes movetime infinite searchmoves M...]
+//   go [wtime btime winc binc movestogo depth nodes mate movetime infinite searchmoves M...]
 //                               info lines for each new best line, then bestmove (after "stop" when infinite)
 //   stop, ponderhit             end the search under way; nothing when idle
 //   quit                        end the session
@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr const char* EngineName = "Tarzo 2.1.1";
 constexpr const char* EngineAuthor = "the Tarzo developers";
 // A position command carries the whole game: room for every move the history can hold.
 constexpr int UciLineSize = 16384;
@@ -38,7 +37,6 @@ constexpr int TokenSize = 256;
 constexpr int MillisecondsPerCentisecond = 10;
 constexpr std::int32_t MaxMillisecondsValue = 2000000000;
 constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-constexpr const char* PromotionLetters = "  nbrq";  // by kind: knight 2 .. queen 5
 constexpr int UciMoveTextSize = 6;
 
 bool ownBook = true;
@@ -99,6 +97,16 @@ bool sameWordIgnoringCase(const char* a, const char* b) {
   return *a == 0 && *b == 0;
 }
 
+// The words of go that name its parameters; they also end a searchmoves list.
+constexpr const char* GoParameters[] = {"wtime", "btime", "winc",     "binc",   "movestogo", "depth",
+                                        "nodes", "mate",  "movetime", "ponder", "infinite",  "searchmoves"};
+bool isGoParameter(const char* token) {
+  for (const char* word : GoParameters) {
+    if (std::strcmp(token, word) == 0) return true;
+  }
+  return false;
+}
+
 // A whole decimal number of milliseconds or a count, saturated; false when the word is no number.
 bool readCount(const char* text, std::int32_t& value) {
   if (*text == 0) return false;
@@ -123,7 +131,7 @@ bool readCount(const char* text, std::int32_t& value) {
 void uciMoveText(const ScoredMove& move, char* text) {
   moveToText(move, text);
   const int promotion = movePromotion(move.move);
-  text[4] = promotion >= Knight && promotion <= Queen ? PromotionLetters[promotion] : 0;
+  text[4] = promotion >= Knight && promotion <= Queen ? letterOfMan(-promotion) : 0;
   text[5] = 0;
 }
 
@@ -141,7 +149,7 @@ bool findUciMove(const char* text, ScoredMove& move) {
 // ---------------------------------------------------------------------------------------------
 
 void sendIdentity() {
-  send("id name %s", EngineName);
+  send("id name Tarzo %s", TarzoVersion);
   send("id author %s", EngineAuthor);
   send("option name Hash type spin default 1 min 1 max %d", static_cast<int>(MAX_TABLE_MEGABYTES));
   send("option name Clear Hash type button");
@@ -308,11 +316,7 @@ SearchLimits goLimits(Tokens tokens, bool& infinite) {
         ScoredMove move{0, 0};
         if (!findUciMove(token, move)) {
           // Not a move of this position: the next parameter, or a fault to name.
-          if (std::strcmp(token, "infinite") == 0 || std::strcmp(token, "depth") == 0 ||
-              std::strcmp(token, "nodes") == 0 || std::strcmp(token, "movetime") == 0 ||
-              std::strcmp(token, "wtime") == 0 || std::strcmp(token, "btime") == 0 ||
-              std::strcmp(token, "winc") == 0 || std::strcmp(token, "binc") == 0 ||
-              std::strcmp(token, "movestogo") == 0 || std::strcmp(token, "ponder") == 0) {
+          if (isGoParameter(token)) {
             tokens.rest = beforeMove;
             break;
           }

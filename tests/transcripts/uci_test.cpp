@@ -205,6 +205,19 @@ TEST(UciPositions, BadInputIsNamedAndLeavesAPlayablePosition) {
   }
 }
 
+TEST(UciSearches, SearchMovesEndAtTheNextParameter) {
+  // Ra8 mates at once; the king's step does not. Each list ends at a parameter, which still counts.
+  const char* const goes[] = {"go searchmoves g1f1 a1a8 mate 1", "go searchmoves g1f1 a1a8 depth 2",
+                              "go searchmoves a1a8 g1f1 nodes 5000"};
+  for (const char* go : goes) {
+    SCOPED_TRACE(go);
+    const RunResult r = runTarzo(std::string("uci\nposition fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1\n") + go + "\nquit\n");
+    EXPECT_EQ(bestMove(r.out), "a1a8") << r.out;
+    EXPECT_FALSE(contains(r.out, "info string")) << r.out;
+    EXPECT_FALSE(r.timedOut) << r.out;
+  }
+}
+
 TEST(UciPositions, NoLegalMoveAnswersNullMove) {
   const RunResult r = runTarzo("uci\nposition fen R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1\ngo depth 3\nquit\n");
   EXPECT_EQ(bestMove(r.out), "0000") << r.out;
@@ -213,18 +226,21 @@ TEST(UciPositions, NoLegalMoveAnswersNullMove) {
 TEST(UciSearches, DepthNodesAndClockParametersBoundTheSearch) {
   struct Case {
     const char* go;
-    const char* lastDepth;  // the deepest "info depth" line allowed, as text
+    const char* mustSee;  // a thinking line that must come, as text
+    int deepest;          // the deepest "info depth" allowed
   };
-  const Case cases[] = {{"go depth 4", "info depth 4 "}, {"go depth 1", "info depth 1 "}};
+  // A few thousand evaluations reach depth 4 or 5 from the start; an unbounded search goes far deeper.
+  const Case cases[] = {
+      {"go depth 4", "info depth 4 ", 4}, {"go depth 1", "info depth 1 ", 1}, {"go nodes 3000", "info depth 1 ", 6}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.go);
     const RunResult r = runTarzo(std::string("uci\nsetoption name OwnBook value false\nposition startpos\n") + c.go +
                                  "\nquit\n");
-    EXPECT_TRUE(contains(r.out, c.lastDepth)) << r.out;
+    EXPECT_TRUE(contains(r.out, c.mustSee)) << r.out;
     const std::vector<std::string> lines = linesOf(r.out);
     for (const std::string& line : lines) {
       if (line.rfind("info depth ", 0) == 0) {
-        EXPECT_LE(std::stoi(line.substr(11)), std::stoi(c.lastDepth + 11));
+        EXPECT_LE(std::stoi(line.substr(11)), c.deepest);
       }
     }
     EXPECT_FALSE(bestMove(r.out).empty());
