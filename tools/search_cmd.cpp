@@ -34,7 +34,6 @@ constexpr const char* BenchPositions[] = {
 };
 constexpr int BenchDepth = 8;
 
-// Sets thePosition from a FEN or the word startpos; prints the reason and returns false when refused.
 // A search as in a console game, but to a fixed depth: no clock, no book, no input, a fresh table.
 // The FEN reader clears the whole record, so nothing earlier searches left (killers, hash moves,
 // lines) carries over.

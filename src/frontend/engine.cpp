@@ -13,9 +13,6 @@ char gameEndAnnouncement[REPLY_SIZE] = "";
 
 namespace {
 
-constexpr int RootPly = 1;
-constexpr double PawnsPerCentipawn = 0.01;
-
 // What "." reports: the analysis of one position, summed over the searches that "." and other
 // commands interrupt and restart on that same position.
 struct AnalysisRecord {

@@ -70,10 +70,10 @@ bool readSeconds(const char* text, std::int32_t& centiseconds) {
   return true;
 }
 
-// A base time in minutes, or minutes and seconds as "m:ss", as centiseconds.
-std::int32_t readBaseTime(const char* text) {
+// A base time in minutes, or with seconds read minutes and seconds as "m:ss", as centiseconds.
+std::int32_t readBaseTime(const char* text, bool readsSeconds) {
   std::int64_t clock = leadingDigitsValue(text) * CentisecondsPerMinute;
-  const char* colon = std::strchr(text, ':');
+  const char* colon = readsSeconds ? std::strchr(text, ':') : nullptr;
   if (colon != nullptr) clock += leadingDigitsValue(colon + 1) * CentisecondsPerSecond;
   return static_cast<std::int32_t>(
       clock > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max() : clock);
@@ -213,14 +213,8 @@ bool commandLevel(char*) {
   fixedMoveTime = 0;
   levelMoves = static_cast<std::int32_t>(leadingDigitsValue(movesWord));
   if (!readSeconds(incrementWord, levelIncrement)) levelIncrement = 0;
-  if (protocolVersion >= 2) {
-    engineTime = readBaseTime(baseWord);
-    return true;
-  }
   // The first protocol's clock counts whole minutes only: that is what its budget was made for.
-  const std::int64_t clock = leadingDigitsValue(baseWord) * CentisecondsPerMinute;
-  engineTime = static_cast<std::int32_t>(
-      clock > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max() : clock);
+  engineTime = readBaseTime(baseWord, protocolVersion >= 2);
   return true;
 }
 
@@ -601,7 +595,7 @@ void readAlgebraicParts(char* text, AlgebraicConstraints& c) {
 constexpr const char* SanPieceLetters = "NBRQK";
 constexpr const char* SanPromotionLetters = "NBRQ";
 
-bool isSquareText(const char* text) { return isFileLetter(text[0]) && isRankDigit(text[1]); }
+bool isSquareText(const char* text) { return squareFromText(text) != NO_SQUARE; }
 
 // A piece move after its letter: an optional origin file and rank, an optional "x", the destination.
 bool isPieceMoveTail(const char* text, std::size_t length) {

@@ -33,6 +33,10 @@ constexpr int WORD_SIZE = 256;
 constexpr int REPLY_SIZE = 512;
 constexpr int MOVE_TEXT_SIZE = 5;
 constexpr int VARIATION_SIZE = 256;
+// The game position is searched and its moves looked up at the root ply.
+constexpr int RootPly = 1;
+// Scores are in centipawns and shown in pawns.
+constexpr double PawnsPerCentipawn = 0.01;
 
 // The version, written once: the banner, the name given to an interface and --version are built from it.
 constexpr const char* TarzoVersion = "2.1.1";

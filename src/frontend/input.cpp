@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int StdinFd = 0;
 constexpr int InputBufferSize = 4096;
 
 // Everything read from standard input passes through this buffer, so the poll can see a word
@@ -36,7 +35,7 @@ bool fillBuffer() {
   }
   if (bufferEnd == InputBufferSize) return false;
   for (;;) {
-    const ssize_t n = read(StdinFd, inputBuffer + bufferEnd, static_cast<std::size_t>(InputBufferSize - bufferEnd));
+    const ssize_t n = read(STDIN_FILENO, inputBuffer + bufferEnd, static_cast<std::size_t>(InputBufferSize - bufferEnd));
     if (n > 0) {
       bufferEnd += static_cast<int>(n);
       return true;
@@ -77,7 +76,7 @@ bool bufferHoldsWord() {
 // Reads what has arrived on the channel without waiting for more; false when nothing could be added.
 bool fillArrived() {
   if (inputEnded) return false;
-  pollfd request{StdinFd, POLLIN, 0};
+  pollfd request{STDIN_FILENO, POLLIN, 0};
   if (poll(&request, 1, 0) <= 0 || (request.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0) return false;
   return fillBuffer();
 }
@@ -110,7 +109,7 @@ bool peekArrivedLine(char* line, int size) {
 
 bool inputArrivesWithin(int milliseconds) {
   if (bufferStart < bufferEnd || inputEnded) return true;
-  pollfd request{StdinFd, POLLIN, 0};
+  pollfd request{STDIN_FILENO, POLLIN, 0};
   int ready;
   do {
     ready = poll(&request, 1, milliseconds);
@@ -122,7 +121,7 @@ bool inputPending() {
   if (bufferHoldsWord()) return true;
   // An ended or broken input stops the search, which then finds nothing more to wait for.
   if (inputEnded) return true;
-  pollfd request{StdinFd, POLLIN, 0};
+  pollfd request{STDIN_FILENO, POLLIN, 0};
   const int ready = poll(&request, 1, 0);
   if (ready < 0) return errno != EINTR;
   return ready > 0 && (request.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;

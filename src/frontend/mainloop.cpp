@@ -61,7 +61,6 @@ bool scanTableSize(int argc, char** argv, std::int32_t& megabytes) {
   return true;
 }
 
-constexpr int StdinFd = 0;
 constexpr int FirstWordWaitMilliseconds = 500;
 
 void printBanner() {
@@ -161,7 +160,7 @@ int runEngine(int argc, char** argv) {
   // sessions get none of it: a first word that comes at once decides (interfaces send theirs as soon as
   // they start us); the bytes of every other session are the same, only a silent pipe waits a little.
   bool firstWordRead = false;
-  if (!isatty(StdinFd) && inputArrivesWithin(FirstWordWaitMilliseconds)) {
+  if (!isatty(STDIN_FILENO) && inputArrivesWithin(FirstWordWaitMilliseconds)) {
     firstWordRead = readInputWord(word, WORD_SIZE);
     if (firstWordRead && std::strcmp(word, "uci") == 0) {
       readBookFiles();

@@ -11,9 +11,7 @@ SearchSummary lastSearch{};
 
 namespace {
 
-constexpr double PawnsPerCentipawn = 0.01;
 constexpr double SecondsPerCentisecond = 0.01;
-constexpr int RootPly = 1;
 
 }  // namespace
 

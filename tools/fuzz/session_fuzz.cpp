@@ -15,7 +15,6 @@
 #include <cstring>
 #include <random>
 #include <string>
-#include <vector>
 
 #include "board/board.h"
 #include "book/book.h"
@@ -115,14 +114,14 @@ void checkInvariants(const char* word, int movesBefore) {
   }
 }
 
-void runInterpreter() {
-  char word[WORD_SIZE];
-  while (readInputWord(word, WORD_SIZE)) {
+// Hands the interpreter the word already read, then the rest of the input.
+void runInterpreter(char* word) {
+  do {
     const int movesBefore = thePosition.moveCount;
     const bool goOn = handleWord(word);
     checkInvariants(word, movesBefore);
     if (!goOn) break;
-  }
+  } while (readInputWord(word, WORD_SIZE));
 }
 
 }  // namespace
@@ -131,14 +130,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   prepareProcess();
   resetEngine();
   putOnStandardInput(data, size);
-  const std::size_t uciLength = std::strlen(UciWord);
-  if (size >= uciLength && std::memcmp(data, UciWord, uciLength) == 0) {
-    char word[WORD_SIZE];
-    readInputWord(word, WORD_SIZE);
+  // The first word decides, as in the engine: a whole word "uci" starts a UCI session.
+  char word[WORD_SIZE];
+  if (!readInputWord(word, WORD_SIZE)) return 0;
+  if (std::strcmp(word, UciWord) == 0) {
     runUciSession();
     checkInvariants("(end of the UCI session)", thePosition.moveCount);
   } else {
-    runInterpreter();
+    runInterpreter(word);
   }
   return 0;
 }
