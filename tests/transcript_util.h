@@ -50,6 +50,17 @@ inline int countOf(const std::string& text, const std::string& part) {
   return n;
 }
 
+// The lines of an output without their newlines; an unfinished last line counts too.
+inline std::vector<std::string> outputLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// What an interface speaking the second xboard protocol sends first.
+inline const std::string XboardHandshake = "xboard\nprotover 2\n";
+
 struct RunResult {
   int exitStatus;  // exit code, 128 + signal number when killed, -1 when it could not run
   std::string out, err, journal;

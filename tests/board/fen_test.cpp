@@ -173,31 +173,17 @@ TEST_F(FenTest, WriterGivesBackEveryFieldOfALoadedPosition) {
   EXPECT_EQ(fenOf(thePosition, load("r3k2r/8/8/8/8/8/8/R3K1R1 w KQkq - 0 1")), "r3k2r/8/8/8/8/8/8/R3K1R1 w Qkq - 0 1");
 }
 
-// Plays coordinate moves as game moves, from side on; answers the side to move after them.
-std::uint8_t playGameMoves(std::uint8_t side, std::initializer_list<const char*> moves) {
-  for (const char* text : moves) {
-    MoveList list;
-    moves_test::generateAll(thePosition, 1, side, list);
-    const Move* move = moves_test::findMove(list, text);
-    EXPECT_NE(move, nullptr) << text;
-    if (move == nullptr) break;
-    makeGameMove(thePosition, ScoredMove{*move, 0}, side);
-    side ^= 1;
-  }
-  return side;
-}
-
 TEST_F(FenTest, WriterFollowsTheGameClocksRightsAndEnPassantSquare) {
   std::uint8_t side = load(StartFen);
-  side = playGameMoves(side, {"e2e4"});
+  side = moves_test::playGameMoves(side, {"e2e4"});
   EXPECT_EQ(fenOf(thePosition, side), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
-  side = playGameMoves(side, {"e7e5", "g1f3"});
+  side = moves_test::playGameMoves(side, {"e7e5", "g1f3"});
   EXPECT_EQ(fenOf(thePosition, side), "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2");
-  side = playGameMoves(side, {"e8e7", "h1g1"});
+  side = moves_test::playGameMoves(side, {"e8e7", "h1g1"});
   EXPECT_EQ(fenOf(thePosition, side), "rnbq1bnr/ppppkppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKBR1 b Q - 3 3");
 
   // A game that began with Black to move numbers White's reply as the next move.
-  side = playGameMoves(load("4k3/8/8/8/8/8/4P3/4K3 b - - 0 1"), {"e8d7", "e2e4"});
+  side = moves_test::playGameMoves(load("4k3/8/8/8/8/8/4P3/4K3 b - - 0 1"), {"e8d7", "e2e4"});
   EXPECT_EQ(fenOf(thePosition, side), "8/3k4/8/8/4P3/8/8/4K3 b - e3 0 2");
 }
 

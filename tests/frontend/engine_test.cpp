@@ -117,8 +117,8 @@ TEST_F(GameDriverTest, AlgebraicMovesArePlayedLikeTheirCoordinates) {
     ASSERT_EQ(thePosition.moveCount, 1);
     EXPECT_EQ(lastMoveText(), c.played);
   }
-  // The promotion made a queen; the castling moved the rook too.
-  EXPECT_EQ(thePosition.board[4], -King);
+  // The last case's rook reached a8; the promotion made a queen; the castling moved the rook too.
+  EXPECT_EQ(thePosition.board[0], Rook);
   setPosition("8/4P3/8/8/8/8/k7/4K3 w - - 0 1");
   EXPECT_FALSE(input("e8=Q"));
   EXPECT_EQ(thePosition.board[4], Queen);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "board/board.h"
+#include "makeunmake/makeunmake.h"
 #include "moves/moves.h"
 
 namespace moves_test {
@@ -45,6 +47,25 @@ inline const Move* findMove(const MoveList& list, const std::string& text) {
     if (moveText(list.entries[i].move) == text) return &list.entries[i].move;
   }
   return nullptr;
+}
+
+// Plays coordinate moves as game moves, from side on; answers the side to move after them. A move that
+// is not generated fails the calling test and ends the line there.
+template <typename Moves>
+std::uint8_t playGameMoves(std::uint8_t side, const Moves& moves) {
+  for (const char* text : moves) {
+    MoveList list;
+    generateAll(thePosition, 1, side, list);
+    const Move* move = findMove(list, text);
+    EXPECT_NE(move, nullptr) << text;
+    if (move == nullptr) break;
+    makeGameMove(thePosition, ScoredMove{*move, 0}, side);
+    side ^= 1;
+  }
+  return side;
+}
+inline std::uint8_t playGameMoves(std::uint8_t side, std::initializer_list<const char*> moves) {
+  return playGameMoves<std::initializer_list<const char*>>(side, moves);
 }
 
 // One line of the perft data file: "FEN ;D1 n ;D2 n ...".

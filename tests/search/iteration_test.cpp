@@ -192,12 +192,7 @@ TEST_F(SearchTest, NoLegalMoveFailsLowAndScoresZero) {
   EXPECT_EQ(thePosition.pvTable[1].entries[1].move, earlier.move);
 }
 
-// The budget: a thirtieth of the clock in whole seconds, at least 1; a fixed move time less its margin.
-struct BudgetCase {
-  std::int32_t clock;
-  std::int32_t moveTime;
-  std::int32_t budget;
-};
+using search_test::BudgetCase;
 
 class BudgetTest : public SearchTest, public ::testing::WithParamInterface<BudgetCase> {};
 
@@ -215,11 +210,7 @@ TEST_P(BudgetTest, SetFromTheClockOrTheMoveTime) {
   EXPECT_GE(timeBudget, c.budget - 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Clocks, BudgetTest,
-                         ::testing::Values(BudgetCase{30000, 0, 1000}, BudgetCase{5999, 0, 100},
-                                           BudgetCase{3000, 0, 100}, BudgetCase{2999, 0, 1}, BudgetCase{0, 0, 1},
-                                           BudgetCase{30000, 300, 260}, BudgetCase{30000, 200, 170},
-                                           BudgetCase{30000, 12, 1}, BudgetCase{30000, 2, 1}));
+INSTANTIATE_TEST_SUITE_P(Clocks, BudgetTest, ::testing::ValuesIn(search_test::ClassicBudgetCases));
 
 TEST_F(SearchTest, OneCentisecondStillPlaysALegalMoveFromDepthOne) {
   load(Middlegame);

@@ -18,18 +18,6 @@ class DrawRuleTest : public ::testing::Test {
     resetPosition(thePosition);
     setupPosition(thePosition);
   }
-
-  // Plays a line of coordinate moves as game moves, alternating sides from the given one.
-  static void playLine(std::uint8_t side, std::initializer_list<const char*> moves) {
-    for (const char* text : moves) {
-      MoveList& list = thePosition.moveLists[1];
-      moves_test::generateAll(thePosition, 1, side, list);
-      const Move* m = moves_test::findMove(list, text);
-      ASSERT_NE(m, nullptr) << text;
-      makeGameMove(thePosition, ScoredMove{*m, 0}, side);
-      side = side ? 0 : 1;
-    }
-  }
 };
 
 TEST_F(DrawRuleTest, FiftyMoveRuleStartsAtAHundredHalfMoves) {
@@ -75,15 +63,15 @@ TEST_F(DrawRuleTest, InsufficientMaterialIsWideInTheTreeAndOnlyDeadPositionsInTh
 
 TEST_F(DrawRuleTest, TreeRepetitionCountsOnlyEarlierPositionsSinceTheLastPawnMove) {
   setFen("4k3/4p3/8/8/8/8/4P3/R3K3 w - - 0 1");
-  playLine(White, {"a1a2", "e8d8", "a2a1", "d8e8"});  // back to the start placement: not yet recorded
+  moves_test::playGameMoves(White, {"a1a2", "e8d8", "a2a1", "d8e8"});  // back to the start placement: not yet recorded
   EXPECT_FALSE(isDrawInTree(thePosition, White));
-  playLine(White, {"a1a2", "e8d8", "a2a1", "d8e8"});  // the placement after move 4 now repeats once
+  moves_test::playGameMoves(White, {"a1a2", "e8d8", "a2a1", "d8e8"});  // the placement after move 4 now repeats once
   EXPECT_TRUE(isDrawInTree(thePosition, White));
 
-  playLine(White, {"e2e3"});  // a pawn move closes the window
+  moves_test::playGameMoves(White, {"e2e3"});  // a pawn move closes the window
   EXPECT_EQ(thePosition.fiftyCount, 0);
   EXPECT_FALSE(isDrawInTree(thePosition, Black));
-  playLine(Black, {"e8d8"});
+  moves_test::playGameMoves(Black, {"e8d8"});
   EXPECT_FALSE(isDrawInTree(thePosition, White));
 }
 
@@ -130,11 +118,7 @@ const ClaimCase ClaimCases[] = {
 TEST_F(DrawRuleTest, GameClaimsAThreefoldRepetitionOfTheWholePosition) {
   for (const ClaimCase& c : ClaimCases) {
     setFen(c.fen);
-    std::uint8_t side = White;
-    for (const char* text : c.line) {
-      playLine(side, {text});
-      side ^= 1;
-    }
+    const std::uint8_t side = moves_test::playGameMoves(White, c.line);
     EXPECT_EQ(gameDrawState(thePosition, side), c.claim) << c.what;
     // The captures en passant tried for the claim are taken back: the position is as it was.
     const char* why = nullptr;
@@ -148,7 +132,7 @@ TEST_F(DrawRuleTest, ClockOlderThanTheHistoryReadsNothingBeforeIt) {
   // (the entry before it would be the current key itself).
   for (const char* fen : {"4k3/8/8/8/8/8/4P3/R3K3 w - - 1 40", "4k3/8/8/8/8/8/4P3/R3K3 w - - 60 40"}) {
     setFen(fen);
-    playLine(White, {"a1a2", "e8d8"});
+    moves_test::playGameMoves(White, {"a1a2", "e8d8"});
     EXPECT_FALSE(isDrawInTree(thePosition, White)) << fen;
     EXPECT_EQ(gameDrawState(thePosition, White), NoDraw) << fen;
   }

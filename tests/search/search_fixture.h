@@ -22,6 +22,17 @@
 namespace search_test {
 
 constexpr std::int32_t UnlimitedBudget = 1000000;
+
+// The classic budget: a thirtieth of the clock in whole seconds, at least 1; a fixed move time less its
+// margin. Checked on the time manager alone and through a whole search.
+struct BudgetCase {
+  std::int32_t clock;
+  std::int32_t moveTime;
+  std::int32_t budget;
+};
+inline const BudgetCase ClassicBudgetCases[] = {{30000, 0, 1000}, {5999, 0, 100},    {3000, 0, 100},
+                                                {2999, 0, 1},     {0, 0, 1},         {30000, 300, 260},
+                                                {30000, 200, 170}, {30000, 12, 1},   {30000, 2, 1}};
 inline const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 using frontend_test::readJournal;

@@ -1,7 +1,11 @@
 // Time manager: the classic budget to the centisecond, and the managed limits' safety and proportions.
+#include <iterator>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "search/search.h"
+#include "search/search_fixture.h"
 
 namespace {
 
@@ -23,16 +27,12 @@ SearchLimits managed(std::int32_t clock, std::int32_t increment, std::int32_t mo
 }
 
 TEST(ClassicBudget, AThirtiethOfTheClockInWholeSecondsOrTheFixedTimeLessItsMargin) {
-  struct Case {
-    std::int32_t clock;
-    std::int32_t moveTime;
-    std::int32_t hard;
-  };
-  const Case cases[] = {{30000, 0, 1000}, {5999, 0, 100}, {3000, 0, 100}, {2999, 0, 1},   {0, 0, 1},
-                        {-40, 0, 1},      {30000, 300, 260}, {30000, 200, 170}, {30000, 12, 1}, {30000, 2, 1}};
-  for (const Case& c : cases) {
+  std::vector<search_test::BudgetCase> cases(std::begin(search_test::ClassicBudgetCases),
+                                              std::end(search_test::ClassicBudgetCases));
+  cases.push_back({-40, 0, 1});  // a clock already run out
+  for (const search_test::BudgetCase& c : cases) {
     const MoveTimeLimits limits = moveTimeLimits(classic(c.clock, c.moveTime));
-    EXPECT_EQ(limits.hard, c.hard) << c.clock << " " << c.moveTime;
+    EXPECT_EQ(limits.hard, c.budget) << c.clock << " " << c.moveTime;
     // Iterations go on until the hard limit: there is no soft one.
     EXPECT_EQ(limits.soft, NO_TIME_LIMIT);
   }

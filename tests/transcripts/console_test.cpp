@@ -8,20 +8,6 @@
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// The lines of a text, without their newlines.
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
-
 // The board display from its first file line through its list of moves.
 std::string boardBlock(const std::string& out, std::size_t from = 0) {
   const std::size_t begin = out.find("    a b c d e f g h\n", from);
@@ -36,7 +22,7 @@ TEST(Console, HelpListsTheCommandsOneALine) {
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_FALSE(contains(r.out, "Illegal move")) << r.out;
-  const std::vector<std::string> lines = linesOf(r.out);
+  const std::vector<std::string> lines = outputLines(r.out);
   for (const char* usage : {"help ", "board, d ", "new ", "go ", "force ", "undo ", "remove ", "level M B I ", "st S ",
                             "sd D ", "edit ", "setboard FEN ", "loadpos FILE ", "quit "}) {
     int found = 0;
@@ -92,7 +78,7 @@ TEST(Console, LongMoveListIsWrappedAndBlackFirstIsNumberedWithDots) {
   ASSERT_FALSE(block.empty()) << r.out;
   EXPECT_TRUE(contains(block, "Moves: 1... e8d8 2. e1d1 d8e8 3. d1e1 e8d8 ")) << block;
   int moveLines = 0;
-  for (const std::string& line : linesOf(block.substr(block.find("Moves:")))) {
+  for (const std::string& line : outputLines(block.substr(block.find("Moves:")))) {
     EXPECT_LE(line.size(), 72u) << line;
     ++moveLines;
   }
@@ -169,7 +155,7 @@ TEST(CommandLine, UnknownOptionIsRefusedWithTheUsageAndStatusTwo) {
 TEST(CommandLine, MissingBookNoteStandsOnALineOfItsOwn) {
   const RunResult r = runTarzo("xboard\nprotover 2\nquit\n", {}, "", 30000, true);
   ASSERT_FALSE(r.timedOut);
-  const std::vector<std::string> lines = linesOf(r.out);
+  const std::vector<std::string> lines = outputLines(r.out);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "Tarzo v2.1.1");
   int notes = 0;

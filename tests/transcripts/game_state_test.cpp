@@ -7,11 +7,9 @@
 
 namespace {
 
-const std::string Protocol2 = "xboard\nprotover 2\n";
-
 TEST(UnplayablePosition, SideSwitchThatLetsTheKingBeTakenIsNeverSearched) {
   // Black to move and not in check; "white" then hands the move to the side that could take the king.
-  const RunResult r = runTarzo(Protocol2 +
+  const RunResult r = runTarzo(XboardHandshake +
                                "setboard 4k3/4Q3/4K3/8/8/8/8/8 b - - 0 1\n"
                                "white\nsd 3\ngo\ne6d6\nanalyze\nexit\nquit\n");
   ASSERT_FALSE(r.timedOut);
@@ -22,14 +20,14 @@ TEST(UnplayablePosition, SideSwitchThatLetsTheKingBeTakenIsNeverSearched) {
   EXPECT_FALSE(contains(r.out, "Mate")) << r.out;
   // The board is whole: the Black king still stands on e8, the queen on e7, the White king on e6.
   const std::string picture = quitPicture(r.journal);
-  EXPECT_EQ(picture.substr(0, 17), "+0+0+0+0-6+0+0+0\n") << picture;
-  EXPECT_EQ(picture.substr(17, 17), "+0+0+0+0+5+0+0+0\n") << picture;
-  EXPECT_EQ(picture.substr(34, 17), "+0+0+0+0+6+0+0+0\n") << picture;
+  EXPECT_EQ(picture.substr(0, 3 * PictureLineSize),
+            placementPicture("4k3/4Q3/4K3/8/8/8/8/8").substr(0, 3 * PictureLineSize))
+      << picture;
 }
 
 TEST(UnplayablePosition, SwitchingBackMakesItPlayableAgain) {
   // Black to move is mated there: once the move is Black's again, the engine says so.
-  const RunResult r = runTarzo(Protocol2 + "setboard 4k3/4Q3/4K3/8/8/8/8/8 b - - 0 1\nwhite\nblack\nsd 2\ngo\nquit\n");
+  const RunResult r = runTarzo(XboardHandshake + "setboard 4k3/4Q3/4K3/8/8/8/8/8 b - - 0 1\nwhite\nblack\nsd 2\ngo\nquit\n");
   EXPECT_FALSE(contains(r.out, "illegal position")) << r.out;
   EXPECT_TRUE(contains(r.out, "1-0 {White mates}\n")) << r.out;
 }
@@ -43,13 +41,13 @@ struct EndingCase {
 
 TEST(GameEnd, TheEngineAnnouncesTheResultRightAfterTheMoveThatEndsTheGame) {
   const EndingCase cases[] = {
-      {"xboard mate", Protocol2 + "setboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\nsd 3\ngo\nquit\n", "move a1a8\n",
+      {"xboard mate", XboardHandshake + "setboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\nsd 3\ngo\nquit\n", "move a1a8\n",
        "1-0 {White mates}\n"},
       {"console mate", "setboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\nsd 3\ngo\nquit\n", "My move: a1a8\n\n",
        "1-0 {White mates}\n"},
-      {"black mates", Protocol2 + "setboard r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1\nsd 3\ngo\nquit\n", "move a8a1\n",
+      {"black mates", XboardHandshake + "setboard r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1\nsd 3\ngo\nquit\n", "move a8a1\n",
        "0-1 {Black mates}\n"},
-      {"dead position", Protocol2 + "setboard 8/8/8/4k3/8/8/3p4/4K3 w - - 0 1\nsd 3\ngo\nquit\n", "move e1d2\n",
+      {"dead position", XboardHandshake + "setboard 8/8/8/4k3/8/8/3p4/4K3 w - - 0 1\nsd 3\ngo\nquit\n", "move e1d2\n",
        "1/2-1/2\n"},
   };
   for (const EndingCase& c : cases) {
@@ -62,14 +60,16 @@ TEST(GameEnd, TheEngineAnnouncesTheResultRightAfterTheMoveThatEndsTheGame) {
 }
 
 TEST(GameEnd, AMoveThatEndsNothingIsFollowedByNoResult) {
-  const RunResult r = runTarzo(Protocol2 + "new\nsd 2\nforce\ne2e4\ngo\nquit\n");
+  const RunResult r = runTarzo(XboardHandshake + "new\nsd 2\nforce\ne2e4\ngo\nquit\n");
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_TRUE(contains(r.out, "\nmove ")) << r.out;
   EXPECT_FALSE(contains(r.out, "1-0") || contains(r.out, "0-1") || contains(r.out, "1/2-1/2")) << r.out;
 }
 
 TEST(FinishedGame, SettingTheSideStartsPlayAfreshWithTheOpponentToMove) {
   // The user stalemates the engine; after "white" the user's next word is read as a move again and
   // the engine answers for Black, never for the user's White.
-  const RunResult r = runTarzo(Protocol2 + "setboard k7/8/8/2Q5/8/8/8/7K w - - 0 1\nc5b6\nwhite\nsd 2\nb6c6\nquit\n");
+  const RunResult r = runTarzo(XboardHandshake + "setboard k7/8/8/2Q5/8/8/8/7K w - - 0 1\nc5b6\nwhite\nsd 2\nb6c6\nquit\n");
   EXPECT_TRUE(contains(r.out, "1/2-1/2 {Stalemate}\n")) << r.out;
   EXPECT_FALSE(contains(r.out, "Illegal move")) << r.out;
   const std::size_t reply = r.out.rfind("move ");

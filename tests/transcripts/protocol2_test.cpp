@@ -20,15 +20,8 @@ const std::string Features =
     "analyze=1 colors=0 memory=1 name=0 ics=0 pause=0 nps=0 debug=0 smp=0 exclude=0 done=1\n";
 
 // What the interface sends first, with the replies of the two words after the first prompt.
-const std::string Handshake = "xboard\nprotover 2\n";
 const std::string HandshakeOutput = Banner + "Whit : \n" + Features;
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // Numbers at the start of a line: a thinking line "depth score time nodes pv" has four.
 std::vector<long long> leadingNumbers(const std::string& line) {
@@ -100,14 +93,14 @@ class ProtocolSession : public ::testing::Test {
 };
 
 TEST(ProtocolTwo, HandshakeAnswersAtOnceWithOneFeatureLine) {
-  const RunResult r = runTarzo(Handshake + "accepted myname\nrejected san\nquit\n");
+  const RunResult r = runTarzo(XboardHandshake + "accepted myname\nrejected san\nquit\n");
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_EQ(r.out, HandshakeOutput + "\n\n\n");  // each accepted/rejected word and "quit": an empty reply
 }
 
 TEST(ProtocolTwo, InterfaceWordsAreNeverTakenForMoves) {
-  const RunResult r = runTarzo(Handshake +
+  const RunResult r = runTarzo(XboardHandshake +
                                "accepted setboard\nrejected usermove\ncomputer\nrandom\nname Fairy-Max 5.0b\n"
                                "ics -\nrating 2100 1900\nhint\nbk\ndraw\nnps 50000\npost\nnopost\npost\n?\n"
                                "playother\ncores 2\negtpath syzygy /tmp\noption Hash=16\nvariant normal\npause\n"
@@ -123,7 +116,7 @@ TEST(ProtocolTwo, InterfaceWordsAreNeverTakenForMoves) {
 }
 
 TEST(ProtocolTwo, PingIsAnsweredAfterTheMoveOfTheSearchBeforeIt) {
-  const RunResult r = runTarzo(Handshake + "new\nlevel 40 5 0\nping 3\ngo\nping 7\nquit\n");
+  const RunResult r = runTarzo(XboardHandshake + "new\nlevel 40 5 0\nping 3\ngo\nping 7\nquit\n");
   ASSERT_FALSE(r.timedOut);
   const std::size_t firstPong = r.out.find("pong 3\n");
   const std::size_t move = r.out.find("\nmove ");
@@ -137,7 +130,7 @@ TEST(ProtocolTwo, PingIsAnsweredAfterTheMoveOfTheSearchBeforeIt) {
 
 TEST(ProtocolTwo, SetboardTakesCastlingAndEnPassantFromTheFen) {
   const RunResult r = runTarzo(
-      Handshake + "new\nforce\n"
+      XboardHandshake + "new\nforce\n"
       "setboard rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3\n"
       "e5f6\n"
       "setboard r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQq - 0 1\n"
@@ -152,7 +145,7 @@ TEST(ProtocolTwo, SetboardTakesCastlingAndEnPassantFromTheFen) {
 }
 
 TEST(ProtocolTwo, RefusedSetboardKeepsThePreviousPositionAndSide) {
-  const RunResult r = runTarzo(Handshake + "new\nforce\n"
+  const RunResult r = runTarzo(XboardHandshake + "new\nforce\n"
                                "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\n"
                                "setboard 4k3/8/8/8/8/8/8/8 b - - 0 1\n"  // no White king
                                "setboard not a position\n"
@@ -165,7 +158,7 @@ TEST(ProtocolTwo, RefusedSetboardKeepsThePreviousPositionAndSide) {
 }
 
 TEST(ProtocolTwo, SetboardWithBlackToMoveLetsTheEnginePlayBlack) {
-  const RunResult r = runTarzo(Handshake + "new\nsetboard 4k3/8/8/8/8/8/4P3/4K3 b - - 0 1\ngo\nquit\n");
+  const RunResult r = runTarzo(XboardHandshake + "new\nsetboard 4k3/8/8/8/8/8/4P3/4K3 b - - 0 1\ngo\nquit\n");
   ASSERT_FALSE(r.timedOut);
   EXPECT_TRUE(contains(r.out, "\nmove e8")) << r.out;
 }
@@ -259,7 +252,7 @@ TEST(ProtocolTwo, MemoryThatCannotBeAllocatedKeepsTheOldTable) {
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit below allows";
 #else
   RunResult r;
-  ASSERT_TRUE(runTarzoWithAddressSpaceCap(400ull << 20, Handshake + "memory 1000\nnew\nsd 2\ngo\nquit\n", {}, r));
+  ASSERT_TRUE(runTarzoWithAddressSpaceCap(400ull << 20, XboardHandshake + "memory 1000\nnew\nsd 2\ngo\nquit\n", {}, r));
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_TRUE(contains(r.out, HandshakeOutput + "Error (not enough memory): memory 1000\n")) << r.out;
@@ -339,7 +332,7 @@ TEST_F(ProtocolSession, AnalysisReportsItsStatusAndGoesOnUntilExit) {
   ASSERT_TRUE(sendAndSync({"exit"})) << engine.seen;
   usleep(300000);
   transcript_detail::readMore(engine, transcript_detail::nowMs() + 100);
-  for (const std::string& rest : linesOf(engine.pending)) EXPECT_FALSE(isThinkingLine(rest)) << rest;
+  for (const std::string& rest : outputLines(engine.pending)) EXPECT_FALSE(isThinkingLine(rest)) << rest;
 }
 
 }  // namespace

@@ -9,16 +9,7 @@
 
 namespace {
 
-const std::string Handshake = "xboard\nprotover 2\n";
 const std::string InitialPlacement = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-int occurrences(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
 
 std::string withMoves(const std::string& placement, std::initializer_list<const char*> moves) {
   std::string picture = placementPicture(placement);
@@ -51,7 +42,7 @@ std::string awaitMoveLine(EngineProcess& engine, int timeoutMs) {
 TEST(TakeBack, UndoAfterASideSwitchTakesBackTheMoveOfItsMover) {
   // e2e4 is White's move whatever "white" said since; White is to move again, and the engine plays for
   // it when asked (undo in force mode never makes it move by itself).
-  const RunResult r = runTarzo(Handshake + "new\nforce\ne2e4\nwhite\nsd 3\nundo\ngo\nforce\nquit\n");
+  const RunResult r = runTarzo(XboardHandshake + "new\nforce\ne2e4\nwhite\nsd 3\nundo\ngo\nforce\nquit\n");
   ASSERT_FALSE(r.timedOut);
   const std::string move = engineMove(r.out);
   ASSERT_EQ(move.size(), 4u) << r.out;
@@ -60,7 +51,7 @@ TEST(TakeBack, UndoAfterASideSwitchTakesBackTheMoveOfItsMover) {
 }
 
 TEST(TakeBack, RemoveAfterASideSwitchRestoresTheStartingPosition) {
-  const RunResult r = runTarzo(Handshake + "new\nforce\ne2e4\nwhite\nd2d4\nremove\ne2e4\nquit\n");
+  const RunResult r = runTarzo(XboardHandshake + "new\nforce\ne2e4\nwhite\nd2d4\nremove\ne2e4\nquit\n");
   ASSERT_FALSE(r.timedOut);
   EXPECT_FALSE(contains(r.out, "Illegal")) << r.out;
   EXPECT_EQ(quitPicture(r.journal), withMoves(InitialPlacement, {"e2e4"})) << r.journal;
@@ -68,7 +59,7 @@ TEST(TakeBack, RemoveAfterASideSwitchRestoresTheStartingPosition) {
 
 TEST(TakeBack, RemoveForgetsTheDoubleStepOfTheMovesTakenBack) {
   // After the remove, f7f5 is gone: e5f6 is no capture en passant.
-  const RunResult r = runTarzo(Handshake + "new\nforce\ne2e4\na7a6\ne4e5\na6a5\nh2h3\nf7f5\nremove\ne5f6\nquit\n");
+  const RunResult r = runTarzo(XboardHandshake + "new\nforce\ne2e4\na7a6\ne4e5\na6a5\nh2h3\nf7f5\nremove\ne5f6\nquit\n");
   ASSERT_FALSE(r.timedOut);
   EXPECT_TRUE(contains(r.out, "\nIllegal move: e5f6\n")) << r.out;
   EXPECT_EQ(quitPicture(r.journal), withMoves(InitialPlacement, {"e2e4", "a7a6", "e4e5", "a6a5"})) << r.journal;
@@ -76,7 +67,7 @@ TEST(TakeBack, RemoveForgetsTheDoubleStepOfTheMovesTakenBack) {
 
 TEST(TakeBack, EngineNeverTakesEnPassantAfterAPawnThatWasTakenBack) {
   // d2d4 is removed with the move before it; Black's c4 pawn has nothing to take on d3.
-  const RunResult r = runTarzo(Handshake +
+  const RunResult r = runTarzo(XboardHandshake +
                                "new\nforce\na2a4\nb7b5\nc2c4\nb5c4\nb1c3\nd7d5\nd2d4\nremove\nc4d3\nsd 4\ngo\nquit\n");
   ASSERT_FALSE(r.timedOut);
   EXPECT_TRUE(contains(r.out, "\nIllegal move: c4d3\n")) << r.out;
@@ -89,7 +80,7 @@ TEST(TakeBack, EngineNeverTakesEnPassantAfterAPawnThatWasTakenBack) {
 
 TEST(TakeBack, RemoveRestoresTheFiftyMoveCountOfEachMove) {
   // From 96 half-moves: after the remove the count is 96 again, so the claim comes at the fourth move after it.
-  const std::string start = Handshake + "setboard 4k1n1/8/8/8/8/8/8/4K1N1 w - - 96 80\nforce\ng1f3\ng8f6\nremove\n";
+  const std::string start = XboardHandshake + "setboard 4k1n1/8/8/8/8/8/8/4K1N1 w - - 96 80\nforce\ng1f3\ng8f6\nremove\n";
   const RunResult early = runTarzo(start + "g1f3\ng8f6\nf3g1\nquit\n");
   ASSERT_FALSE(early.timedOut);
   EXPECT_FALSE(contains(early.out, "1/2-1/2")) << early.out;
@@ -98,7 +89,7 @@ TEST(TakeBack, RemoveRestoresTheFiftyMoveCountOfEachMove) {
 }
 
 TEST(DrawClaim, SameMenWithTheOtherSideToMoveAreNoRepetition) {
-  const RunResult r = runTarzo(Handshake + "setboard 4k3/8/8/8/8/8/8/R3K3 w - - 0 1\nforce\n"
+  const RunResult r = runTarzo(XboardHandshake + "setboard 4k3/8/8/8/8/8/8/R3K3 w - - 0 1\nforce\n"
                                "a1a2\ne8d8\na2a1\nd8e8\na1a2\ne8d8\na2a3\nd8e8\na3a1\ne8d8\na1a2\nquit\n");
   ASSERT_FALSE(r.timedOut);
   EXPECT_TRUE(contains(r.out, "\na1a2\n\n\n")) << r.out;  // the last move echoed, and no claim after it
@@ -106,11 +97,11 @@ TEST(DrawClaim, SameMenWithTheOtherSideToMoveAreNoRepetition) {
 }
 
 TEST(DrawClaim, ThirdOccurrenceOfThePositionSetUpIsClaimed) {
-  const RunResult r = runTarzo(Handshake + "setboard 4k3/8/8/8/8/8/8/R3K3 w - - 0 1\nforce\n"
+  const RunResult r = runTarzo(XboardHandshake + "setboard 4k3/8/8/8/8/8/8/R3K3 w - - 0 1\nforce\n"
                                "a1a2\ne8d8\na2a1\nd8e8\na1a2\ne8d8\na2a1\nd8e8\nquit\n");
   ASSERT_FALSE(r.timedOut);
   EXPECT_TRUE(contains(r.out, "\nd8e8\n1/2-1/2\n")) << r.out;
-  EXPECT_EQ(occurrences(r.out, "1/2-1/2"), 1) << r.out;
+  EXPECT_EQ(countOf(r.out, "1/2-1/2"), 1) << r.out;
 }
 
 TEST(StoredMate, MateFoundByAnAnalysisIsPlayedWithTheMatingMove) {
@@ -131,7 +122,7 @@ TEST(StoredMate, MateFoundByAnAnalysisIsPlayedWithTheMatingMove) {
 }
 
 TEST(Promotion, OpponentsPromotionGetsThePieceItsLetterNames) {
-  const std::string setUp = Handshake + "setboard 8/4P3/8/8/8/8/k7/4K3 w - - 0 1\nforce\n";
+  const std::string setUp = XboardHandshake + "setboard 8/4P3/8/8/8/8/k7/4K3 w - - 0 1\nforce\n";
   struct Case {
     const char* word;
     const char* placement;  // after the move; nullptr when it is refused
@@ -157,14 +148,14 @@ TEST(Promotion, OpponentsPromotionGetsThePieceItsLetterNames) {
 
 TEST(Promotion, TakeBackOfAnUnderpromotionPutsThePawnBack) {
   const RunResult r =
-      runTarzo(Handshake + "setboard 8/4P3/8/8/8/8/k7/4K3 w - - 0 1\nforce\ne7e8n\na2b2\nremove\ne7e8r\nquit\n");
+      runTarzo(XboardHandshake + "setboard 8/4P3/8/8/8/8/k7/4K3 w - - 0 1\nforce\ne7e8n\na2b2\nremove\ne7e8r\nquit\n");
   ASSERT_FALSE(r.timedOut);
   EXPECT_FALSE(contains(r.out, "Illegal")) << r.out;
   EXPECT_EQ(quitPicture(r.journal), placementPicture("4R3/8/8/8/8/8/k7/4K3")) << r.journal;
 }
 
 TEST(Promotion, EnginesOwnPromotionKeepsTheFourCharacterText) {
-  const RunResult r = runTarzo(Handshake + "setboard 8/4P3/8/8/8/8/k7/4K3 w - - 0 1\nsd 3\ngo\nquit\n");
+  const RunResult r = runTarzo(XboardHandshake + "setboard 8/4P3/8/8/8/8/k7/4K3 w - - 0 1\nsd 3\ngo\nquit\n");
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(firstMoveLine(r.out), "move e7e8") << r.out;
   EXPECT_EQ(quitPicture(r.journal), placementPicture("4Q3/8/8/8/8/8/k7/4K3")) << r.journal;
@@ -174,14 +165,14 @@ TEST(SetUp, PawnOnTheFirstOrLastRankIsRefusedByEveryWayOfSettingUp) {
   const std::string dir = makeTempDir();
   ASSERT_FALSE(dir.empty());
   std::ofstream(dir + "/pawn.txt") << "P3k3/8/8/8/8/8/8/4K3 w\n";
-  const RunResult r = runTarzo(Handshake +
+  const RunResult r = runTarzo(XboardHandshake +
                                    "new\nforce\nedit\n#\nKe1\nPa8\nc\nKe8\n.\n"
                                    "loadpos\npawn.txt\n"
                                    "setboard 4k3/8/8/8/8/8/8/p3K3 b - - 0 1\nquit\n",
                                {}, dir);
   removeDir(dir);
   ASSERT_FALSE(r.timedOut);
-  EXPECT_EQ(occurrences(r.out, "\ntellusererror Illegal position\n"), 2) << "the edit and setboard refused\n" << r.out;
+  EXPECT_EQ(countOf(r.out, "\ntellusererror Illegal position\n"), 2) << "the edit and setboard refused\n" << r.out;
   EXPECT_TRUE(contains(r.out, "Entrez le nom de fichier: Chargement pas reussi.")) << r.out;
   EXPECT_EQ(quitPicture(r.journal), placementPicture(InitialPlacement)) << r.journal;
   EXPECT_TRUE(contains(r.journal, "Position refusee: a pawn stands on the first or last rank")) << r.journal;
@@ -189,7 +180,7 @@ TEST(SetUp, PawnOnTheFirstOrLastRankIsRefusedByEveryWayOfSettingUp) {
 
 TEST(BoundedReads, PositionFileThatNeverEndsOrIsNoFileIsRefusedAtOnce) {
   for (const char* name : {"/dev/zero", "/"}) {
-    const RunResult r = runTarzo(Handshake + "new\nloadpos\n" + name + "\nquit\n", {}, "", 10000);
+    const RunResult r = runTarzo(XboardHandshake + "new\nloadpos\n" + name + "\nquit\n", {}, "", 10000);
     ASSERT_FALSE(r.timedOut) << name;
     EXPECT_TRUE(contains(r.out, "Entrez le nom de fichier: Chargement pas reussi.")) << r.out;
     EXPECT_EQ(quitPicture(r.journal), placementPicture(InitialPlacement)) << r.journal;
@@ -214,7 +205,7 @@ class BookDirectory : public ::testing::Test {
 
   // Whether the engine, started afresh here, answers "new" and "go" from its book.
   RunResult playFirstMove(const std::string& before = "") {
-    return runTarzo(Handshake + before + "new\nsd 2\ngo\nquit\n", {}, dir);
+    return runTarzo(XboardHandshake + before + "new\nsd 2\ngo\nquit\n", {}, dir);
   }
   static bool fromBook(const RunResult& r) { return contains(r.out, "0 0 0 0 (Book)\nmove e2e4\n"); }
 
@@ -223,7 +214,7 @@ class BookDirectory : public ::testing::Test {
 
 TEST_F(BookDirectory, BuildDuringAGameKeepsTheGameAndItsSideToMove) {
   std::ofstream(dir + "/queens.txt") << "1. d4 d5 2. c4\n";
-  const RunResult r = runTarzo(Handshake + "new\nforce\ne2e4\ne7e5\ncreatebookstart queens.txt\nsd 3\ngo\nquit\n", {}, dir);
+  const RunResult r = runTarzo(XboardHandshake + "new\nforce\ne2e4\ne7e5\ncreatebookstart queens.txt\nsd 3\ngo\nquit\n", {}, dir);
   ASSERT_FALSE(r.timedOut);
   const std::string move = engineMove(r.out);
   ASSERT_EQ(move.size(), 4u) << r.out;
@@ -234,7 +225,7 @@ TEST_F(BookDirectory, BuildDuringAGameKeepsTheGameAndItsSideToMove) {
 TEST_F(BookDirectory, FailedBuildsKeepBothFilesAndTheBookInUse) {
   std::ofstream(dir + "/empty.txt") << "";
   std::ofstream(dir + "/comments.txt") << "{no move here}\n";
-  const RunResult r = runTarzo(Handshake +
+  const RunResult r = runTarzo(XboardHandshake +
                                    "createbookstart .\ncreatebookstart empty.txt\ncreatebookstart comments.txt\n"
                                    "createbookstart missing.txt\ncreatebookstart /dev/zero\n"
                                    "new\nsd 2\ngo\nquit\n",

@@ -19,17 +19,6 @@ const std::string Identity =
     "option name BookFile type string default <empty>\n"
     "uciok\n";
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, (end == std::string::npos ? text.size() : end) - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return lines;
-}
 
 // The move of the last "bestmove" line, or "" when there is none.
 std::string bestMove(const std::string& out) {
@@ -237,7 +226,7 @@ TEST(UciSearches, DepthNodesAndClockParametersBoundTheSearch) {
     const RunResult r = runTarzo(std::string("uci\nsetoption name OwnBook value false\nposition startpos\n") + c.go +
                                  "\nquit\n");
     EXPECT_TRUE(contains(r.out, c.mustSee)) << r.out;
-    const std::vector<std::string> lines = linesOf(r.out);
+    const std::vector<std::string> lines = outputLines(r.out);
     for (const std::string& line : lines) {
       if (line.rfind("info depth ", 0) == 0) {
         EXPECT_LE(std::stoi(line.substr(11)), c.deepest);
@@ -247,7 +236,7 @@ TEST(UciSearches, DepthNodesAndClockParametersBoundTheSearch) {
   }
   // Every thinking line has all its fields.
   const RunResult r = runTarzo("uci\nsetoption name OwnBook value false\nposition startpos\ngo depth 5\nquit\n");
-  for (const std::string& line : linesOf(r.out)) {
+  for (const std::string& line : outputLines(r.out)) {
     if (line.rfind("info depth", 0) != 0) continue;
     EXPECT_TRUE(contains(line, " score cp ") && contains(line, " nodes ") && contains(line, " nps ") &&
                 contains(line, " time ") && contains(line, " pv "))
