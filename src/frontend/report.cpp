@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "frontend/input.h"
-#include "moves/moves.h"
+#include "makeunmake/makeunmake.h"
 #include "search/search.h"
 
 SearchSummary lastSearch{};

@@ -1,4 +1,4 @@
-// Move generation, attack queries, exchange evaluation, stored-move validation and the legal filter.
+// Move generation, attack queries, exchange evaluation and stored-move validation.
 #pragma once
 
 #include <cstdint>
@@ -47,24 +47,3 @@ Bitboard addXrayAttackers(const Position& pos, Bitboard attackers, int sq, int s
 
 // Stored-move validation: 1 when the remembered move is pseudo-legal here, else 0.
 int isStoredMoveValid(const Position& pos, int ply, std::uint8_t side, Move move);
-
-// Makes the move, tests the mover's king and takes the move back.
-bool moveLeavesKingAttacked(Position& pos, int ply, const ScoredMove& move, std::uint8_t side);
-// Legal filter: keeps, in order, the moves that do not leave the mover's king attacked.
-void filterLegalMoves(MoveList& list, Position& pos, int ply, std::uint8_t side);
-
-// How many moves of line, from its first, can be played one after the other from the position at ply
-// with side to move; each is made at its own ply and taken back, so the position is left as it was.
-int legalLineLength(Position& pos, int ply, std::uint8_t side, const ScoredMove* line, int count);
-// Move look-up for moves given as text: the generated move of side with the squares of wanted, its
-// promotion (generated as a queen) made the kind wanted names, a queen when it names none. A move that
-// would take a king, or that names a kind but does not promote, is no such move.
-enum class MoveLookup { Legal, NoSuchMove, LeavesKingAttacked };
-MoveLookup findLegalMove(Position& pos, int ply, std::uint8_t side, Move wanted, ScoredMove& found);
-
-// Perft: legal leaves depth plies below the position (make, skip when the mover's king is attacked, unmake).
-// Bulk counts the last ply's legal moves mostly without making them; MakeEach makes every leaf, which
-// also walks make and unmake over the whole tree. Both give the same count.
-// Uses the move lists of plies ply .. ply + depth - 1, so ply + depth must stay within MAX_PLY.
-enum class LeafCount { Bulk, MakeEach };
-std::uint64_t countLeafNodes(Position& pos, int ply, int depth, std::uint8_t side, LeafCount how = LeafCount::Bulk);

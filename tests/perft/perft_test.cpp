@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "makeunmake/makeunmake.h"
 #include "moves/moves_fixture.h"
 #include "transcript_util.h"
 

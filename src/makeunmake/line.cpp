@@ -1,10 +1,10 @@
 // Legal prefix of a line of moves: how far a remembered variation can really be played from a position.
-#include "moves/moves.h"
+#include "makeunmake/makeunmake.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "makeunmake/makeunmake.h"
+#include "moves/moves.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Legal move filter, the look-up of a move given by its squares, and perft.
-#include "moves/moves.h"
-
 #include "makeunmake/makeunmake.h"
+
+#include "moves/moves.h"
 
 bool moveLeavesKingAttacked(Position& pos, int ply, const ScoredMove& move, std::uint8_t side) {
   makeMove(pos, ply, move, side);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "makeunmake/makeunmake.h"
 #include "moves/moves_fixture.h"
 
 namespace {
