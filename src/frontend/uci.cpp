@@ -1,7 +1,8 @@
 // UCI session: the handshake and options, positions and searches, and the lines the search sends while it runs.
 #include "frontend/frontend.h"
 
-#include <cctype>
+#include <strings.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -90,12 +91,7 @@ bool nextToken(Tokens& tokens, char* token) {
   return length > 0;
 }
 
-bool sameWordIgnoringCase(const char* a, const char* b) {
-  for (; *a != 0 && *b != 0; ++a, ++b) {
-    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
-  }
-  return *a == 0 && *b == 0;
-}
+bool sameWordIgnoringCase(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 
 // The words of go that name its parameters; they also end a searchmoves list.
 constexpr const char* GoParameters[] = {"wtime", "btime", "winc",     "binc",   "movestogo", "depth",
@@ -353,8 +349,6 @@ SearchLimits goLimits(Tokens tokens, bool& infinite) {
     *target = std::strcmp(token, "mate") == 0 ? 2 * value : value;
     bounded = bounded || target == &limits.depth || target == &limits.nodes;
   }
-  if (limits.depth < 1) limits.depth = 1;
-  if (limits.depth > MAX_PLY) limits.depth = MAX_PLY;
   const std::uint8_t own = sideToMove;
   // One clock missing or unreadable: the other stands in for it rather than leaving the search unbounded.
   if (times[own] < 0) times[own] = times[own ^ 1];
