@@ -210,6 +210,10 @@ bool playEngineMove(char* reply) {
   return true;
 }
 
+// A game that has ended leaves the engine off move, as in force mode: the words that follow are played
+// for the side to move or refused, never dropped, until go, new or a position starts play again.
+void leaveEndedGame() { engineToMove = 0; }
+
 // Starts the analysis again after a command read during it, so that the interface never finds the
 // engine idle; the command's own answer is written first. False when there is nothing to analyse.
 bool resumeAnalysis(const char* word, char* reply) {
@@ -264,13 +268,19 @@ bool processInput(const char* word, char* reply) {
   // Checked before any move is tried: a king taken on trial would not come back.
   if (refuseUnplayablePosition(word, opponentMoves, reply)) return false;
   if (opponentMoves && !playOpponentMove(word, reply)) return false;
-  if (gameIsOver(reply)) return false;
+  if (gameIsOver(reply)) {
+    leaveEndedGame();
+    return false;
+  }
   if (forceMode && !analyzeMode) {
     // Recorded only: the move is echoed, no reply move follows.
     engineToMove ^= 1;
     return false;
   }
-  if (!playEngineMove(reply)) return false;
+  if (!playEngineMove(reply)) {
+    leaveEndedGame();
+    return false;
+  }
   engineToMove ^= 1;
   return true;
 }

@@ -350,8 +350,8 @@ TEST_F(GameDriverTest, GameEndsAreAnsweredWithoutASearch) {
     EXPECT_STREQ(reply, c.reply);
     const bool isMove = std::strcmp(c.word, "go") != 0;
     EXPECT_EQ(thePosition.moveCount, before + (isMove ? 1 : 0)) << "no reply move is played";
-    // The turn ended early: the flag keeps the value the opponent's move or "go" gave it.
-    EXPECT_EQ(engineToMove, 1);
+    // The game is over: the engine is off move, so the next word is played or refused, never dropped.
+    EXPECT_EQ(engineToMove, 0);
   }
 }
 

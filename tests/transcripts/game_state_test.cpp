@@ -77,4 +77,32 @@ TEST(FinishedGame, SettingTheSideStartsPlayAfreshWithTheOpponentToMove) {
   EXPECT_EQ(r.out.substr(reply + 5, 2), "a8") << r.out;
 }
 
+
+struct AfterEndCase {
+  const char* name;
+  std::string handshake;  // the session's opening words
+};
+
+TEST(FinishedGame, EveryMoveWordAfterTheEndIsPlayedOrRefusedInEverySession) {
+  // The fifty-move count runs out with White's move; Black's h8g7 must then be played (so that White's
+  // g1h1 in force mode is legal), never dropped; a move no man can make is called illegal.
+  const AfterEndCase sessions[] = {{"protocol 2", XboardHandshake}, {"protocol 1", "xboard\n"}, {"console", ""}};
+  for (const AfterEndCase& c : sessions) {
+    SCOPED_TRACE(c.name);
+    const RunResult played = runTarzo(c.handshake + "setboard 7k/8/8/8/8/8/8/7K w - - 99 80\nh1g1\ngo\nh8g7\n"
+                                                    "force\ng1h1\nquit\n");
+    ASSERT_FALSE(played.timedOut);
+    EXPECT_FALSE(contains(played.out, "Illegal move")) << played.out;
+    EXPECT_TRUE(contains(played.out, "g1h1\n1/2-1/2\n")) << played.out;
+    EXPECT_EQ(quitPicture(played.journal).substr(0, 2 * PictureLineSize),
+              placementPicture("8/6k1/8/8/8/8/8/7K").substr(0, 2 * PictureLineSize))
+        << played.journal;
+
+    const RunResult refused = runTarzo(c.handshake + "setboard K7/8/8/8/8/8/8/7k b - - 0 1\ngo\nb1e8\nquit\n");
+    ASSERT_FALSE(refused.timedOut);
+    EXPECT_TRUE(contains(refused.out, "Illegal move: b1e8\n")) << refused.out;
+    EXPECT_FALSE(contains(refused.out, "\nmove ") || contains(refused.out, "My move")) << refused.out;
+  }
+}
+
 }  // namespace
