@@ -1,5 +1,8 @@
-// tarzo-tool: dispatches developer subcommands (perft, eval, see, search, bench) to their handlers.
+// tarzo-tool: dispatches developer subcommands (perft, eval, see, search, bench, epd) to their handlers.
 #include "tool.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +19,7 @@ struct Subcommand {
 
 constexpr Subcommand Subcommands[] = {
     {"perft", perftCommand}, {"eval", evalCommand}, {"see", seeCommand},
-    {"search", searchCommand}, {"bench", benchCommand},
+    {"search", searchCommand}, {"bench", benchCommand}, {"epd", epdCommand},
 };
 
 constexpr const char* UsageText =
@@ -24,7 +27,8 @@ constexpr const char* UsageText =
     "       tarzo-tool eval \"<FEN>\"|startpos\n"
     "       tarzo-tool see \"<FEN>\"|startpos <move>\n"
     "       tarzo-tool search \"<FEN>\"|startpos <depth>\n"
-    "       tarzo-tool bench\n";
+    "       tarzo-tool bench\n"
+    "       tarzo-tool epd FILE [SECONDS]\n";
 
 }  // namespace
 
@@ -45,6 +49,24 @@ bool parseWholeNumber(const char* text, int low, int high, int& value) {
   if (end == text || *end != '\0' || parsed < low || parsed > high) return false;
   value = static_cast<int>(parsed);
   return true;
+}
+
+QuietOutput::QuietOutput() {
+  std::fflush(stdout);
+  saved_ = dup(STDOUT_FILENO);
+  const int sink = open("/dev/null", O_WRONLY);
+  if (sink >= 0) {
+    dup2(sink, STDOUT_FILENO);
+    close(sink);
+  }
+}
+
+QuietOutput::~QuietOutput() {
+  std::fflush(stdout);
+  if (saved_ >= 0) {
+    dup2(saved_, STDOUT_FILENO);
+    close(saved_);
+  }
 }
 
 int usageError(const char* message) {

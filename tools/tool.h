@@ -9,6 +9,7 @@ int evalCommand(int argc, char** argv);
 int seeCommand(int argc, char** argv);
 int searchCommand(int argc, char** argv);
 int benchCommand(int argc, char** argv);
+int epdCommand(int argc, char** argv);
 
 // Loads a FEN, or the initial position for "startpos", into the global position; on failure reports through usageError.
 bool loadPositionArgument(const char* text, std::uint8_t& side);
@@ -17,3 +18,15 @@ bool parseWholeNumber(const char* text, int low, int high, int& value);
 
 // Prints a one-line error and the usage line to standard error; returns 2.
 int usageError(const char* message);
+
+// Standard output goes to /dev/null while an object lives, so that only a command's summary lines show.
+class QuietOutput {
+ public:
+  QuietOutput();
+  ~QuietOutput();
+  QuietOutput(const QuietOutput&) = delete;
+  QuietOutput& operator=(const QuietOutput&) = delete;
+
+ private:
+  int saved_;
+};
