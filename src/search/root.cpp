@@ -1,4 +1,4 @@
-// Root search: one iteration over the ordered root moves, each new best move recorded and reported.
+// Root search: one iteration over the ordered root moves, the cursor that steps through them, each new best move recorded and reported.
 #include "search/search.h"
 
 #include "makeunmake/makeunmake.h"
@@ -14,6 +14,13 @@ std::int32_t searchChild(Position& pos, int newDepth, std::uint8_t opponent, std
 }
 
 }  // namespace
+
+// The root list's cursor walks the ordered legal moves of the root.
+bool nextRootMove(Position& pos, std::uint8_t) {
+  MoveList& root = pos.moveLists[1];
+  root.cursor += 1;
+  return root.cursor < root.count;
+}
 
 std::int32_t searchRoot(Position& pos, int depth, std::uint8_t side, std::int32_t alpha, std::int32_t beta) {
   pollClockAndInput();
