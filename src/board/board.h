@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "moves/move.h"
+#include "board/move.h"
 
 using Bitboard = std::uint64_t;
 

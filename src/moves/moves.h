@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "board/board.h"
-#include "moves/move.h"
 
 // Squares a rook (straight) or bishop (diagonal) reaches from each square on an empty board: a slider
 // whose lines hold none of the men asked about needs no sliding look-up.

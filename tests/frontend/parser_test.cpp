@@ -6,7 +6,7 @@
 
 #include "frontend/frontend_fixture.h"
 #include "makeunmake/makeunmake.h"
-#include "moves/move.h"
+#include "board/move.h"
 
 namespace {
 
