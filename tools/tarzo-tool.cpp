@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "frontend/frontend.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ constexpr const char* UsageText =
     "       tarzo-tool eval \"<FEN>\"|startpos\n"
     "       tarzo-tool see \"<FEN>\"|startpos <move>\n"
     "       tarzo-tool search \"<FEN>\"|startpos <depth>\n"
-    "       tarzo-tool bench\n";
+    "       tarzo-tool bench\n"
+    "       tarzo-tool --help | --version\n";
 
 }  // namespace
 
@@ -54,6 +56,14 @@ int usageError(const char* message) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return usageError("missing subcommand");
+  if (std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(UsageText, stdout);
+    return 0;
+  }
+  if (std::strcmp(argv[1], "--version") == 0) {
+    std::printf("tarzo-tool %s\n", TarzoVersion);
+    return 0;
+  }
   for (const Subcommand& sub : Subcommands) {
     if (std::strcmp(argv[1], sub.name) == 0) return sub.run(argc - 2, argv + 2);
   }
