@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "book/book.h"
 #include "frontend/frontend_fixture.h"
 #include "makeunmake/makeunmake.h"
 
@@ -175,6 +176,27 @@ TEST_F(CommandTest, GoGreetsAChessServerThroughAnInterfaceOnlyAndHandsTheMoveToT
     EXPECT_EQ(sideToMove, White);
   }
   EXPECT_EQ(readJournal(), "Demarrage.\nDemarrage.\n");
+}
+
+TEST_F(CommandTest, RandomTogglesBookVarietyButForAFirstProtocolInterfaceAndNewEndsIt) {
+  struct Case {
+    std::uint8_t xboard;
+    std::int32_t protocol;
+    bool toggles;
+  };
+  const Case cases[] = {{0, 1, true}, {1, 2, true}, {1, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.xboard) + " " + std::to_string(c.protocol));
+    xboardMode = c.xboard;
+    protocolVersion = c.protocol;
+    run("random", "", true);
+    EXPECT_EQ(bookVariety, c.toggles);
+    run("random", "", true);
+    EXPECT_FALSE(bookVariety);
+    run("random", "", true);
+    run("new", "", true);
+    EXPECT_FALSE(bookVariety);
+  }
 }
 
 TEST_F(CommandTest, PonderingCommandsPrintTheirNotice) {

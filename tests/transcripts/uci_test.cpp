@@ -108,19 +108,11 @@ TEST(UciHandshake, HashThatCannotBeAllocatedKeepsTheOldTable) {
 #endif
 }
 
-// A book whose only line is 1. a3 a6, a move no search of the initial position would choose.
-std::string makeBook() {
-  const std::string dir = makeTempDir();
-  std::ofstream(dir + "/lines.txt") << "[Starting book]\n1. a3 a6\n";
-  runTarzo("createbookstart lines.txt\nquit\n", {}, dir);
-  return dir;
-}
-
 // A timed move, which the book may answer.
 const std::string TimedGo = "go wtime 60000 btime 60000\n";
 
 TEST(UciBook, BookFileOptionReadsTheBookAndTheKeysBesideIt) {
-  const std::string bookDir = makeBook();
+  const std::string bookDir = makeA3Book();
   ASSERT_TRUE(std::ifstream(bookDir + "/book.bin").good());
   ASSERT_TRUE(std::ifstream(bookDir + "/bookc.bin").good());
   const std::string setBook = "setoption name BookFile value " + bookDir + "/book.bin\n";
@@ -143,7 +135,7 @@ TEST(UciBook, BookFileOptionReadsTheBookAndTheKeysBesideIt) {
 }
 
 TEST(UciBook, BookFileNamingADirectoryOrADeviceIsRefusedAndTheBookKept) {
-  const std::string bookDir = makeBook();
+  const std::string bookDir = makeA3Book();
   // A directory named like a book, with usable keys beside it.
   const std::string dirBook = bookDir + "/dirbook";
   std::filesystem::create_directories(dirBook + "/book.bin");
@@ -168,7 +160,7 @@ TEST(UciBook, BookFileNamingADirectoryOrADeviceIsRefusedAndTheBookKept) {
 }
 
 TEST(UciBook, AnalysisAndSearchesWithoutAClockSearchEvenInTheBook) {
-  const std::string bookDir = makeBook();
+  const std::string bookDir = makeA3Book();
   const std::string setBook = "setoption name BookFile value " + bookDir + "/book.bin\n";
   for (const char* go : {"go depth 3\n", "go nodes 20000\n", "go infinite\nisready\nstop\n"}) {
     SCOPED_TRACE(go);
