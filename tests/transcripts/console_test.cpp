@@ -132,6 +132,15 @@ TEST(CommandLine, HelpAndVersionPrintOnlyThatAndLeaveWithStatusZero) {
   }
 }
 
+TEST(CommandLine, TheToolAnswersHelpAndVersionLikeTheEngine) {
+  const ToolRun help = runTool("--help", true);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: tarzo-tool perft ", 0), 0u) << help.out;
+  const ToolRun version = runTool("--version", true);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "tarzo-tool 2.1.1\n");
+}
+
 TEST(CommandLine, UnknownOptionIsRefusedWithTheUsageAndStatusTwo) {
   const std::vector<std::vector<std::string>> cases = {
       {"-x"}, {"-H", "3"}, {"--hash", "3"}, {"-"}, {"-x", "7", "-h", "2"}, {"-h", "2", "--verbose"}};

@@ -282,23 +282,24 @@ TEST(JournalFile, TheLogFileOptionOfEachProtocolMovesItOrTurnsItOff) {
 }
 
 TEST(JournalFile, EnginesSharingTheFileWriteWholeLines) {
-  // Two engines journal long lines at once; each line must come out whole, never mixed with the other's.
+  // Engines journal long lines at once; each line must come out whole, never mixed with another's.
   const std::string dir = makeTempDir();
-  constexpr int Lines = 150;
-  constexpr int MovesPerLine = 1200;  // beyond a standard-library buffer of 4096 bytes
-  const std::string words[2] = {"a1a1", "h8h8"};
-  std::string lines[2];
-  for (int e = 0; e < 2; ++e) {
+  constexpr int Engines = 3;
+  constexpr int Lines = 300;
+  constexpr int MovesPerLine = 2400;  // a line of 12,000 characters: several standard-library buffers
+  const std::string words[Engines] = {"a1a1", "h8h8", "d4d4"};
+  std::string lines[Engines];
+  for (int e = 0; e < Engines; ++e) {
     lines[e] = "position startpos moves";
     for (int i = 0; i < MovesPerLine; ++i) lines[e] += " " + words[e];
   }
-  EngineProcess engines[2];
+  EngineProcess engines[Engines];
   for (EngineProcess& engine : engines) {
     ASSERT_TRUE(startEngine(engine, {}, dir));
     sendLine(engine, "uci");
   }
   for (int i = 0; i < Lines; ++i) {
-    for (int e = 0; e < 2; ++e) sendLine(engines[e], lines[e]);
+    for (int e = 0; e < Engines; ++e) sendLine(engines[e], lines[e]);
   }
   for (EngineProcess& engine : engines) {
     sendLine(engine, "quit");
@@ -306,19 +307,23 @@ TEST(JournalFile, EnginesSharingTheFileWriteWholeLines) {
   }
   const std::string journal = transcript_detail::readFile(dir + "/Tarzo.log");
   removeDir(dir);
-  int whole[2] = {0, 0};
+  int whole[Engines] = {};
+  int broken = 0;
   for (const std::string& line : outputLines(journal)) {
-    if (line.rfind("UCI: position", 0) != 0) continue;  // the replies name the first move too
-    const bool holdsA = contains(line, words[0]);
-    const bool holdsH = contains(line, words[1]);
-    if (!holdsA && !holdsH) continue;
-    ASSERT_FALSE(holdsA && holdsH) << "mixed line";
-    const int e = holdsA ? 0 : 1;
-    ASSERT_EQ(line, "UCI: " + lines[e]) << "a line cut in two";
-    whole[e] += 1;
+    if (line.rfind("info string", 0) == 0) continue;  // the replies name the first move too
+    int owner = -1;
+    for (int e = 0; e < Engines; ++e) {
+      if (contains(line, words[e])) owner = owner == -1 ? e : Engines;
+    }
+    if (owner == -1) continue;
+    if (owner < Engines && line == "UCI: " + lines[owner]) {
+      whole[owner] += 1;
+    } else {
+      broken += 1;
+    }
   }
-  EXPECT_EQ(whole[0], Lines);
-  EXPECT_EQ(whole[1], Lines);
+  EXPECT_EQ(broken, 0);
+  for (int e = 0; e < Engines; ++e) EXPECT_EQ(whole[e], Lines) << e;
 }
 
 }  // namespace
