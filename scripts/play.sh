@@ -11,8 +11,11 @@ fi
 # Build quietly; show the build's own output only when it fails. Later starts rebuild only what changed.
 log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
-if ! { cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release &&
-       cmake --build "$root/build" -j2 --target tarzo tarzo-book; } >"$log" 2>&1; then
+# The configuration is made once; after that the build itself re-runs it when a CMake file changes.
+configure() {
+  [ -f "$root/build/CMakeCache.txt" ] || cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release
+}
+if ! { configure && cmake --build "$root/build" -j2 --target tarzo tarzo-book; } >"$log" 2>&1; then
   cat "$log" >&2
   exit 1
 fi

@@ -337,6 +337,15 @@ inline RunResult runTarzo(const std::string& input, const std::vector<std::strin
   return result;
 }
 
+// A fresh directory holding a book (book.bin, bookc.bin) whose only line is 1. a3 a6, a move no search
+// of the initial position would choose: a2a3 there comes from the book.
+inline std::string makeA3Book() {
+  const std::string dir = makeTempDir();
+  std::ofstream(dir + "/lines.txt") << "[Starting book]\n1. a3 a6\n";
+  runTarzo("createbookstart lines.txt\nquit\n", {}, dir);
+  return dir;
+}
+
 // Runs the engine with its address space capped (it inherits the cap), so that large tables cannot be
 // allocated; false when the cap could not be set or restored.
 inline bool runTarzoWithAddressSpaceCap(unsigned long long capBytes, const std::string& input,

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "frontend/frontend.h"
 
 namespace {
 
@@ -28,7 +29,8 @@ constexpr const char* UsageText =
     "       tarzo-tool see \"<FEN>\"|startpos <move>\n"
     "       tarzo-tool search \"<FEN>\"|startpos <depth>\n"
     "       tarzo-tool bench\n"
-    "       tarzo-tool epd FILE [SECONDS]\n";
+    "       tarzo-tool epd FILE [SECONDS]\n"
+    "       tarzo-tool --help | --version\n";
 
 }  // namespace
 
@@ -76,6 +78,14 @@ int usageError(const char* message) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return usageError("missing subcommand");
+  if (std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(UsageText, stdout);
+    return 0;
+  }
+  if (std::strcmp(argv[1], "--version") == 0) {
+    std::printf("tarzo-tool %s\n", TarzoVersion);
+    return 0;
+  }
   for (const Subcommand& sub : Subcommands) {
     if (std::strcmp(argv[1], sub.name) == 0) return sub.run(argc - 2, argv + 2);
   }

@@ -187,6 +187,9 @@ inline void assertPositionConsistent(const Position&) {}
 
 // Reads a six-field FEN into pos and sets the side to move; on failure pos and the side are untouched.
 bool loadFen(Position& pos, const char* fen, std::uint8_t& side, const char** error);
+// True when the FEN's placement and side to move read well but no king of either colour stands on the
+// board (an empty board, as some interfaces send to idle an engine); side is then the FEN's side to move.
+bool fenHoldsNoKing(const char* fen, std::uint8_t& side);
 // Castling, one rule each, shared by the FEN reader and writer, the generator, the stored-move
 // validator and make: its FEN letter, its rights bit, the king's step, the rook's step, the squares that
 // must be empty and the three squares (king's start, crossing and arrival) that must not be attacked.

@@ -233,6 +233,23 @@ bool placementIsPlayable(const std::int8_t board[64], std::uint8_t side, const c
   return true;
 }
 
+bool fenHoldsNoKing(const char* fen, std::uint8_t& side) {
+  if (fen == nullptr) return false;
+  static FenFields fields;
+  const char* error = nullptr;
+  std::int8_t board[64];
+  std::uint8_t newSide = White;
+  if (!splitFields(fen, fields, &error) || !parsePlacement(fields.text[0], board, &error) ||
+      !parseSide(fields.text[1], newSide, &error)) {
+    return false;
+  }
+  for (const std::int8_t man : board) {
+    if (man == King || man == -King) return false;
+  }
+  side = newSide;
+  return true;
+}
+
 bool loadFen(Position& pos, const char* fen, std::uint8_t& side, const char** error) {
   static const char* ignored;
   if (error == nullptr) error = &ignored;

@@ -27,7 +27,10 @@ constexpr const char* KeyFileName = "bookc.bin";
 // the keys are left as they were.
 enum class KeyFile { Read, Missing, Refused };
 KeyFile readBookKeys(const char* path = KeyFileName);
-void loadBook(const char* path = BookFileName);
+// Reads the book at path in place of the one in use; false, the book in use kept, when it cannot be read.
+bool loadBook(const char* path = BookFileName);
+// Why a book or key file at path cannot serve ("is a directory", "is not a regular file"), else null.
+const char* bookFileFault(const char* path);
 bool writeBookKeys(const char* fileName);
 
 // Book probing
@@ -38,6 +41,10 @@ int bookRandom();  // 0..32767, never seeded
 extern std::uint32_t bookRandomState;
 // Which of the heaviest book moves r picks (1 or 2): r * bookMoves / 32768 + 1.
 int bookChoice(int r, int bookMoves);
+// Book variety, off in a new process: when on, the move is drawn among all the book's moves, each as
+// likely as its weight, by a generator seeded here; when off, the choice above, which repeats itself.
+extern bool bookVariety;
+void setBookVariety(bool on, std::uint32_t seed);
 
 // Book creation: the source's opening lines are played from the initial position, and the game in
 // progress comes back afterwards. A build that fails says why and changes neither file nor the book in use.

@@ -1,12 +1,15 @@
 // Opening book files, book probing, book creation, and the position-file loader.
 #include "book/book.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <random>
 
 #include "frontend/frontend.h"
 #include "makeunmake/makeunmake.h"
@@ -17,6 +20,7 @@
 BookEntry* bookEntries = nullptr;
 std::int32_t bookEntryCount = 0;
 std::uint32_t bookRandomState = 1;
+bool bookVariety = false;
 
 namespace {
 
@@ -54,6 +58,23 @@ constexpr int MaxLinePlies = PLY_SLOTS - 1;
 
 // A fault message holds a file name of up to 255 characters and its sentence.
 constexpr int FaultMessageSize = 512;
+
+// The generator of book variety, seeded whenever variety is turned on.
+std::mt19937 varietyGenerator;
+
+// Which of the first bookMoves entries of the sorted row variety picks: each as likely as its weight.
+int varietyChoice(const MoveList& row, int bookMoves) {
+  std::uint64_t total = 0;
+  for (int i = 0; i < bookMoves; ++i) total += static_cast<std::uint32_t>(row.entries[i].score);
+  std::uniform_int_distribution<std::uint64_t> draw(0, total - 1);
+  std::uint64_t ticket = draw(varietyGenerator);
+  for (int i = 0; i < bookMoves; ++i) {
+    const std::uint64_t weight = static_cast<std::uint32_t>(row.entries[i].score);
+    if (ticket < weight) return i + 1;
+    ticket -= weight;
+  }
+  return bookMoves;
+}
 
 // The section the last successful build ended in, where the next one starts.
 bool startingSection = false;
@@ -213,7 +234,26 @@ void takeBackLine(Position& pos, int plies) {
 // Book and key files
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+constexpr const char* DirectoryFault = "is a directory";
+}  // namespace
+
+const char* bookFileFault(const char* path) {
+  struct stat status {};
+  if (stat(path, &status) != 0) return nullptr;  // opening it says why
+  if (S_ISDIR(status.st_mode)) return DirectoryFault;
+  // A device or a pipe has no end to read to (/dev/zero) or may never answer.
+  if (!S_ISREG(status.st_mode)) return "is not a regular file";
+  return nullptr;
+}
+
 KeyFile readBookKeys(const char* path) {
+  // A directory fails the read below; a device or a pipe is refused before it is read.
+  const char* fault = bookFileFault(path);
+  if (fault != nullptr && fault != DirectoryFault) {
+    reportBookFault("Key file %s %s: starting without the book", path, fault);
+    return KeyFile::Refused;
+  }
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr && errno == ENOENT) return KeyFile::Missing;
   // Keys that do not match the book would silently corrupt every probe: a doubtful file is refused whole.
@@ -252,11 +292,11 @@ KeyFile readBookKeys(const char* path) {
   return KeyFile::Read;
 }
 
-void loadBook(const char* path) {
-  std::FILE* file = std::fopen(path, "rb");
+bool loadBook(const char* path) {
+  std::FILE* file = bookFileFault(path) == nullptr ? std::fopen(path, "rb") : nullptr;
   if (file == nullptr) {
     std::fputs("Could not open book file.\n", stderr);
-    return;
+    return false;
   }
   std::fseek(file, 0, SEEK_END);
   const long size = std::ftell(file);
@@ -265,7 +305,7 @@ void loadBook(const char* path) {
   BookEntry* entries = count > 0 ? new (std::nothrow) BookEntry[count] : nullptr;
   if (count > 0 && entries == nullptr) {
     std::fclose(file);
-    return;
+    return false;
   }
   std::int32_t read = 0;
   unsigned char record[BookRecordSize];
@@ -274,6 +314,7 @@ void loadBook(const char* path) {
   }
   std::fclose(file);
   replaceBook(entries, read);
+  return true;
 }
 
 bool writeBookKeys(const char* fileName) {
@@ -310,6 +351,11 @@ int bookRandom() {
 
 int bookChoice(int r, int bookMoves) { return r * bookMoves / BookRandomRange + 1; }
 
+void setBookVariety(bool on, std::uint32_t seed) {
+  bookVariety = on;
+  if (on) varietyGenerator.seed(seed);
+}
+
 bool bookChooseMove(Position& pos, std::uint8_t side, MoveList& rootList) {
   if (pos.bookMissCount >= 3) return false;
   for (int i = 0; i < rootList.count; ++i) {
@@ -332,7 +378,7 @@ bool bookChooseMove(Position& pos, std::uint8_t side, MoveList& rootList) {
     return false;
   }
   const int choices = bookMoves < MaxBookChoices ? bookMoves : MaxBookChoices;
-  const int b = bookChoice(bookRandom(), choices);
+  const int b = bookVariety ? varietyChoice(row, bookMoves) : bookChoice(bookRandom(), choices);
   row.entries[1] = row.entries[b - 1];
   journalPrintf(journal, "In book...");
   return true;

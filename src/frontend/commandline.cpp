@@ -14,6 +14,8 @@ namespace {
 
 constexpr const char* HelpOption = "--help";
 constexpr const char* VersionOption = "--version";
+constexpr const char* LogOption = "--log";
+constexpr const char* NoLogOption = "--no-log";
 constexpr int UsageStatus = 2;  // the conventional status of a command-line error
 constexpr int ExecutablePathSize = 4096;
 
@@ -24,17 +26,19 @@ bool holdsFile(const std::string& directory, const char* name) {
 void printUsage(std::FILE* out) {
   const std::string installed = installedDataDirectory();
   std::fprintf(out,
-               "Usage: tarzo [%s MEGABYTES]\n"
+               "Usage: tarzo [%s MEGABYTES] [%s FILE | %s]\n"
                "       tarzo %s | %s\n"
                "\n"
                "Tarzo is a chess engine. Started at a terminal it plays at its prompt: type your\n"
                "moves (e2e4, Nf3, O-O) and \"help\" for its commands. A chess interface drives it\n"
                "over standard input and output through the xboard/WinBoard protocol, versions 1\n"
                "and 2 (xboard -fcp tarzo -fd DIRECTORY), or through UCI when its first word is\n"
-               "\"uci\" (options Hash, Clear Hash, OwnBook, BookFile).\n"
+               "\"uci\" (options Hash, Clear Hash, OwnBook, BookFile, BookVariety, %s).\n"
                "\n"
                "Options:\n"
-               "  %s MEGABYTES  transposition table size, 1 to %d (default %d)\n"
+               "  %s MEGABYTES  transposition table size, 1 to %d (default %d; %d under UCI)\n"
+               "  %s FILE     write the journal to FILE instead of %s\n"
+               "  %s       keep no journal\n"
                "  %s        show this text and leave\n"
                "  %s     show the version and leave\n"
                "\n"
@@ -44,9 +48,16 @@ void printUsage(std::FILE* out) {
                "  %-12s  the hash keys the book was built with, read at start-up\n"
                "When the working directory holds neither book file, both are read from the\n"
                "installed data directory%s%s%s.\n",
-               TableSizeOption, HelpOption, VersionOption, TableSizeOption, MAX_TABLE_MEGABYTES,
-               DefaultTableMegabytes, HelpOption, VersionOption, JournalFileName, BookFileName, KeyFileName,
+               TableSizeOption, LogOption, NoLogOption, HelpOption, VersionOption, JournalOptionName,
+               TableSizeOption, MAX_TABLE_MEGABYTES, DefaultTableMegabytes, UciDefaultTableMegabytes, LogOption,
+               JournalFileName, NoLogOption, HelpOption, VersionOption, JournalFileName, BookFileName, KeyFileName,
                installed.empty() ? "" : " (", installed.c_str(), installed.empty() ? "" : ")");
+}
+
+int refuseUsage(const char* problem, const char* argument) {
+  std::fprintf(stderr, "tarzo: %s %s\n", problem, argument);
+  printUsage(stderr);
+  return UsageStatus;
 }
 
 }  // namespace
@@ -88,6 +99,17 @@ bool commandLineEndsRun(int argc, char** argv, int& status) {
     const char* argument = argv[i];
     if (std::strcmp(argument, TableSizeOption) == 0) {
       ++i;  // the size, checked once the banner is out
+    } else if (std::strcmp(argument, LogOption) == 0) {
+      if (i + 1 >= argc || argv[i + 1][0] == 0) {
+        status = refuseUsage("missing journal file after", argument);
+        return true;
+      }
+      if (std::strlen(argv[++i]) >= JournalNameSize) {
+        status = refuseUsage("journal file name too long:", argv[i]);
+        return true;
+      }
+    } else if (std::strcmp(argument, NoLogOption) == 0) {
+      // applied with the journal's file, below
     } else if (std::strcmp(argument, HelpOption) == 0) {
       printUsage(stdout);
       status = 0;
@@ -97,11 +119,21 @@ bool commandLineEndsRun(int argc, char** argv, int& status) {
       status = 0;
       return true;
     } else if (argument[0] == '-') {
-      std::fprintf(stderr, "tarzo: unknown option %s\n", argument);
-      printUsage(stderr);
-      status = UsageStatus;
+      status = refuseUsage("unknown option", argument);
       return true;
     }
   }
   return false;
+}
+
+void applyJournalOptions(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], TableSizeOption) == 0) {
+      ++i;
+    } else if (std::strcmp(argv[i], LogOption) == 0 && i + 1 < argc) {
+      setJournalFile(argv[++i]);
+    } else if (std::strcmp(argv[i], NoLogOption) == 0) {
+      setJournalFile("");
+    }
+  }
 }

@@ -31,6 +31,7 @@ constexpr HelpLine HelpLines[] = {
     {"sd D", "think at most D plies deep, until new"},
     {"time N, otim N", "the engine's and your clock, in centiseconds"},
     {"post, nopost", "show or hide the thinking lines"},
+    {"random", "book variety on or off: any of the book's moves, by weight"},
     {"analyze, exit", "analyse the position, moves may be entered, until exit"},
     {"edit", "set up a position: Ke1 puts, xe1 empties, c colour, . ends"},
     {"setboard FEN", "set up the position of a FEN"},

@@ -43,12 +43,11 @@ void beginAnalysisSearch(std::int32_t startTime) {
   analysis.startTime = startTime;
 }
 
-void endAnalysisSearch(bool bookMove) {
+void endAnalysisSearch() {
   const MoveList& root = thePosition.moveLists[RootPly];
   analysis.elapsed = readClock() - analysis.startTime;
   analysis.movesTotal = root.count;
   analysis.currentMove[0] = 0;
-  if (bookMove) return;
   analysis.nodes += static_cast<std::uint32_t>(nodeCount);
   if (abortSearch) {
     // Stopped inside the iteration after the last completed one, at the root move under the cursor.
@@ -100,6 +99,18 @@ bool playOpponentMove(const char* word, char* reply) {
   return true;
 }
 
+// A draw by rule says which rule, but for a first-protocol interface, which always got the bare result.
+void writeDrawResult(std::int32_t draw, char* reply) {
+  if (xboardMode && protocolVersion < 2) {
+    std::snprintf(reply, REPLY_SIZE, "1/2-1/2\n");
+    return;
+  }
+  const char* rule = draw == DrawByRepetition   ? "Draw by repetition"
+                     : draw == DrawByFiftyMoves ? "Fifty-move rule"
+                                                : "Insufficient material";
+  std::snprintf(reply, REPLY_SIZE, "1/2-1/2 {%s}", rule);
+}
+
 // Mate, stalemate or a draw by rule for sideToMove: writes the result into the reply.
 bool gameIsOver(char* reply) {
   MoveList list;
@@ -114,8 +125,9 @@ bool gameIsOver(char* reply) {
     }
     return true;
   }
-  if (gameDrawState(thePosition, sideToMove) != NoDraw) {
-    std::snprintf(reply, REPLY_SIZE, "1/2-1/2\n");
+  const std::int32_t draw = gameDrawState(thePosition, sideToMove);
+  if (draw != NoDraw) {
+    writeDrawResult(draw, reply);
     return true;
   }
   return false;
@@ -127,14 +139,15 @@ void printStatistics(const SearchSummary& search, const char* variation) {
     return;
   }
   if (xboardMode) {
-    std::printf("%d %d %d %d %s\n", search.depth, search.score, search.elapsed, search.nodes, variation);
+    std::printf("%d %d %d %d %s\n", search.depth, xboardScore(search.score), search.elapsed, search.nodes, variation);
     return;
   }
   // The rate divides by at least one whole second.
   std::int32_t seconds = search.elapsed / CentisecondsPerSecond;
   if (seconds < 1) seconds = 1;
-  std::printf("\n\nd: %d s: %7.2f nps: %d c: %s\n", search.depth, search.score * PawnsPerCentipawn,
-              search.nodes / seconds, variation);
+  char scoreText[ScoreTextSize];
+  consoleScoreText(search.score, false, scoreText, ScoreTextSize);
+  std::printf("\n\nd: %d s: %s nps: %d c: %s\n", search.depth, scoreText, search.nodes / seconds, variation);
 }
 
 // Moves the side to move still has to make before the next time control, this one included; 0 without one.
@@ -158,6 +171,8 @@ SearchLimits gameSearchLimits() {
   // A first-protocol session keeps its thirtieth of the clock; later ones get the time manager.
   limits.timeRule = protocolVersion >= 2 ? TimeRule::Managed : TimeRule::Classic;
   limits.analyse = analyzeMode != 0;
+  // An analysis always searches: the book would show nothing but its move.
+  limits.useBook = !limits.analyse;
   limits.ignoreInput = thinkingIgnoresInput;
   limits.startTime = readClock();
   return limits;
@@ -168,11 +183,24 @@ namespace {
 // A position where the side to move could take the king is never searched nor played on: the reply
 // names the word that asked for it in the protocol's form, the refusal of a move or an error.
 bool refuseUnplayablePosition(const char* word, bool isMove, char* reply) {
+  if (kinglessBoardHeld) {
+    std::snprintf(reply, REPLY_SIZE, isMove ? "Illegal move (no kings on the board): %s"
+                                            : "Error (no kings on the board): %s", word);
+    engineToMove = 0;
+    return true;
+  }
   const char* why = "";
   if (placementIsPlayable(thePosition.board, sideToMove, &why)) return false;
   std::snprintf(reply, REPLY_SIZE, isMove ? "Illegal move (illegal position): %s" : "Error (illegal position): %s",
                 word);
   journalPrintf(journal, "Position refusee: %s", why);
+  engineToMove = 0;
+  return true;
+}
+
+// An analysis of a board without kings has nothing to search: it waits, printing nothing, for a position.
+bool analysisWaitsForAPosition() {
+  if (!kinglessBoardHeld || !analyzeMode) return false;
   engineToMove = 0;
   return true;
 }
@@ -188,7 +216,7 @@ bool playEngineMove(char* reply) {
   const SearchLimits limits = gameSearchLimits();
   if (analyzeMode) beginAnalysisSearch(limits.startTime);
   const std::int32_t score = iterativeDeepening(thePosition, sideToMove, limits);
-  if (analyzeMode) endAnalysisSearch(lastSearch.fromBook);
+  if (analyzeMode) endAnalysisSearch();
   if (score == 0 && gameDrawState(thePosition, sideToMove) != NoDraw) {
     std::snprintf(reply, REPLY_SIZE, "result 1/2-1/2\n");
     return false;
@@ -222,6 +250,7 @@ bool resumeAnalysis(const char* word, char* reply) {
     std::printf("%s\n", reply);
     reply[0] = 0;
   }
+  if (analysisWaitsForAPosition()) return true;
   if (refuseUnplayablePosition(word, false, reply)) return false;
   // A finished game was announced when it ended; asking again must not repeat the result.
   char ending[REPLY_SIZE];
@@ -238,7 +267,7 @@ bool resumeAnalysis(const char* word, char* reply) {
 }  // namespace
 
 void printAnalysisStatus() {
-  if (!isAnalysedPosition()) {
+  if (kinglessBoardHeld || !isAnalysedPosition()) {
     std::printf("stat01: 0 0 0 0 0\n");
     return;
   }
@@ -253,7 +282,10 @@ bool processInput(const char* word, char* reply) {
     editBoard(thePosition, word, reply);
     journalPrintf(journal, "Command: %s", word);
     // A position set up starts play afresh, also after a finished game.
-    if (!editMode) engineToMove = 0;
+    if (!editMode) {
+      engineToMove = 0;
+      kinglessBoardHeld = 0;
+    }
     // Leaving the editor while analysing (protocol 2) analyses the position set up.
     if (!editMode && protocolVersion >= 2 && analyzeMode && std::strcmp(word, ".") == 0) return resumeAnalysis(word, reply);
     return false;
@@ -265,6 +297,7 @@ bool processInput(const char* word, char* reply) {
   }
   // With the engine to move (after go, undo or analyze) the word is not read as a move.
   const bool opponentMoves = !engineToMove || forceMode;
+  if (!opponentMoves && analysisWaitsForAPosition()) return true;
   // Checked before any move is tried: a king taken on trial would not come back.
   if (refuseUnplayablePosition(word, opponentMoves, reply)) return false;
   if (opponentMoves && !playOpponentMove(word, reply)) return false;

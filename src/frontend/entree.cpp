@@ -17,7 +17,8 @@ namespace {
 const std::string FeatureText =
     std::string("feature myname=\"Tarzo ") + TarzoVersion +
     "\" setboard=1 ping=1 usermove=0 san=0 time=1 draw=0 sigint=0 sigterm=0 "
-    "reuse=1 analyze=1 colors=0 memory=1 name=0 ics=0 pause=0 nps=0 debug=0 smp=0 exclude=0 done=1";
+    "reuse=1 analyze=1 colors=0 memory=1 name=0 ics=0 pause=0 nps=0 debug=0 smp=0 exclude=0 " +
+    "option=\"" + JournalOptionName + " -string " + JournalFileName + "\" done=1";
 }  // namespace
 
 const char* const FeatureLine = FeatureText.c_str();
@@ -79,6 +80,37 @@ std::int32_t readBaseTime(const char* text, bool readsSeconds) {
       clock > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max() : clock);
 }
 
+// Commands read their arguments from the rest of their own line, so that a missing one never takes
+// the next line's words. Longest argument line kept: a FEN with its six fields fits easily.
+constexpr int ArgumentLineSize = 256;
+
+// The rest of the current line, blanks and a carriage return trimmed at both ends.
+const char* readArgumentLine(char* line) {
+  readInputLine(line, ArgumentLineSize);
+  std::size_t length = std::strlen(line);
+  while (length > 0 && (line[length - 1] == ' ' || line[length - 1] == '\t' || line[length - 1] == '\r')) {
+    line[--length] = 0;
+  }
+  const char* start = line;
+  while (*start == ' ' || *start == '\t') ++start;
+  return start;
+}
+
+void replyError(char* reply, const char* kind, const char* command, const char* argument) {
+  std::snprintf(reply, REPLY_SIZE, "Error (%s): %s %s", kind, command, argument);
+}
+
+// The next blank-separated word of an argument line, cut to size - 1 characters; false when none is left.
+bool nextArgumentWord(const char*& rest, char* word, int size) {
+  while (*rest == ' ' || *rest == '\t') ++rest;
+  int length = 0;
+  for (; *rest != 0 && *rest != ' ' && *rest != '\t'; ++rest) {
+    if (length < size - 1) word[length++] = *rest;
+  }
+  word[length] = 0;
+  return length > 0;
+}
+
 bool commandUndo(char* reply) {
   // Nothing to take back: refuse in the protocol's error form rather than start a search.
   if (thePosition.moveCount <= 0) {
@@ -119,6 +151,9 @@ bool commandNew(char*) {
   depthLimit = MAX_PLY;
   resetPosition(thePosition);
   setupPosition(thePosition);
+  kinglessBoardHeld = 0;
+  // As "random" means it: a new game starts without variety.
+  turnBookVariety(false);
   sideToMove = White;
   engineToMove = 0;
   forceMode = 0;
@@ -152,7 +187,10 @@ bool commandLoadpos(char* reply) {
   // The outcome is the reply, so that it ends its line wherever replies are written.
   std::snprintf(reply, REPLY_SIZE, "%s", loaded ? "Chargement ok." : "Chargement pas reussi.");
   // A position loaded starts play afresh with the opponent to move, also after a finished game.
-  if (loaded) engineToMove = 0;
+  if (loaded) {
+    engineToMove = 0;
+    kinglessBoardHeld = 0;
+  }
   return true;
 }
 
@@ -176,9 +214,11 @@ bool commandExit(char*) {
 bool commandGo(char*) {
   formFileName(journal);
   journalPrintf(journal, "Demarrage.");
-  // The banner text carries its own newline, which ends each line.
-  std::printf("tellics set 1 %s", bannerText);
-  std::printf("tellics say Hello from %s", bannerText);
+  // Greetings for a chess server, which only an interface relays; the banner text carries its own newline.
+  if (xboardMode) {
+    std::printf("tellics set 1 %s", bannerText);
+    std::printf("tellics say Hello from %s", bannerText);
+  }
   engineToMove = 1;
   forceMode = 0;
   return false;
@@ -199,20 +239,31 @@ bool commandBlack(char*) {
   return true;
 }
 
-bool commandRandom(char*) { return true; }
+// Toggles book variety; a first-protocol interface sends it at every game and always got the same moves.
+bool commandRandom(char*) {
+  if (!xboardMode || protocolVersion >= 2) turnBookVariety(!bookVariety);
+  return true;
+}
 
-bool commandLevel(char*) {
-  // Moves per control, base time in minutes (or m:ss), increment in seconds.
-  char movesWord[LevelWordSize] = "";
-  char baseWord[LevelWordSize] = "";
-  char incrementWord[LevelWordSize] = "";
-  readInputWord(movesWord, LevelWordSize);
-  readInputWord(baseWord, LevelWordSize);
-  readInputWord(incrementWord, LevelWordSize);
+bool commandLevel(char* reply) {
+  // Moves per control, base time in minutes (or m:ss), increment in seconds, all on the command's line.
+  char line[ArgumentLineSize];
+  const char* arguments = readArgumentLine(line);
+  const char* rest = arguments;
+  char movesWord[LevelWordSize];
+  char baseWord[LevelWordSize];
+  char incrementWord[LevelWordSize];
+  std::int32_t increment = 0;
+  if (!nextArgumentWord(rest, movesWord, LevelWordSize) || !isDigitChar(movesWord[0]) ||
+      !nextArgumentWord(rest, baseWord, LevelWordSize) || !isDigitChar(baseWord[0]) ||
+      !nextArgumentWord(rest, incrementWord, LevelWordSize) || !readSeconds(incrementWord, increment)) {
+    replyError(reply, "bad level", "level", arguments);
+    return true;
+  }
   // A time control replaces a fixed time per move ("st").
   fixedMoveTime = 0;
   levelMoves = static_cast<std::int32_t>(leadingDigitsValue(movesWord));
-  if (!readSeconds(incrementWord, levelIncrement)) levelIncrement = 0;
+  levelIncrement = increment;
   // The first protocol's clock counts whole minutes only: that is what its budget was made for.
   engineTime = readBaseTime(baseWord, protocolVersion >= 2);
   return true;
@@ -267,25 +318,6 @@ bool commandCreateBookStart(char*) {
 // next command and a longer argument never leaves words behind to be taken for moves.
 // ---------------------------------------------------------------------------------------------
 
-// Longest argument line kept: a FEN with its six fields fits easily.
-constexpr int ArgumentLineSize = 256;
-
-// The rest of the current line, blanks and a carriage return trimmed at both ends.
-const char* readArgumentLine(char* line) {
-  readInputLine(line, ArgumentLineSize);
-  std::size_t length = std::strlen(line);
-  while (length > 0 && (line[length - 1] == ' ' || line[length - 1] == '\t' || line[length - 1] == '\r')) {
-    line[--length] = 0;
-  }
-  const char* start = line;
-  while (*start == ' ' || *start == '\t') ++start;
-  return start;
-}
-
-void replyError(char* reply, const char* kind, const char* command, const char* argument) {
-  std::snprintf(reply, REPLY_SIZE, "Error (%s): %s %s", kind, command, argument);
-}
-
 bool commandProtover(char* reply) {
   char line[ArgumentLineSize];
   const std::int64_t version = leadingDigitsValue(readArgumentLine(line));
@@ -309,17 +341,34 @@ bool commandPing(char* reply) {
   return true;
 }
 
+// The game is put back to the initial position without moves, so that nothing can be taken back or
+// searched from the position before; the flag keeps every search and move away until a real position.
+void holdKinglessBoard(std::uint8_t side) {
+  resetPosition(thePosition);
+  setupPosition(thePosition);
+  kinglessBoardHeld = 1;
+  sideToMove = side;
+}
+
 bool commandSetboard(char* reply) {
   char line[ArgumentLineSize];
   const char* fen = readArgumentLine(line);
   std::uint8_t side = sideToMove;
   const char* error = nullptr;
+  // An empty board idles the engine quietly: an interface sends it to an analyser it does not use yet.
+  if (protocolVersion >= 2 && fenHoldsNoKing(fen, side)) {
+    journalPrintf(journal, "Position sans roi: en attente d'une position");
+    holdKinglessBoard(side);
+    engineToMove = 0;
+    return true;
+  }
   // On refusal the reader leaves the position and the side as they were.
   if (!loadFen(thePosition, fen, side, &error)) {
     journalPrintf(journal, "Position refusee: %s", error != nullptr ? error : "");
     std::snprintf(reply, REPLY_SIZE, "tellusererror Illegal position");
     return true;
   }
+  kinglessBoardHeld = 0;
   sideToMove = side;
   engineToMove = 0;
   return true;
@@ -390,6 +439,20 @@ bool commandRemove(char* reply) {
   return true;
 }
 
+// "option NAME=VALUE": the one option offered is the journal's file; an empty value keeps none.
+bool commandOption(char* reply) {
+  char line[ArgumentLineSize];
+  const char* setting = readArgumentLine(line);
+  const char* equals = std::strchr(setting, '=');
+  const std::size_t nameLength = std::strlen(JournalOptionName);
+  if (equals == nullptr || static_cast<std::size_t>(equals - setting) != nameLength ||
+      std::strncmp(setting, JournalOptionName, nameLength) != 0) {
+    return true;  // an option this engine never offered
+  }
+  if (!setJournalFile(equals + 1)) replyError(reply, "file name too long", "option", setting);
+  return true;
+}
+
 struct CommandEntry {
   const char* word;
   bool (*handler)(char* reply);  // true: complete in itself; false: the engine's turn follows
@@ -447,7 +510,7 @@ constexpr CommandEntry ProtocolTwoCommands[] = {
     {"name", commandIgnoredLine},  {"ics", commandIgnoredLine},   {"rating", commandIgnoredLine},
     {"hint", commandIgnoredLine},  {"bk", commandIgnoredLine},    {"draw", commandIgnoredLine},
     {"nps", commandIgnoredLine},   {"playother", commandIgnoredLine}, {"cores", commandIgnoredLine},
-    {"egtpath", commandIgnoredLine}, {"option", commandIgnoredLine}, {"variant", commandIgnoredLine},
+    {"egtpath", commandIgnoredLine}, {"option", commandOption}, {"variant", commandIgnoredLine},
     {"pause", commandIgnoredLine}, {"resume", commandIgnoredLine},
 };
 
@@ -643,6 +706,10 @@ bool interpretCommand(const char* word, char* reply) {
   const CommandEntry* command = findCommand(word, Commands);
   if (command == nullptr) command = findCommand(word, ProtocolTwoCommands);
   return command != nullptr && command->handler(reply);
+}
+
+bool answersNothing(const char* word) {
+  return protocolVersion >= 2 && (std::strcmp(word, "accepted") == 0 || std::strcmp(word, "rejected") == 0);
 }
 
 bool commandResumesAnalysis(const char* word) {

@@ -1,6 +1,9 @@
 // Front-end flags, clocks and game settings, and their reset to the state of a new engine.
 #include "frontend/frontend.h"
 
+#include <random>
+
+#include "book/book.h"
 #include "search/search.h"
 
 std::uint8_t sideToMove = White;
@@ -11,6 +14,7 @@ std::uint8_t editColorWhite = 0;
 std::uint8_t analyzeMode = 0;
 std::uint8_t xboardMode = 0;
 std::uint8_t postThinking = 1;
+std::uint8_t kinglessBoardHeld = 0;
 std::int32_t engineTime = DEFAULT_CLOCK;
 std::int32_t opponentTime = DEFAULT_CLOCK;
 std::int32_t protocolVersion = 1;
@@ -30,6 +34,7 @@ void resetFrontEndFlags() {
   analyzeMode = 0;
   xboardMode = 0;
   postThinking = 1;
+  kinglessBoardHeld = 0;
   engineTime = DEFAULT_CLOCK;
   opponentTime = DEFAULT_CLOCK;
   protocolVersion = 1;
@@ -40,3 +45,5 @@ void resetFrontEndFlags() {
   thinkingIgnoresInput = false;
   uciMode = false;
 }
+
+void turnBookVariety(bool on) { setBookVariety(on, on ? std::random_device{}() : 0); }

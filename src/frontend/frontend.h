@@ -16,6 +16,9 @@ extern std::uint8_t editColorWhite;
 extern std::uint8_t analyzeMode;
 extern std::uint8_t xboardMode;
 extern std::uint8_t postThinking;
+// An interface set up a board without kings (protocol 2 idles an engine so): nothing is searched or
+// played until a real position comes; the game position underneath is the initial one, without moves.
+extern std::uint8_t kinglessBoardHeld;
 extern std::int32_t engineTime;
 extern std::int32_t opponentTime;
 // Protocol version announced by the interface with "protover"; 1 until then.
@@ -27,6 +30,8 @@ extern std::int32_t levelIncrement;  // "level": centiseconds added after each m
 extern bool thinkingIgnoresInput;    // the game's searches never stop for input (tests that script it)
 // Every flag, clock and setting as a new engine has them.
 void resetFrontEndFlags();
+// Book variety on or off, from a fresh seed each time, so that games differ.
+void turnBookVariety(bool on);
 
 // Text buffers: a word and a reply hold 255 characters; a reply must fit "Illegal move: " and a whole word.
 constexpr int WORD_SIZE = 256;
@@ -43,15 +48,21 @@ constexpr const char* TarzoVersion = "2.1.1";
 // "Tarzo v" and the version, with its newline.
 extern const char* const bannerText;
 
-// Journal
+// Journal: Tarzo.log in the working directory unless "--log FILE", "--no-log" or the option "Log File"
+// says otherwise; an empty name keeps no journal.
 constexpr const char* JournalFileName = "Tarzo.log";
+constexpr const char* JournalOptionName = "Log File";
+constexpr int JournalNameSize = 4096;
 class TJournal {
  public:
   TJournal();
-  char fileName[255];
+  char fileName[JournalNameSize];
 };
 extern TJournal journal;
+// Names the journal's file again as this process has it set.
 void formFileName(TJournal& j);
+// The journal goes to path from now on ("" for none); false, nothing changed, when the name is too long.
+bool setJournalFile(const char* path);
 void journalPrintf(TJournal& j, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Writes a finished text as one line, verbatim.
 void journalText(TJournal& j, const char* text);
@@ -59,6 +70,8 @@ void journalText(TJournal& j, const char* text);
 // Program entry and main loop
 constexpr const char* TableSizeOption = "-h";
 constexpr std::int32_t DefaultTableMegabytes = 1;
+// A UCI session's table unless the command line gives a size: what its interfaces expect.
+constexpr std::int32_t UciDefaultTableMegabytes = 16;
 int runEngine(int argc, char** argv);
 // One word as the main loop takes it: the driver, the journal, the reply or the move line and the
 // result it may bring; false after "quit".
@@ -75,6 +88,8 @@ bool replaceTable(std::int32_t megabytes);
 // Answers --help and --version, and refuses an unknown option with the usage; true when the run ends
 // there, with its exit status. The table size is left to the start-up, which reports it after the banner.
 bool commandLineEndsRun(int argc, char** argv, int& status);
+// The journal the command line asks for: the last of "--log FILE" and "--no-log", else Tarzo.log.
+void applyJournalOptions(int argc, char** argv);
 // The data directory installed beside the program (PREFIX/share/tarzo for PREFIX/bin/tarzo); empty
 // when the program's own path cannot be read.
 std::string installedDataDirectory();
@@ -88,6 +103,9 @@ std::string pathIn(const std::string& directory, const char* name);
 bool interpretCommand(const char* word, char* reply);
 // The one line answering "protover" with the features this engine supports.
 extern const char* const FeatureLine;
+// True for the words of the feature negotiation (accepted, rejected) after "protover 2": an interface
+// sends one per feature, and an empty line after each only fills its log.
+bool answersNothing(const char* word);
 // True when word, just carried out as a command during analysis, lets the analysis go on: every command
 // but "exit", "quit" and "edit" in protocol 2, and the words outside the first protocol in any session.
 bool commandResumesAnalysis(const char* word);
@@ -102,6 +120,16 @@ bool parseAlgebraicMove(Position& pos, const char* text, int ply, std::uint8_t s
 // True when the text is shaped as a standard algebraic move as a person types it (Nf3, exd5, R1a3,
 // O-O, 0-0-0, e8=Q, with "+" or "#"); false for the coordinate form and every other word.
 bool isAlgebraicMoveText(const char* text);
+
+// Scores as the front ends show them. Mate in N moves (negative when mated) from a mate score.
+int mateInMoves(std::int32_t score);
+bool isMateScore(std::int32_t score);
+// The console's score text: pawns in seven columns (a blank for the sign of a positive score when
+// signBlank), a mate as "#N" or "-#N" in seven columns.
+constexpr int ScoreTextSize = 32;
+void consoleScoreText(std::int32_t score, bool signBlank, char* text, int size);
+// The score field of an xboard thinking or statistics line.
+std::int32_t xboardScore(std::int32_t score);
 
 // Search reports: the summary of the last search, kept for the driver's statistics line.
 struct SearchSummary;

@@ -1,25 +1,44 @@
-// Journal: one appended line per event in Tarzo.log, file opened and closed per line.
+// Journal: one appended line per event in Tarzo.log (or the file the user names, or none), opened and closed per line.
 #include "frontend/frontend.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
 
 // Most messages fit here; longer ones are formatted again into a buffer of their own size.
 constexpr int MessageBufferSize = 256;
+constexpr mode_t JournalFileMode = 0644;
 
-// Appends text and a newline; a journal that cannot be opened loses the line silently.
+// The journal file of this process; empty for none. A function's own variable, so that it is there
+// for a line written during static construction.
+std::string& journalPath() {
+  static std::string path = JournalFileName;
+  return path;
+}
+
+// Appends text and a newline in one write, so that the lines of several engines sharing the file never
+// interleave; a journal that cannot be opened or written loses the line silently.
 void appendLine(TJournal& j, const char* text) {
   // A line written during static construction may come before the constructor has named the file.
   if (j.fileName[0] == 0) formFileName(j);
-  std::FILE* file = std::fopen(j.fileName, "a");
-  if (file == nullptr) return;
-  std::fputs(text, file);
-  std::fputc('\n', file);
-  std::fclose(file);
+  if (j.fileName[0] == 0) return;
+  const int file = open(j.fileName, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, JournalFileMode);
+  if (file < 0) return;
+  std::string line = text;
+  line += '\n';
+  ssize_t written;
+  do {
+    written = write(file, line.data(), line.size());
+  } while (written < 0 && errno == EINTR);
+  close(file);
 }
 
 }  // namespace
@@ -30,7 +49,14 @@ TJournal::TJournal() : fileName{} { formFileName(*this); }
 
 // Every run and every game share the one file, so no sequence number is needed in the name.
 void formFileName(TJournal& j) {
-  std::snprintf(j.fileName, sizeof j.fileName, "%s", JournalFileName);
+  std::snprintf(j.fileName, sizeof j.fileName, "%s", journalPath().c_str());
+}
+
+bool setJournalFile(const char* path) {
+  if (std::strlen(path) >= sizeof journal.fileName) return false;
+  journalPath() = path;
+  formFileName(journal);
+  return true;
 }
 
 void journalPrintf(TJournal& j, const char* format, ...) {

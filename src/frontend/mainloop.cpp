@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char* CreditLine1 = "Moteur d'echecs pour la console et les interfaces xboard/WinBoard.\n";
 constexpr const char* CreditLine2 = "Par l'equipe Tarzo. Jouez vos coups sous la forme e2e4.\n\n";
-constexpr const char* BadTableSizeText = "\nMauvaise grosseur de table.";
+constexpr const char* BadTableSizeText = "\nMauvaise grosseur de table.\n";
 
 void installSignalHandlers() {
   struct sigaction action {};
@@ -61,6 +61,13 @@ bool scanTableSize(int argc, char** argv, std::int32_t& megabytes) {
   return true;
 }
 
+bool tableSizeGiven(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], TableSizeOption) == 0) return true;
+  }
+  return false;
+}
+
 constexpr int FirstWordWaitMilliseconds = 500;
 
 void printBanner() {
@@ -86,6 +93,10 @@ void readBookFiles() {
   // A book is only valid with the keys it was built with: without them the engine starts without it.
   if (keys != KeyFile::Refused) loadBook(pathIn(directory, BookFileName).c_str());
 }
+
+// Set when the last word ran an analysis search, which only input ends: the word that ended it was typed
+// after the analysis lines, with no prompt of its own to wait for.
+bool analysisEndedByInput = false;
 
 void journalTurn() {
   journalPrintf(journal, "Analyze %s", analyzeMode ? "On" : "Off");
@@ -121,8 +132,10 @@ bool handleWord(const char* word) {
   char reply[REPLY_SIZE];
   reply[0] = 0;
   const bool played = processInput(word, reply);
+  analysisEndedByInput = played && analyzeMode;
   journalTurn();
   if (!played) {
+    if (reply[0] == 0 && answersNothing(word)) return true;
     journalText(journal, reply);
     std::printf("%s\n", reply);
   } else if (!analyzeMode) {
@@ -142,6 +155,7 @@ int runEngine(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   int status = 0;
   if (commandLineEndsRun(argc, argv, status)) return status;
+  applyJournalOptions(argc, argv);
   installSignalHandlers();
 
   transTable = nullptr;
@@ -163,6 +177,8 @@ int runEngine(int argc, char** argv) {
   if (!isatty(STDIN_FILENO) && inputArrivesWithin(FirstWordWaitMilliseconds)) {
     firstWordRead = readInputWord(word, WORD_SIZE);
     if (firstWordRead && std::strcmp(word, "uci") == 0) {
+      // Interfaces expect a table of a usual size; a size given on the command line stays.
+      if (!tableSizeGiven(argc, argv)) replaceTable(UciDefaultTableMegabytes);
       readBookFiles();
       runUciSession();
       delete transTable;
@@ -176,10 +192,12 @@ int runEngine(int argc, char** argv) {
 
   for (;;) {
     abortSearch = 0;
+    // At the console a prompt after an analysis would come after the word already typed to end it.
+    const bool promptOwed = xboardMode || !analysisEndedByInput;
     if (firstWordRead) {
       printPrompt();
       firstWordRead = false;
-    } else if (!readWord(word)) {
+    } else if (!(promptOwed ? readWord(word) : readInputWord(word, WORD_SIZE))) {
       // The end of input ends the game like "quit", without processing anything more.
       break;
     }

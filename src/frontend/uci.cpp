@@ -147,10 +147,13 @@ bool findUciMove(const char* text, ScoredMove& move) {
 void sendIdentity() {
   send("id name Tarzo %s", TarzoVersion);
   send("id author %s", EngineAuthor);
-  send("option name Hash type spin default 1 min 1 max %d", static_cast<int>(MAX_TABLE_MEGABYTES));
+  send("option name Hash type spin default %d min 1 max %d", static_cast<int>(UciDefaultTableMegabytes),
+       static_cast<int>(MAX_TABLE_MEGABYTES));
   send("option name Clear Hash type button");
   send("option name OwnBook type check default true");
   send("option name BookFile type string default <empty>");
+  send("option name BookVariety type check default false");
+  send("option name %s type string default %s", JournalOptionName, JournalFileName);
   send("uciok");
 }
 
@@ -172,6 +175,10 @@ void appendWord(char* text, std::size_t size, const char* word) {
 // be read; new keys make every stored position and table entry meaningless, so the game starts again.
 void useBookFile(const char* path) {
   if (*path == 0 || std::strcmp(path, "<empty>") == 0) return;
+  if (const char* fault = bookFileFault(path)) {
+    send("info string the book file %s %s; the book in use is kept", path, fault);
+    return;
+  }
   std::FILE* book = std::fopen(path, "rb");
   if (book == nullptr) {
     send("info string cannot open the book file %s; the book in use is kept", path);
@@ -188,6 +195,13 @@ void useBookFile(const char* path) {
   startNewGame();
   if (transTable != nullptr) transTable->clear();
   loadBook(path);
+}
+
+// A check option's value; false, the setting left alone, unless it is true or false.
+bool readCheck(const char* value, bool& setting) {
+  if (!sameWordIgnoringCase(value, "true") && !sameWordIgnoringCase(value, "false")) return false;
+  setting = sameWordIgnoringCase(value, "true");
+  return true;
 }
 
 // "setoption name <name words> [value <rest of the line>]"
@@ -222,12 +236,18 @@ void setOption(Tokens tokens) {
   } else if (sameWordIgnoringCase(name, "BookFile")) {
     useBookFile(value);
   } else if (sameWordIgnoringCase(name, "OwnBook")) {
-    if (sameWordIgnoringCase(value, "true")) {
-      ownBook = true;
-    } else if (sameWordIgnoringCase(value, "false")) {
-      ownBook = false;
+    if (!readCheck(value, ownBook)) send("info string OwnBook must be true or false");
+  } else if (sameWordIgnoringCase(name, JournalOptionName)) {
+    // Interfaces send "<empty>" for an empty string: no journal.
+    if (!setJournalFile(std::strcmp(value, "<empty>") == 0 ? "" : value)) {
+      send("info string %s: the file name is too long; the journal is kept", JournalOptionName);
+    }
+  } else if (sameWordIgnoringCase(name, "BookVariety")) {
+    bool variety = false;
+    if (readCheck(value, variety)) {
+      turnBookVariety(variety);
     } else {
-      send("info string OwnBook must be true or false");
+      send("info string BookVariety must be true or false");
     }
   } else {
     send("info string unknown option: %s", name);
@@ -293,7 +313,6 @@ SearchLimits goLimits(Tokens tokens, bool& infinite) {
   SearchLimits limits;
   limits.timeRule = TimeRule::Managed;
   limits.startTime = readClock();
-  limits.useBook = ownBook;
   std::int32_t times[2] = {-1, -1};       // indexed by side: Black 0, White 1
   std::int32_t increments[2] = {0, 0};
   std::int32_t moveTime = -1;
@@ -367,6 +386,9 @@ SearchLimits goLimits(Tokens tokens, bool& infinite) {
   // Nothing that bounds the search: it runs until "stop", as "go infinite" does.
   if (!bounded && moveTime < 0 && times[own] < 0) infinite = true;
   if (infinite) limits.analyse = true;
+  // Only a timed move may come from the book: an analysis, or a search to a depth or a node count,
+  // asks what the search thinks.
+  limits.useBook = ownBook && !infinite && (moveTime >= 0 || times[own] >= 0);
   return limits;
 }
 
@@ -400,13 +422,8 @@ void go(Tokens tokens) {
   }
   char text[UciMoveTextSize];
   uciMoveText(thePosition.pvTable[1].entries[1], text);
+  if (lastSearch.fromBook) send("info string %s from the book", text);
   send("bestmove %s", text);
-}
-
-// Mate in n moves from a mate score: the side mated at ply p scores p - 30000, the root being ply 1.
-int mateDistance(std::int32_t score) {
-  const int plies = MATE_SCORE - (score > 0 ? score : -score);
-  return score > 0 ? (plies + 1) / 2 : -(plies / 2);
 }
 
 }  // namespace
@@ -431,8 +448,8 @@ void sendUciThinking(Position& pos, std::uint8_t side, int depth) {
   constexpr long long MillisecondsPerSecond = 1000;
   const long long nps = milliseconds > 0 ? nodes * MillisecondsPerSecond / milliseconds : 0;
   char scoreText[32];
-  if (score >= MATE_BOUND || score <= -MATE_BOUND) {
-    std::snprintf(scoreText, sizeof scoreText, "mate %d", mateDistance(score));
+  if (isMateScore(score)) {
+    std::snprintf(scoreText, sizeof scoreText, "mate %d", mateInMoves(score));
   } else {
     std::snprintf(scoreText, sizeof scoreText, "cp %d", static_cast<int>(score));
   }

@@ -1,4 +1,5 @@
-// Book probing: lookup, the choice between the two heaviest book moves, the miss count and the pv row.
+// Book probing: lookup, the choice between the two heaviest book moves or by weight among all of them, the miss count and the pv row.
+#include <map>
 #include <set>
 #include <vector>
 
@@ -18,6 +19,7 @@ class BookProbe : public BookTest {
   }
   void TearDown() override {
     bookRandomState = savedRandomState;
+    setBookVariety(false, 0);
     BookTest::TearDown();
   }
 
@@ -114,6 +116,42 @@ TEST_F(BookProbe, PvRowHoldsTheBookMovesHeaviestFirstAndTheChoice) {
 
   ASSERT_TRUE(probeWith(stateGiving(true)));
   EXPECT_EQ(row.entries[1].move, d4.move);  // r in the lower half: the heaviest
+}
+
+// How often each root move is chosen in a number of probes, by its coordinates.
+std::map<Move, int> choicesOverProbes(int probes) {
+  std::map<Move, int> chosen;
+  for (int i = 0; i < probes; ++i) {
+    buildRootList(thePosition.moveLists[1], White);
+    EXPECT_TRUE(bookChooseMove(thePosition, White, thePosition.moveLists[1]));
+    chosen[thePosition.pvTable[1].entries[1].move] += 1;
+  }
+  return chosen;
+}
+
+TEST_F(BookProbe, VarietyDrawsAmongAllTheBookMovesByWeightAndRepeatsFromItsSeed) {
+  const Move e4 = rootMove(root(), "e2e4").move;
+  const Move d4 = rootMove(root(), "d2d4").move;
+  const Move c4 = rootMove(root(), "c2c4").move;
+  useBook({{keyAfter({"e2e4"}), White, 600}, {keyAfter({"d2d4"}), White, 300}, {keyAfter({"c2c4"}), White, 100}});
+  constexpr int Probes = 1000;
+  // Without variety only the two heaviest are ever played.
+  bookRandomState = 1;
+  std::map<Move, int> chosen = choicesOverProbes(Probes);
+  EXPECT_EQ(chosen.count(c4), 0u);
+
+  setBookVariety(true, 7);
+  chosen = choicesOverProbes(Probes);
+  ASSERT_EQ(chosen.size(), 3u);
+  // Weighted 6:3:1; the margins are wide.
+  EXPECT_GT(chosen[e4], chosen[d4]);
+  EXPECT_GT(chosen[d4], chosen[c4]);
+  EXPECT_GT(chosen[c4], Probes / 40);
+  // The same seed draws the same moves again; another seed draws others.
+  setBookVariety(true, 7);
+  EXPECT_EQ(choicesOverProbes(Probes), chosen);
+  setBookVariety(true, 8);
+  EXPECT_NE(choicesOverProbes(Probes), chosen);
 }
 
 TEST_F(BookProbe, CountBeyondTheScoreRangeStillRanksFirst) {

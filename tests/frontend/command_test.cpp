@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "book/book.h"
 #include "frontend/frontend_fixture.h"
 #include "makeunmake/makeunmake.h"
 
@@ -42,26 +43,30 @@ class CommandTest : public FrontEndTest {
   }
 };
 
-TEST_F(CommandTest, LevelTakesTheBaseMinutesAndConsumesThreeWords) {
+TEST_F(CommandTest, LevelTakesItsThreeNumbersFromItsOwnLineOnly) {
   struct Case {
     const char* input;
-    std::int32_t engineTime;
+    std::int32_t engineTime;  // 1: left alone, with the error reply
   };
   const Case cases[] = {
-      {"40 5 0 next", 30000},
-      {"0 1 12 next", 6000},
-      {"40 0:30 0 next", 0},         // leading digits only
-      {"40 x 0 next", 0},            // no digit at all
-      {"40 +5 0 next", 0},           // a sign is not a digit
-      {"40\n5\n0\nnext", 30000},     // arguments may sit on later lines
-      {"123456789012345678 5 0 next", 30000},   // an overlong word is cut, the rest of it dropped
-      {"40 123456789012345 0 next", 2147483647},  // cut to 11 digits, and the clock saturates
+      {"40 5 0\nnext", 30000},
+      {"0 1 12\nnext", 6000},
+      {"40 0:30 0\nnext", 0},           // leading digits only
+      {"123456789012345678 5 0\nnext", 30000},   // an overlong word is cut, the rest of it dropped
+      {"40 123456789012345 0\nnext", 2147483647},  // cut to 11 digits, and the clock saturates
+      {"40 x 0\nnext", 1},              // no digit at all
+      {"40 +5 0\nnext", 1},             // a sign is not a digit
+      {"0 1\nnext", 1},                 // a missing number never takes the next line's word
+      {"5\nnext", 1},
+      {"\nnext", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
     engineTime = 1;
     EXPECT_EQ(run("level", c.input, true), "");
     EXPECT_EQ(engineTime, c.engineTime);
+    if (c.engineTime == 1) EXPECT_EQ(std::string(reply).rfind("Error (bad level): level ", 0), 0u) << reply;
+    else EXPECT_STREQ(reply, "");
     EXPECT_EQ(opponentTime, DEFAULT_CLOCK);
     EXPECT_EQ(nextInputWord(), "next");
   }
@@ -159,13 +164,39 @@ TEST_F(CommandTest, FlagCommandsSetTheirFlagAndJournalTheirLine) {
   editMode = 0;
 }
 
-TEST_F(CommandTest, GoGreetsAndHandsTheMoveToTheEngine) {
-  forceMode = 1;
-  EXPECT_EQ(run("go", "", false), "tellics set 1 Tarzo v2.1.1\ntellics say Hello from Tarzo v2.1.1\n");
-  EXPECT_EQ(engineToMove, 1);
-  EXPECT_EQ(forceMode, 0);
-  EXPECT_EQ(sideToMove, White);
-  EXPECT_EQ(readJournal(), "Demarrage.\n");
+TEST_F(CommandTest, GoGreetsAChessServerThroughAnInterfaceOnlyAndHandsTheMoveToTheEngine) {
+  // At the console the greetings meant for a chess server are left out; an interface still relays them.
+  for (const std::uint8_t xboard : {0, 1}) {
+    SCOPED_TRACE(static_cast<int>(xboard));
+    xboardMode = xboard;
+    forceMode = 1;
+    EXPECT_EQ(run("go", "", false), xboard ? "tellics set 1 Tarzo v2.1.1\ntellics say Hello from Tarzo v2.1.1\n" : "");
+    EXPECT_EQ(engineToMove, 1);
+    EXPECT_EQ(forceMode, 0);
+    EXPECT_EQ(sideToMove, White);
+  }
+  EXPECT_EQ(readJournal(), "Demarrage.\nDemarrage.\n");
+}
+
+TEST_F(CommandTest, RandomTogglesBookVarietyButForAFirstProtocolInterfaceAndNewEndsIt) {
+  struct Case {
+    std::uint8_t xboard;
+    std::int32_t protocol;
+    bool toggles;
+  };
+  const Case cases[] = {{0, 1, true}, {1, 2, true}, {1, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.xboard) + " " + std::to_string(c.protocol));
+    xboardMode = c.xboard;
+    protocolVersion = c.protocol;
+    run("random", "", true);
+    EXPECT_EQ(bookVariety, c.toggles);
+    run("random", "", true);
+    EXPECT_FALSE(bookVariety);
+    run("random", "", true);
+    run("new", "", true);
+    EXPECT_FALSE(bookVariety);
+  }
 }
 
 TEST_F(CommandTest, PonderingCommandsPrintTheirNotice) {

@@ -338,7 +338,7 @@ TEST_F(GameDriverTest, GameEndsAreAnsweredWithoutASearch) {
       {"7K/8/6k1/8/8/8/q7/8 b - - 0 1", "a2a8", "0-1 {Black mates}"},
       {"k7/2K5/8/8/8/8/8/1Q6 w - - 0 1", "b1b6", "1/2-1/2 {Stalemate}"},
       {"K7/2k5/8/8/8/8/8/1q6 b - - 0 1", "b1b6", "1/2-1/2 {Stalemate}"},
-      {"4k3/8/8/8/8/8/3n4/4K3 w - - 0 1", "e1d2", "1/2-1/2\n"},  // bare kings
+      {"4k3/8/8/8/8/8/3n4/4K3 w - - 0 1", "e1d2", "1/2-1/2 {Insufficient material}"},  // bare kings
       {"k7/2K5/1Q6/8/8/8/8/8 b - - 0 1", "go", "1/2-1/2 {Stalemate}"},
   };
   for (const EndCase& c : cases) {

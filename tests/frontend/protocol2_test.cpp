@@ -154,7 +154,6 @@ TEST_F(ProtocolTwoTest, LevelReadsMovesBaseAndIncrementInEveryForm) {
   const Case cases[] = {
       {"40 5 0\n", 40, 30000, 0},   {"40 0:20 0\n", 40, 2000, 0}, {"0 2 1\n", 0, 12000, 100},
       {"0 1 0.5\n", 0, 6000, 50},   {"40 1:30 2\n", 40, 9000, 200}, {"0 0:05 0.25\n", 0, 500, 25},
-      {"x y z\n", 0, 0, 0},
   };
   protocolVersion = 2;
   for (const Case& c : cases) {
@@ -164,6 +163,11 @@ TEST_F(ProtocolTwoTest, LevelReadsMovesBaseAndIncrementInEveryForm) {
     EXPECT_EQ(engineTime, c.clock);
     EXPECT_EQ(levelIncrement, c.increment);
   }
+  // Words that are no numbers are refused and change nothing.
+  EXPECT_EQ(run("level", "x y z\n"), "Error (bad level): level x y z");
+  EXPECT_EQ(levelMoves, 0);
+  EXPECT_EQ(engineTime, 500);
+  EXPECT_EQ(levelIncrement, 25);
   // The first protocol keeps its whole minutes: "0:20" is no minute at all.
   protocolVersion = 1;
   run("level", "40 0:20 0\n");

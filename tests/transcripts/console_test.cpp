@@ -116,7 +116,7 @@ TEST(CommandLine, HelpAndVersionPrintOnlyThatAndLeaveWithStatusZero) {
   const RunResult help = runTarzo("", {"--help"});
   ASSERT_FALSE(help.timedOut);
   EXPECT_EQ(help.exitStatus, 0);
-  EXPECT_EQ(help.out.rfind("Usage: tarzo [-h MEGABYTES]\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.out.rfind("Usage: tarzo [-h MEGABYTES] [--log FILE | --no-log]\n", 0), 0u) << help.out;
   for (const char* part : {"--version", "xboard", "help", "Tarzo.log", "book.bin", "bookc.bin", "installed data"}) {
     EXPECT_TRUE(contains(help.out, part)) << part << " not in:\n" << help.out;
   }
@@ -130,6 +130,15 @@ TEST(CommandLine, HelpAndVersionPrintOnlyThatAndLeaveWithStatusZero) {
     EXPECT_EQ(version.out, "Tarzo 2.1.1\n");
     EXPECT_EQ(version.err, "");
   }
+}
+
+TEST(CommandLine, TheToolAnswersHelpAndVersionLikeTheEngine) {
+  const ToolRun help = runTool("--help", true);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: tarzo-tool perft ", 0), 0u) << help.out;
+  const ToolRun version = runTool("--version", true);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "tarzo-tool 2.1.1\n");
 }
 
 TEST(CommandLine, UnknownOptionIsRefusedWithTheUsageAndStatusTwo) {

@@ -48,7 +48,9 @@ TEST(GameEnd, TheEngineAnnouncesTheResultRightAfterTheMoveThatEndsTheGame) {
       {"black mates", XboardHandshake + "setboard r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1\nsd 3\ngo\nquit\n", "move a8a1\n",
        "0-1 {Black mates}\n"},
       {"dead position", XboardHandshake + "setboard 8/8/8/4k3/8/8/3p4/4K3 w - - 0 1\nsd 3\ngo\nquit\n", "move e1d2\n",
-       "1/2-1/2\n"},
+       "1/2-1/2 {Insufficient material}\n"},
+      {"dead position, first protocol", "xboard\nsetboard 8/8/8/4k3/8/8/3p4/4K3 w - - 0 1\nsd 3\ngo\nquit\n",
+       "move e1d2\n", "1/2-1/2\n\n"},
   };
   for (const EndingCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -93,7 +95,7 @@ TEST(FinishedGame, EveryMoveWordAfterTheEndIsPlayedOrRefusedInEverySession) {
                                                     "force\ng1h1\nquit\n");
     ASSERT_FALSE(played.timedOut);
     EXPECT_FALSE(contains(played.out, "Illegal move")) << played.out;
-    EXPECT_TRUE(contains(played.out, "g1h1\n1/2-1/2\n")) << played.out;
+    EXPECT_TRUE(contains(played.out, "g1h1\n1/2-1/2")) << played.out;
     EXPECT_EQ(quitPicture(played.journal).substr(0, 2 * PictureLineSize),
               placementPicture("8/6k1/8/8/8/8/8/7K").substr(0, 2 * PictureLineSize))
         << played.journal;

@@ -1,7 +1,8 @@
-// Installation: the install step puts the programs, the default book and the manual page under a prefix, and the installed engine finds its book.
+// Installation and the play script: the install step puts the programs, the default book and the manual page under a prefix, the installed engine finds its book, and the play script configures only once.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "transcript_util.h"
@@ -74,6 +75,40 @@ TEST_F(Installed, ManualPageRendersWithoutWarnings) {
     EXPECT_NE(page.out.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(page.out.find("warning"), std::string::npos) << page.out;
+}
+
+// The play script in a scratch copy of the project whose build tools are stand-ins that record their
+// arguments: it must configure a build folder only when it is not configured yet, and build each time.
+TEST(PlayScript, ConfiguresOnlyAnUnconfiguredBuildAndThenBuildsAtEachStart) {
+  const std::string root = makeTempDir();
+  ASSERT_FALSE(root.empty());
+  namespace fs = std::filesystem;
+  fs::create_directories(root + "/scripts");
+  fs::create_directories(root + "/tools");
+  for (const char* script : {"play.sh", "install-deps.sh"}) {
+    fs::copy_file(std::string(TARZO_SOURCE_DIR) + "/scripts/" + script, root + "/scripts/" + script);
+  }
+  // cmake notes its arguments; a configuration writes the cache, a build the engine and the book.
+  std::ofstream(root + "/tools/cmake") << "#!/bin/sh\n"
+                                          "echo \"$*\" >> \"$CMAKE_CALLS\"\n"
+                                          "case \"$1\" in\n"
+                                          "  -S) mkdir -p \"$4\" && touch \"$4/CMakeCache.txt\" ;;\n"
+                                          "  --build) mkdir -p \"$2/book\" && touch \"$2/book/book.bin\" \"$2/book/bookc.bin\" &&\n"
+                                          "           printf '#!/bin/sh\\necho engine started\\n' > \"$2/tarzo\" && chmod +x \"$2/tarzo\" ;;\n"
+                                          "esac\n";
+  for (const char* tool : {"make", "g++"}) std::ofstream(root + "/tools/" + tool) << "#!/bin/sh\n";
+  for (const char* tool : {"cmake", "make", "g++"}) fs::permissions(root + "/tools/" + tool, fs::perms::owner_all);
+  const std::string run = "cd " + root + " && PATH=" + root + "/tools:/usr/bin:/bin CMAKE_CALLS=" + root +
+                          "/calls ./scripts/play.sh";
+  for (int start = 0; start < 3; ++start) {
+    const ToolRun play = runCommand(run);
+    EXPECT_EQ(play.status, 0) << play.out;
+    EXPECT_NE(play.out.find("engine started"), std::string::npos) << play.out;
+  }
+  const std::string calls = transcript_detail::readFile(root + "/calls");
+  EXPECT_EQ(countOf(calls, "-S "), 1) << calls;
+  EXPECT_EQ(countOf(calls, "--build "), 3) << calls;
+  removeDir(root);
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ namespace {
 
 const std::string Features =
     "feature myname=\"Tarzo 2.1.1\" setboard=1 ping=1 usermove=0 san=0 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
-    "analyze=1 colors=0 memory=1 name=0 ics=0 pause=0 nps=0 debug=0 smp=0 exclude=0 done=1\n";
+    "analyze=1 colors=0 memory=1 name=0 ics=0 pause=0 nps=0 debug=0 smp=0 exclude=0 "
+    "option=\"Log File -string Tarzo.log\" done=1\n";
 
 // What the interface sends first, with the replies of the two words after the first prompt.
 const std::string HandshakeOutput = Banner + "Whit : \n" + Features;
@@ -92,11 +93,12 @@ class ProtocolSession : public ::testing::Test {
   }
 };
 
-TEST(ProtocolTwo, HandshakeAnswersAtOnceWithOneFeatureLine) {
-  const RunResult r = runTarzo(XboardHandshake + "accepted myname\nrejected san\nquit\n");
+TEST(ProtocolTwo, HandshakeAnswersAtOnceWithOneFeatureLineAndNothingToTheNegotiation) {
+  const RunResult r = runTarzo(XboardHandshake + "accepted myname\nrejected san\naccepted done\nquit\n");
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_EQ(r.out, HandshakeOutput + "\n\n\n");  // each accepted/rejected word and "quit": an empty reply
+  // "accepted" and "rejected" get no empty line each (an interface sends one per feature); "quit" still does.
+  EXPECT_EQ(r.out, HandshakeOutput + "\n");
 }
 
 TEST(ProtocolTwo, InterfaceWordsAreNeverTakenForMoves) {

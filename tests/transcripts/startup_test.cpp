@@ -11,7 +11,8 @@
 
 namespace {
 
-const std::string BadSize = "\nMauvaise grosseur de table.";
+// The last line ends with its newline, so that the shell's prompt comes on a line of its own.
+const std::string BadSize = "\nMauvaise grosseur de table.\n";
 
 TEST(Startup, BannerCreditsTableAndPromptComeInOrder) {
   const RunResult r = runTarzo("");

@@ -85,7 +85,7 @@ TEST(TakeBack, RemoveRestoresTheFiftyMoveCountOfEachMove) {
   ASSERT_FALSE(early.timedOut);
   EXPECT_FALSE(contains(early.out, "1/2-1/2")) << early.out;
   const RunResult claimed = runTarzo(start + "g1f3\ng8f6\nf3g1\nf6g8\nquit\n");
-  EXPECT_TRUE(contains(claimed.out, "\nf6g8\n1/2-1/2\n")) << claimed.out;
+  EXPECT_TRUE(contains(claimed.out, "\nf6g8\n1/2-1/2 {Fifty-move rule}\n")) << claimed.out;
 }
 
 TEST(DrawClaim, SameMenWithTheOtherSideToMoveAreNoRepetition) {
@@ -100,7 +100,7 @@ TEST(DrawClaim, ThirdOccurrenceOfThePositionSetUpIsClaimed) {
   const RunResult r = runTarzo(XboardHandshake + "setboard 4k3/8/8/8/8/8/8/R3K3 w - - 0 1\nforce\n"
                                "a1a2\ne8d8\na2a1\nd8e8\na1a2\ne8d8\na2a1\nd8e8\nquit\n");
   ASSERT_FALSE(r.timedOut);
-  EXPECT_TRUE(contains(r.out, "\nd8e8\n1/2-1/2\n")) << r.out;
+  EXPECT_TRUE(contains(r.out, "\nd8e8\n1/2-1/2 {Draw by repetition}\n")) << r.out;
   EXPECT_EQ(countOf(r.out, "1/2-1/2"), 1) << r.out;
 }
 

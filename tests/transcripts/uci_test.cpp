@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -13,10 +14,12 @@ namespace {
 const std::string Identity =
     "id name Tarzo 2.1.1\n"
     "id author the Tarzo developers\n"
-    "option name Hash type spin default 1 min 1 max 4095\n"
+    "option name Hash type spin default 16 min 1 max 4095\n"
     "option name Clear Hash type button\n"
     "option name OwnBook type check default true\n"
     "option name BookFile type string default <empty>\n"
+    "option name BookVariety type check default false\n"
+    "option name Log File type string default Tarzo.log\n"
     "uciok\n";
 
 
@@ -105,33 +108,68 @@ TEST(UciHandshake, HashThatCannotBeAllocatedKeepsTheOldTable) {
 #endif
 }
 
-// A book whose only line is 1. a3 a6, a move no search of the initial position would choose.
-std::string makeBook() {
-  const std::string dir = makeTempDir();
-  std::ofstream(dir + "/lines.txt") << "[Starting book]\n1. a3 a6\n";
-  runTarzo("createbookstart lines.txt\nquit\n", {}, dir);
-  return dir;
-}
+// A timed move, which the book may answer.
+const std::string TimedGo = "go wtime 60000 btime 60000\n";
 
 TEST(UciBook, BookFileOptionReadsTheBookAndTheKeysBesideIt) {
-  const std::string bookDir = makeBook();
+  const std::string bookDir = makeA3Book();
   ASSERT_TRUE(std::ifstream(bookDir + "/book.bin").good());
   ASSERT_TRUE(std::ifstream(bookDir + "/bookc.bin").good());
   const std::string setBook = "setoption name BookFile value " + bookDir + "/book.bin\n";
-  const RunResult r = runTarzo("uci\n" + setBook + "position startpos\ngo depth 2\nquit\n");
+  const RunResult r = runTarzo("uci\n" + setBook + "position startpos\n" + TimedGo + "quit\n");
   EXPECT_EQ(bestMove(r.out), "a2a3") << r.out;
+  EXPECT_TRUE(contains(r.out, "info string a2a3 from the book\nbestmove a2a3\n")) << r.out;
   // OwnBook off: the same book is there, and the search plays its own move.
   const RunResult off =
-      runTarzo("uci\n" + setBook + "setoption name OwnBook value false\nposition startpos\ngo depth 2\nquit\n");
+      runTarzo("uci\n" + setBook + "setoption name OwnBook value false\nposition startpos\n" + TimedGo + "quit\n");
   EXPECT_NE(bestMove(off.out), "a2a3") << off.out;
   // A book without its keys, or no book at all, is named and changes nothing.
   std::remove((bookDir + "/bookc.bin").c_str());
-  const RunResult noKeys = runTarzo("uci\n" + setBook + "position startpos\ngo depth 2\nquit\n");
+  const RunResult noKeys = runTarzo("uci\n" + setBook + "position startpos\n" + TimedGo + "quit\n");
   EXPECT_TRUE(contains(noKeys.out, "info string no usable key file " + bookDir + "/bookc.bin beside the book")) << noKeys.out;
   EXPECT_NE(bestMove(noKeys.out), "a2a3") << noKeys.out;
   const RunResult missing = runTarzo("uci\nsetoption name BookFile value /no/such/book.bin\nisready\nquit\n");
   EXPECT_TRUE(contains(missing.out, "info string cannot open the book file /no/such/book.bin; the book in use is kept\n"))
       << missing.out;
+  removeDir(bookDir);
+}
+
+TEST(UciBook, BookFileNamingADirectoryOrADeviceIsRefusedAndTheBookKept) {
+  const std::string bookDir = makeA3Book();
+  // A directory named like a book, with usable keys beside it.
+  const std::string dirBook = bookDir + "/dirbook";
+  std::filesystem::create_directories(dirBook + "/book.bin");
+  std::filesystem::copy_file(bookDir + "/bookc.bin", dirBook + "/bookc.bin");
+  const std::string setBook = "setoption name BookFile value " + bookDir + "/book.bin\n";
+  struct Case {
+    std::string path;
+    std::string reason;
+  };
+  const Case cases[] = {{dirBook + "/book.bin", "is a directory"}, {"/dev/zero", "is not a regular file"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const RunResult r = runTarzo("uci\n" + setBook + "setoption name BookFile value " + c.path + "\nisready\n" +
+                                 "position startpos\n" + TimedGo + "quit\n");
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_TRUE(contains(r.out, "info string the book file " + c.path + " " + c.reason +
+                                    "; the book in use is kept\nreadyok\n"))
+        << r.out;
+    EXPECT_EQ(bestMove(r.out), "a2a3") << "the book in use still answers:\n" << r.out;
+  }
+  removeDir(bookDir);
+}
+
+TEST(UciBook, AnalysisAndSearchesWithoutAClockSearchEvenInTheBook) {
+  const std::string bookDir = makeA3Book();
+  const std::string setBook = "setoption name BookFile value " + bookDir + "/book.bin\n";
+  for (const char* go : {"go depth 3\n", "go nodes 20000\n", "go infinite\nisready\nstop\n"}) {
+    SCOPED_TRACE(go);
+    const RunResult r = runTarzo("uci\n" + setBook + "position startpos\n" + go + "quit\n");
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_TRUE(contains(r.out, "\ninfo depth 1 score cp ")) << r.out;
+    EXPECT_FALSE(contains(r.out, "from the book")) << r.out;
+    EXPECT_NE(bestMove(r.out), "a2a3") << r.out;
+  }
   removeDir(bookDir);
 }
 
