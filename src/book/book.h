@@ -28,6 +28,8 @@ constexpr const char* KeyFileName = "bookc.bin";
 enum class KeyFile { Read, Missing, Refused };
 KeyFile readBookKeys(const char* path = KeyFileName);
 void loadBook(const char* path = BookFileName);
+// No book in memory and book building and probing as in a new process (a harness running many sessions in one).
+void unloadBook();
 bool writeBookKeys(const char* fileName);
 
 // Book probing

@@ -39,4 +39,8 @@ void resetFrontEndFlags() {
   levelIncrement = 0;
   thinkingIgnoresInput = false;
   uciMode = false;
+  lastSearch = SearchSummary{};
+  resetBoardEditor();
+  forgetAnalysis();
+  resetUciSettings();
 }
