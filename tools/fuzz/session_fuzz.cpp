@@ -29,8 +29,8 @@
 
 namespace {
 
-// Every search stops after a few hundred evaluations (the poll counts them in steps of 256), so that an
-// input with several searches costs milliseconds.
+// Every search stops after a few hundred evaluations (seen at the search's next poll), so that an input
+// with several searches costs milliseconds.
 constexpr std::int32_t FewestSearchNodes = 128;
 constexpr std::int32_t SearchNodeSpread = 512;
 // Only a backstop: processor time after which a search is stopped as the interrupt signal stops it (a
@@ -69,25 +69,32 @@ void armBackstop() {
   setitimer(ITIMER_VIRTUAL, &slice, nullptr);
 }
 
-// The searches' bounds come from a generator seeded by the input's bytes (FNV-1a, then splitmix64).
+// The searches' bounds come from a generator seeded by the input's bytes: the input's FNV-1a hash, then
+// splitmix64 steps.
+constexpr std::uint64_t FnvOffsetBasis = 0xcbf29ce484222325ULL;
+constexpr std::uint64_t FnvPrime = 0x100000001b3ULL;
+constexpr std::uint64_t SplitmixGamma = 0x9e3779b97f4a7c15ULL;
+constexpr std::uint64_t SplitmixMix1 = 0xbf58476d1ce4e5b9ULL;
+constexpr std::uint64_t SplitmixMix2 = 0x94d049bb133111ebULL;
 std::uint64_t diceState = 0;
 
 void seedDice(const std::uint8_t* data, std::size_t size) {
-  std::uint64_t hash = 0xcbf29ce484222325ULL;
-  for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 0x100000001b3ULL;
+  std::uint64_t hash = FnvOffsetBasis;
+  for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * FnvPrime;
   diceState = hash;
 }
 
 std::uint64_t rollDice() {
-  std::uint64_t z = (diceState += 0x9e3779b97f4a7c15ULL);
-  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  std::uint64_t z = (diceState += SplitmixGamma);
+  z = (z ^ (z >> 30)) * SplitmixMix1;
+  z = (z ^ (z >> 27)) * SplitmixMix2;
   return z ^ (z >> 31);
 }
 
 // A node bound for each search, and the count from which the input waiting is seen: at once (input that
-// was there when the search began), never before the bound (an interface that waits), or in between
-// (input that arrives mid-search: the next move, "?", "stop", "isready", a take-back).
+// was there when the search began), never before the bound (an interface that waits), or, in the other
+// half of the searches, in between (input that arrives mid-search: the next move, "?", "stop", "isready",
+// a take-back).
 enum InputArrival : std::uint64_t { ArrivesAtOnce, ArrivesNever, ArrivalKinds = 4 };
 ReplayBounds boundsOfNextSearch() {
   armBackstop();
