@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Installs the build tools Tarzo needs (cmake, make, g++; GoogleTest with --tests) when they are missing, on Debian-like systems.
+# Installs the build tools Tarzo needs (cmake, make, g++; GoogleTest with --tests; clang, whose Debian package
+# brings libFuzzer, with --fuzz) when they are missing, on Debian-like systems.
 set -euo pipefail
 
 withTests=false
-case "${1:-}" in
-  "") ;;
-  --tests) withTests=true ;;
-  *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
-esac
+withFuzzer=false
+for option in "$@"; do
+  case "$option" in
+    --tests) withTests=true ;;
+    --fuzz) withFuzzer=true ;;
+    *) echo "usage: $0 [--tests] [--fuzz]" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 command -v cmake >/dev/null 2>&1 || missing+=(cmake)
@@ -19,6 +23,10 @@ if $withTests; then
   elif [ ! -e /usr/include/gtest/gtest.h ]; then
     missing+=(libgtest-dev)
   fi
+fi
+
+if $withFuzzer; then
+  command -v clang++ >/dev/null 2>&1 || missing+=(clang)
 fi
 
 [ ${#missing[@]} -eq 0 ] && exit 0

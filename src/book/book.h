@@ -31,6 +31,8 @@ KeyFile readBookKeys(const char* path = KeyFileName);
 bool loadBook(const char* path = BookFileName);
 // Why a book or key file at path cannot serve ("is a directory", "is not a regular file"), else null.
 const char* bookFileFault(const char* path);
+// No book in memory and book building and probing as in a new process (a harness running many sessions in one).
+void unloadBook();
 bool writeBookKeys(const char* fileName);
 
 // Book probing

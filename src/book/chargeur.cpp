@@ -522,6 +522,13 @@ bool writeBook(const BookEntry* entries, std::int32_t count, const char* fileNam
   return std::fclose(file) == 0 && ok;
 }
 
+void unloadBook() {
+  replaceBook(nullptr, 0);
+  startingSection = false;
+  bookRandomState = 1;
+  setBookVariety(false, 0);
+}
+
 void createBook(const char* path) {
   std::fputs("Allocating memory...\n", stdout);
   // Checked before anything is read: without the table nothing can be built.

@@ -28,6 +28,8 @@ bool finishEdit(Position& pos) {
 
 }  // namespace
 
+void resetBoardEditor() { editStarted = false; }
+
 void editBoard(Position& pos, const char* word, char* reply) {
   reply[0] = 0;
   if (!editStarted) {

@@ -266,6 +266,11 @@ bool resumeAnalysis(const char* word, char* reply) {
 
 }  // namespace
 
+void forgetAnalysis() {
+  analysis = AnalysisRecord{};
+  gameEndAnnouncement[0] = 0;
+}
+
 void printAnalysisStatus() {
   if (kinglessBoardHeld || !isAnalysedPosition()) {
     std::printf("stat01: 0 0 0 0 0\n");

@@ -44,6 +44,10 @@ void resetFrontEndFlags() {
   levelIncrement = 0;
   thinkingIgnoresInput = false;
   uciMode = false;
+  lastSearch = SearchSummary{};
+  resetBoardEditor();
+  forgetAnalysis();
+  resetUciSettings();
 }
 
 void turnBookVariety(bool on) { setBookVariety(on, on ? std::random_device{}() : 0); }

@@ -28,7 +28,8 @@ extern std::int32_t fixedMoveTime;   // "st": centiseconds per move as a hard li
 extern std::int32_t levelMoves;      // "level": moves per time control; 0 = the whole game
 extern std::int32_t levelIncrement;  // "level": centiseconds added after each move
 extern bool thinkingIgnoresInput;    // the game's searches never stop for input (tests that script it)
-// Every flag, clock and setting as a new engine has them.
+// Every flag, clock and setting as a new engine has them, the editor's, the analysis record's and the UCI
+// session's state included.
 void resetFrontEndFlags();
 // Book variety on or off, from a fresh seed each time, so that games differ.
 void turnBookVariety(bool on);
@@ -146,6 +147,8 @@ struct SearchLimits;
 SearchLimits gameSearchLimits();
 // Prints "stat01: time nodes ply mvleft mvtot" for the analysis of the current position.
 void printAnalysisStatus();
+// No position analysed yet and no game result waiting to be written.
+void forgetAnalysis();
 
 // Move and variation text
 void moveToText(const ScoredMove& move, char* text);
@@ -165,6 +168,10 @@ void runUciSession();
 void sendUciThinking(Position& pos, std::uint8_t side, int depth);
 void sendUciCurrentMove(int index, int count);
 bool uciInputStopsSearch();
+// The session's options and flags as a new session has them: the book in use, no search interrupted.
+void resetUciSettings();
 
 // Board editor
 void editBoard(Position& pos, const char* word, char* reply);
+// No edit under way: the next edit saves the position it starts from afresh.
+void resetBoardEditor();

@@ -497,6 +497,12 @@ bool uciInputStopsSearch() {
   return false;
 }
 
+void resetUciSettings() {
+  ownBook = true;
+  quitRequested = false;
+  searchInterrupted = false;
+}
+
 void runUciSession() {
   uciMode = true;
   quitRequested = false;

@@ -95,6 +95,7 @@ SearchSummary summaryOf(std::int32_t score) {
 
 std::int32_t iterativeDeepening(Position& pos, std::uint8_t side, const SearchLimits& limits) {
   searchLimits = limits;
+  boundSearchForReplay(searchLimits);
   thinkStartTime = limits.startTime;
   ttHits = 0;
   ttCollisions = 0;

@@ -18,7 +18,35 @@ constexpr std::int32_t PollMask = 255;
 // Centiseconds after deepeningStartTime from which no new iteration starts.
 std::int32_t softLimit = NO_TIME_LIMIT;
 
+// Set for a search bounded by a replaying harness: the poll runs once this many evaluations have passed
+// since the last (the count rarely stands at 255 modulo 256 as a node starts, so the mask alone would
+// overshoot a bound of a few hundred), and looks at the input from inputFromNode on.
+bool replaying = false;
+constexpr std::int32_t ReplayPollInterval = 64;
+std::int32_t nextReplayPoll = 0;
+std::int32_t inputFromNode = 0;
+
+bool pollDue() {
+  if (!replaying) return (nodeCount & PollMask) == PollMask;
+  if (nodeCount < nextReplayPoll) return false;
+  nextReplayPoll = nodeCount + ReplayPollInterval;
+  return true;
+}
+
 }  // namespace
+
+ReplayBounds (*replayBoundsOfNextSearch)() = nullptr;
+
+void boundSearchForReplay(SearchLimits& limits) {
+  replaying = replayBoundsOfNextSearch != nullptr;
+  inputFromNode = 0;
+  nextReplayPoll = 0;
+  if (!replaying) return;
+  const ReplayBounds bounds = replayBoundsOfNextSearch();
+  if (limits.nodes <= 0 || bounds.nodes < limits.nodes) limits.nodes = bounds.nodes;
+  limits.ignoreBudget = true;
+  inputFromNode = bounds.inputFromNode;
+}
 
 std::int32_t readClock() {
   timespec now{};
@@ -40,13 +68,13 @@ void startSearchClock(const SearchLimits& limits) {
 }
 
 void pollClockAndInput() {
-  if ((nodeCount & PollMask) != PollMask) return;
+  if (!pollDue()) return;
   if (searchLimits.nodes > 0 && nodeCount >= searchLimits.nodes) abortSearch = 1;
   const std::int32_t now = readClock();
-  if (now == lastPollTime) return;
+  if (now == lastPollTime && !replaying) return;
   timeBudget -= now - lastPollTime;
   lastPollTime = now;
-  if (!searchLimits.ignoreInput && inputStopsSearch()) abortSearch = 1;
+  if (!searchLimits.ignoreInput && nodeCount >= inputFromNode && inputStopsSearch()) abortSearch = 1;
 }
 
 bool softLimitReached() {

@@ -76,6 +76,17 @@ std::int32_t readClock();                // centiseconds, monotonic
 void startSearchClock(const SearchLimits& limits);
 // When the count says so, charges the time since the last poll to the budget and asks for input.
 void pollClockAndInput();
+// A harness that must replay a session from its input alone (the session fuzzer) bounds every search by
+// nodes and chooses when input reaches the poll: set, this is asked as each search starts. The clock then
+// stops nothing (the budget is ignored) and the poll looks at the input at every poll, not once a tick.
+// Null in the engine and the tool.
+struct ReplayBounds {
+  std::int32_t nodes;          // evaluations after which the search stops, counted at the poll
+  std::int32_t inputFromNode;  // the poll looks at the input from this evaluation count on
+};
+extern ReplayBounds (*replayBoundsOfNextSearch)();
+// Applies the harness's bounds, if any, to the limits of the search starting now.
+void boundSearchForReplay(SearchLimits& limits);
 // The hard limit has passed: interior nodes return at once (never in analysis or without a budget).
 inline bool budgetSpent() { return timeBudget <= 0 && !searchLimits.analyse && !searchLimits.ignoreBudget; }
 // The soft limit has passed: no new iteration should start.

@@ -2,6 +2,7 @@
 #include "search/search.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 TTableTrans* transTable = nullptr;
@@ -94,10 +95,10 @@ TTableTrans::TTableTrans(std::int32_t sizeMegabytes)
 }
 
 void TTableTrans::clear() {
-  for (std::int32_t i = 0; i < entryCount_; ++i) {
-    whiteTable_[i] = TTEntry{};
-    blackTable_[i] = TTEntry{};
-  }
+  // An empty entry is all zero bits, as the constructor's value-initialisation leaves it.
+  const std::size_t bytes = static_cast<std::size_t>(entryCount_) * sizeof(TTEntry);
+  if (whiteTable_ != nullptr) std::memset(whiteTable_, 0, bytes);
+  if (blackTable_ != nullptr) std::memset(blackTable_, 0, bytes);
 }
 
 TTableTrans::~TTableTrans() {

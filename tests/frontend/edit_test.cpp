@@ -282,5 +282,16 @@ TEST_F(PositionEditing, EditThatCannotBePlayedIsRefusedAndThePositionStays) {
   EXPECT_EQ(thePosition.board[squareOf("e4")], Rook);
 }
 
+// A harness running many sessions in one process (the fuzzer) resets the flags between them: an edit a
+// session left unfinished must not hand its starting position to the next session's refused edit.
+TEST_F(PositionEditing, ResetForgetsAnUnfinishedEdit) {
+  play({"edit", "#", "Ke4"});
+  resetFrontEndFlags();
+  setPosition(AfterE4Fen);
+  const Snapshot before = snapshot();
+  EXPECT_EQ(play({"edit", "#", "."}), "tellusererror Illegal position");
+  expectUnchanged(before);
+}
+
 }  // namespace
 }  // namespace frontend_test

@@ -122,6 +122,32 @@ TEST_F(StoredMoves, CastlingReadsRightsOfItsPly) {
   EXPECT_EQ(isStoredMoveValid(thePosition, Ply, side, shortCastling), 0);
 }
 
+// The board editor leaves every castling bit kept, whatever stands on the corners; a castling remembered
+// from an earlier position (a killer, a table move, the last line) needs its king and rook at home as the
+// generator does. Made without its rook, it moved a rook that was not there: men and sets disagreed.
+TEST_F(StoredMoves, CastlingNeedsKingAndRookAtHomeWhateverTheBits) {
+  struct Case {
+    const char* fen;
+    const char* move;
+    int expected;
+  };
+  const Case cases[] = {
+      {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "e1g1", 0},       // no rook at all
+      {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "e1c1", 0},
+      {"r3k3/8/8/8/8/8/8/4K3 b - - 0 1", "e8g8", 0},      // the other corner's rook only
+      {"r3k3/8/8/8/8/8/8/4K3 b - - 0 1", "e8c8", 1},
+      {"4k3/8/8/8/8/8/8/4K2B w - - 0 1", "e1g1", 0},      // another man on the corner
+      {"4k3/8/8/8/8/8/8/R4K2 w - - 0 1", "f1d1", 0},      // two squares from off the king's home
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fen) + " " + c.move);
+    const std::uint8_t side = moves_test::setFen(c.fen);
+    thePosition.castleLost[RootPly] = 0;  // as the editor's set-up leaves it
+    const Move castling = encodeMove(square(c.move), square(c.move + 2), King, 0, true);
+    EXPECT_EQ(isStoredMoveValid(thePosition, RootPly, side, castling), c.expected);
+  }
+}
+
 // A king capture is refused without looking at the board, even where the board would match it
 // (a placement no legal game reaches, so it is built directly).
 TEST_F(StoredMoves, KingCaptureNeverAccepted) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "search/search_fixture.h"
 
@@ -291,6 +292,61 @@ TEST_F(PendingInputTest, AnalysisRunsUntilInputArrives) {
   EXPECT_TRUE(abortSearch);
   EXPECT_EQ(out.find("Mate"), std::string::npos);
   EXPECT_NE(out.find("stat01: "), std::string::npos);
+}
+
+// A harness that replays sessions (the fuzzer) bounds each search by nodes and says from which count the
+// input waiting is seen; the clock stops nothing, so the same search stops at the same node every time.
+class ReplayedSearchTest : public PendingInputTest {
+ protected:
+  void TearDown() override {
+    replayBoundsOfNextSearch = nullptr;
+    PendingInputTest::TearDown();
+  }
+  static ReplayBounds bounds;
+  static ReplayBounds boundsOfNextSearch() { return bounds; }
+
+  // One search of the middlegame under the bounds; the evaluations it made and the move it chose.
+  std::pair<std::int32_t, Move> replay(ReplayBounds wanted) {
+    bounds = wanted;
+    replayBoundsOfNextSearch = boundsOfNextSearch;
+    load(Middlegame);
+    testing::internal::CaptureStdout();
+    search();
+    testing::internal::GetCapturedStdout();
+    return {nodeCount, thePosition.pvTable[1].entries[1].move};
+  }
+};
+ReplayBounds ReplayedSearchTest::bounds{};
+
+// Far beyond the poll's interval: the bound and the input's arrival are seen within it.
+constexpr std::int32_t ReplayOvershoot = 400;
+
+TEST_F(ReplayedSearchTest, NodeBoundStopsTheSearchWhateverTheClockSays) {
+  limits.moveTime = 1;  // a centisecond: the clock alone would stop it at once, or not, by chance
+  constexpr std::int32_t Bound = 3000;
+  const auto first = replay(ReplayBounds{Bound, Bound});
+  EXPECT_GE(first.first, Bound);
+  EXPECT_LT(first.first, Bound + ReplayOvershoot);
+  EXPECT_TRUE(isLegal(first.second));
+  EXPECT_EQ(replay(ReplayBounds{Bound, Bound}), first);
+}
+
+TEST_F(ReplayedSearchTest, InputIsSeenFromTheCountTheHarnessChose) {
+  ASSERT_EQ(write(writeEnd, "?\n", 2), 2);
+  struct Case {
+    std::int32_t inputFrom;
+  };
+  for (const Case c : {Case{0}, Case{1500}, Case{4000}}) {
+    SCOPED_TRACE(c.inputFrom);
+    const auto result = replay(ReplayBounds{100000, c.inputFrom});
+    EXPECT_TRUE(abortSearch);
+    EXPECT_GE(result.first, c.inputFrom);
+    EXPECT_LT(result.first, c.inputFrom + ReplayOvershoot);
+  }
+  // The poll consumed nothing: the word is still there for the main loop.
+  char word[WORD_SIZE];
+  ASSERT_TRUE(readInputWord(word, WORD_SIZE));
+  EXPECT_STREQ(word, "?");
 }
 
 TEST_F(SearchTest, BookMoveAnswers1000BeforeAnythingIsReset) {

@@ -1,6 +1,7 @@
 // Interior and root search: mate and stalemate scores, draws in the tree, null-move conditions, thinking output.
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <vector>
 #include <string>
 
@@ -324,6 +325,32 @@ TEST_F(SearchTest, EmptyRootListAnswersAlphaSilently) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(searchRoot(thePosition, 1, side, -77, 99), -77);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// The board editor keeps every castling bit, rook or none. The killers, table moves and last line of an
+// earlier search (one of a position with its rooks at home, stopped by input) hold castlings; offered
+// again in the edited position, one was made with no rook on its corner and the men no longer matched
+// their sets ("man sets differ from the board"; a build without the check went on with a phantom rook).
+TEST_F(SearchTest, CastlingsLeftByAnEarlierSearchAreNotMadeWithoutTheirRooks) {
+  char reply[REPLY_SIZE];
+  for (const char* word : {"edit", "#", "Ke1", "Pa2", "Ph2", "c", "Ke8", "Pa7", "Ph7", "."}) {
+    processInput(word, reply);
+    ASSERT_STREQ(reply, "") << word;
+  }
+  ASSERT_EQ(thePosition.board[60], King);
+  static Position before;
+  before = thePosition;
+  const Move castlings[2] = {encodeMove(4, 2, King, 0, true), encodeMove(60, 62, King, 0, true)};
+  for (int ply = 0; ply < PLY_SLOTS; ++ply) {
+    thePosition.killers[ply] = KillerPair{castlings[Black], 0, castlings[White], 0};
+    thePosition.hashMoves[ply] = ScoredMove{castlings[ply % 2 == 1 ? White : Black], 0};
+  }
+  limits.depth = 4;
+  search();
+  const char* why = "";
+  EXPECT_TRUE(positionIsConsistent(thePosition, &why)) << why;
+  EXPECT_EQ(std::memcmp(thePosition.board, before.board, sizeof before.board), 0);
+  EXPECT_EQ(thePosition.manSets[WhiteRooks] | thePosition.manSets[BlackRooks], 0u);
 }
 
 }  // namespace

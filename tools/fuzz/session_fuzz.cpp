@@ -3,6 +3,9 @@
 // Built with libFuzzer (clang, -DTARZO_LIBFUZZER=ON) it is coverage-guided; built plainly it is its own
 // driver, making random sessions from a grammar of the engine's words, moves and positions:
 //   tarzo-fuzz [--seconds S] [--runs N] [--seed K]
+// A finding replays from its input alone: every search is bounded by nodes, and the node count from which
+// it sees the input waiting (its interruption) is drawn from the input's own bytes, never from the clock.
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/time.h>
@@ -26,36 +29,103 @@
 
 namespace {
 
-// Every search is cut short by a timer of processor time that acts like the interrupt signal, so that
-// sessions stay fast (libFuzzer keeps the real-time alarm for its own time-outs).
-constexpr int SearchSliceMicroseconds = 20000;
+// Every search stops after a few hundred evaluations (seen at the search's next poll), so that an input
+// with several searches costs milliseconds.
+constexpr std::int32_t FewestSearchNodes = 128;
+constexpr std::int32_t SearchNodeSpread = 512;
+// Only a backstop: processor time after which a search is stopped as the interrupt signal stops it (a
+// search that runs this long is itself worth a look). libFuzzer keeps the real-time alarm for its time-outs.
+constexpr int BackstopMicroseconds = 250000;
 constexpr int TableMegabytes = 1;
 constexpr const char* UciWord = "uci";
+// The journal's file in the scratch directory leads to /dev/null, so that it never grows.
+constexpr const char* NullDevice = "/dev/null";
+constexpr std::size_t OutputBufferSize = 1 << 16;
 
 // The fuzzer's own messages; the engine's standard error, like its output, goes nowhere.
 int reportFd = STDERR_FILENO;
+// The entries of the fuzzer's table, to see whether a session replaced it.
+std::int32_t tableEntries = 0;
+// The keys as the process made them: a session may load others with a book's key file.
+std::uint64_t generatedKeys[12][64];
+// The initial position as set-up builds it, copied back before every input: cheaper than building its
+// tables again. About a megabyte: never on the stack.
+Position initialPosition;
 
 void stopSearch(int) { abortSearch = 1; }
 
-void startSearchTimer() {
+void installBackstop() {
   struct sigaction action {};
   action.sa_handler = stopSearch;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   sigaction(SIGVTALRM, &action, nullptr);
+}
+
+// One shot per search: a signal left over from an earlier search is cleared as the next one starts.
+void armBackstop() {
   itimerval slice{};
-  slice.it_interval.tv_usec = SearchSliceMicroseconds;
-  slice.it_value.tv_usec = SearchSliceMicroseconds;
+  slice.it_value.tv_usec = BackstopMicroseconds;
   setitimer(ITIMER_VIRTUAL, &slice, nullptr);
 }
 
-// Engine output goes nowhere, the journal too; files a session writes land in a scratch directory.
+// The searches' bounds come from a generator seeded by the input's bytes: the input's FNV-1a hash, then
+// splitmix64 steps.
+constexpr std::uint64_t FnvOffsetBasis = 0xcbf29ce484222325ULL;
+constexpr std::uint64_t FnvPrime = 0x100000001b3ULL;
+constexpr std::uint64_t SplitmixGamma = 0x9e3779b97f4a7c15ULL;
+constexpr std::uint64_t SplitmixMix1 = 0xbf58476d1ce4e5b9ULL;
+constexpr std::uint64_t SplitmixMix2 = 0x94d049bb133111ebULL;
+std::uint64_t diceState = 0;
+
+void seedDice(const std::uint8_t* data, std::size_t size) {
+  std::uint64_t hash = FnvOffsetBasis;
+  for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * FnvPrime;
+  diceState = hash;
+}
+
+std::uint64_t rollDice() {
+  std::uint64_t z = (diceState += SplitmixGamma);
+  z = (z ^ (z >> 30)) * SplitmixMix1;
+  z = (z ^ (z >> 27)) * SplitmixMix2;
+  return z ^ (z >> 31);
+}
+
+// A node bound for each search, and the count from which the input waiting is seen: at once (input that
+// was there when the search began), never before the bound (an interface that waits), or, in the other
+// half of the searches, in between (input that arrives mid-search: the next move, "?", "stop", "isready",
+// a take-back).
+enum InputArrival : std::uint64_t { ArrivesAtOnce, ArrivesNever, ArrivalKinds = 4 };
+ReplayBounds boundsOfNextSearch() {
+  armBackstop();
+  const std::uint64_t roll = rollDice();
+  const std::int32_t nodes = FewestSearchNodes + static_cast<std::int32_t>(roll % SearchNodeSpread);
+  std::int32_t inputFrom = static_cast<std::int32_t>((roll >> 32) % static_cast<std::uint64_t>(nodes));
+  const std::uint64_t arrival = (roll >> 20) % ArrivalKinds;
+  if (arrival == ArrivesAtOnce) inputFrom = 0;
+  if (arrival == ArrivesNever) inputFrom = nodes;
+  return ReplayBounds{nodes, inputFrom};
+}
+
+// Files a session writes (books, their keys) land in a scratch directory, emptied before every input.
+void emptyScratchDirectory() {
+  DIR* directory = opendir(".");
+  if (directory == nullptr) return;
+  while (const dirent* entry = readdir(directory)) {
+    const char* name = entry->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 || std::strcmp(name, JournalFileName) == 0) continue;
+    if (unlink(name) != 0) rmdir(name);
+  }
+  closedir(directory);
+}
+
+// Engine output goes nowhere, the journal too; the process-wide settings are made once.
 void prepareProcess() {
   static bool prepared = false;
   if (prepared) return;
   prepared = true;
   reportFd = dup(STDERR_FILENO);
-  const int sink = open("/dev/null", O_WRONLY);
+  const int sink = open(NullDevice, O_WRONLY);
   if (sink >= 0) {
     dup2(sink, STDOUT_FILENO);
 #ifndef TARZO_LIBFUZZER
@@ -64,12 +134,19 @@ void prepareProcess() {
 #endif
     close(sink);
   }
-  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  // Nobody reads the output: a full buffer saves a write for every line.
+  static char outputBuffer[OutputBufferSize];
+  std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
   char pattern[] = "/tmp/tarzo-fuzz-XXXXXX";
   if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) std::abort();
-  std::snprintf(journal.fileName, sizeof journal.fileName, "/dev/null");
+  if (symlink(NullDevice, JournalFileName) != 0) std::abort();
+  std::memcpy(generatedKeys, ZobristKeys, sizeof generatedKeys);
+  resetPosition(initialPosition);
+  setupPosition(initialPosition);
   transTable = new TTableTrans(TableMegabytes);
-  startSearchTimer();
+  tableEntries = transTable->entryCount();
+  installBackstop();
+  replayBoundsOfNextSearch = boundsOfNextSearch;
 }
 
 void putOnStandardInput(const std::uint8_t* data, std::size_t size) {
@@ -82,15 +159,44 @@ void putOnStandardInput(const std::uint8_t* data, std::size_t size) {
   resetInputBuffer();
 }
 
-void resetEngine() {
-  resetPosition(thePosition);
-  setupPosition(thePosition);
+// A fresh transposition table of the fuzzer's size: "memory" and "setoption name Hash" replace it.
+void restoreTable() {
+  if (transTable != nullptr && transTable->entryCount() == tableEntries) {
+    transTable->clear();
+    return;
+  }
+  delete transTable;
+  transTable = new TTableTrans(TableMegabytes);
+}
+
+// Every piece of state the engine keeps between words, as a new process has it, so that an input
+// behaves alike whatever ran before it:
+//   the generated hash keys (a book's key file replaces them), the book in memory with its build section
+//   and move generator, the position record whole (men, history, killers, table moves, lines), the
+//   front end's flags, clocks and settings with the editor, the analysis record, the game result waiting
+//   and the UCI options, the input buffer, the table's size and contents, the search's globals and its
+//   stop flag, the journal's file name and the files of the scratch directory.
+void resetEngine(const std::uint8_t* data, std::size_t size) {
+  std::memcpy(ZobristKeys, generatedKeys, sizeof generatedKeys);
+  unloadBook();
+  thePosition = initialPosition;
   resetFrontEndFlags();
-  gameEndAnnouncement[0] = 0;
+  restoreTable();
+  searchLimits = SearchLimits{};
+  nodeCount = 0;
+  iterationDepth = 0;
   abortSearch = 0;
+  formFileName(journal);
+  emptyScratchDirectory();
+  // The search an input starts with: the classic one, the only one so far. When a second search comes
+  // with its option "Search" (Classic/Modern), its reset to Classic goes here; sessions choose the other
+  // with "setoption name Search value Modern" (UCI) or "option Search=Modern" (xboard), which the
+  // dictionary and the seed sessions already carry.
+  seedDice(data, size);
 }
 
 [[noreturn]] void fail(const char* what, const char* word) {
+  std::fflush(stdout);
   dprintf(reportFd, "tarzo-fuzz: invariant broken after \"%s\": %s\n", word, what);
   std::abort();
 }
@@ -128,7 +234,7 @@ void runInterpreter(char* word) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   prepareProcess();
-  resetEngine();
+  resetEngine(data, size);
   putOnStandardInput(data, size);
   // The first word decides, as in the engine: a whole word "uci" starts a UCI session.
   char word[WORD_SIZE];
@@ -153,6 +259,7 @@ class SessionMaker {
   explicit SessionMaker(std::uint32_t seed) : random_(seed) {}
 
   std::string session() {
+    if (chance(3)) return analysisSession();
     std::string text = chance(8) ? "uci\n" : (chance(2) ? "xboard\n" : "");
     const bool uci = text == "uci\n";
     if (!uci && chance(2)) text += "protover 2\n";
@@ -214,6 +321,8 @@ class SessionMaker {
   }
 
   std::string word() {
+    // Small tables only: a table of gigabytes costs a second to clear and proves nothing more.
+    static const char* const TableSizes[] = {"1", "2", "0", "4096", "-1", "x", "1x", ""};
     static const char* const Plain[] = {"new", "force", "go", "undo", "remove", "white", "black", "analyze", "exit",
                                         "post", "nopost", "hard", "easy", "random", "?", ".", "computer", "draw",
                                         "hint", "bk", "edit", "help", "board", "d", "quit"};
@@ -222,7 +331,7 @@ class SessionMaker {
       case 1: return "level " + number() + " " + number() + " " + number();
       case 2: return std::string(chance(2) ? "time " : "otim ") + number();
       case 3: return std::string(chance(2) ? "st " : "sd ") + number();
-      case 4: return std::string("memory ") + (chance(2) ? "1" : number());
+      case 4: return std::string("memory ") + any(TableSizes);
       case 5: return std::string("ping ") + number();
       case 6: return editSequence();
       case 7: return std::string(chance(2) ? "loadpos " : "createbookstart ") + fileName();
@@ -231,10 +340,29 @@ class SessionMaker {
     }
   }
 
+  // Analysis under an interface, mostly protocol 2: moves, take-backs refused and made, positions set up
+  // and edited, status and move-now requests, all arriving while the analysis searches.
+  std::string analysisSession() {
+    std::string text = chance(4) ? "xboard\n" : "xboard\nprotover 2\n";
+    if (chance(2)) text += std::string("setboard ") + fen() + "\n";
+    text += "analyze\n";
+    for (int i = 1 + pick(30); i > 0; --i) {
+      static const char* const During[] = {"undo", "remove", ".", "?", "exit\nanalyze", "new", "force", "post", "hint"};
+      switch (pick(6)) {
+        case 0: text += std::string(any(During)) + "\n"; break;
+        case 1: text += "setboard " + fen() + "\n"; break;
+        case 2: text += editSequence() + "\n"; break;
+        default: text += move() + "\n"; break;
+      }
+    }
+    return text + (chance(2) ? "exit\n" : "");
+  }
+
   std::string editSequence() {
     std::string text = "edit";
     for (int i = pick(8); i > 0; --i) {
-      static const char* const Edits[] = {"#", "c", "Ke1", "Ke8", "Qd1", "Pa8", "Pe2", "xe1", "Rh1", "Nb1"};
+      static const char* const Edits[] = {"#", "c", "Ke1", "Ke8", "Qd1", "Pa8", "Pe2", "xe1", "Rh1", "Nb1",
+                                          "Ra1", "Ra8", "Rh8", "xa1", "xh1", "xa8", "xh8"};
       text += std::string("\n") + any(Edits);
     }
     return text + (chance(4) ? "" : "\n.");
@@ -247,13 +375,16 @@ class SessionMaker {
   }
 
   std::string uciLine() {
+    static const char* const Options[] = {"Hash value 1", "Hash value 2", "Hash value x", "OwnBook value true",
+                                          "OwnBook value false", "Clear Hash", "Search value Classic",
+                                          "Search value Modern", "BookFile value /nonexistent"};
     switch (pick(8)) {
       case 0: return "position startpos moves " + move() + " " + move() + "\n";
       case 1: return std::string("position fen ") + fen() + (chance(2) ? " moves " + move() : "") + "\n";
       case 2: return "go depth " + number() + "\n";
       case 3: return "go wtime " + number() + " btime " + number() + " winc " + number() + "\n";
       case 4: return chance(2) ? "go infinite\nisready\nstop\n" : "go movetime " + number() + "\n";
-      case 5: return std::string("setoption name ") + (chance(2) ? "Hash value " + number() : "OwnBook value true") + "\n";
+      case 5: return std::string("setoption name ") + any(Options) + "\n";
       case 6: return chance(2) ? "ucinewgame\n" : "isready\n";
       default: return "go searchmoves " + move() + " depth 2\n";
     }
@@ -288,7 +419,9 @@ int main(int argc, char** argv) {
     LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     ++done;
   }
-  dprintf(reportFd, "tarzo-fuzz: %ld sessions, invariants held\n", done);
+  const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  dprintf(reportFd, "tarzo-fuzz: %ld sessions in %.1f s (%.0f a second), invariants held\n", done, elapsed,
+          elapsed > 0 ? done / elapsed : 0.0);
   return 0;
 }
 
