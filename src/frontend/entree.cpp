@@ -468,10 +468,10 @@ struct CommandEntry {
 //   loadpos NAME    the reply "Chargement ok." / "Chargement pas reussi." -> true
 //   analyze         analyse the current position              -> false
 //   exit            leave analysis                            -> true
-//   go              "tellics ..." lines, engine to move       -> false
+//   go              "tellics ..." lines (an interface only), engine to move -> false
 //   white, black    set the side to move                      -> true
-//   random          nothing                                   -> true
-//   level M B I     engineTime = B minutes                    -> true
+//   random          book variety on or off (not for a first-protocol interface); new turns it off -> true
+//   level M B I     engineTime = B minutes, from its own line; an error when a number is missing -> true
 //   post, nopost    thinking lines on / off                   -> true
 //   hard, easy      "(no pondering)"                          -> true
 //   time N, otim N  the two clocks in centiseconds            -> true
@@ -495,12 +495,13 @@ constexpr CommandEntry Commands[] = {
 // Words of protocol 2, tried after the others; none of them is ever read as a move.
 //   protover N      the feature line                          -> true
 //   ping N          "pong N"                                  -> true
-//   setboard FEN    the position, or "tellusererror Illegal position" -> true
+//   setboard FEN    the position, or "tellusererror Illegal position"; a board without kings held -> true
 //   st S, sd D      seconds per move, depth limit, until "new" ("level" ends "st") -> true
 //   memory M        a new table of M megabytes, or an error   -> true
 //   remove          take back the last full move               -> true
 //   .               "stat01: ..." while analysing               -> true
 //   ?               nothing left to do: a search already stops on any input and plays its best move -> true
+//   option N=V      the journal's file ("Log File")             -> true
 //   the rest        read and ignored with their line          -> true
 constexpr CommandEntry ProtocolTwoCommands[] = {
     {"protover", commandProtover}, {"ping", commandPing},         {"setboard", commandSetboard},

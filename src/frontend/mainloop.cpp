@@ -94,7 +94,7 @@ void readBookFiles() {
   if (keys != KeyFile::Refused) loadBook(pathIn(directory, BookFileName).c_str());
 }
 
-// Set when the last word ran an analysis search, which only input ends: the word that ended it was typed
+// Set when the last word ran an analysis search that input ended: the word that ended it was typed
 // after the analysis lines, with no prompt of its own to wait for.
 bool analysisEndedByInput = false;
 
@@ -132,7 +132,7 @@ bool handleWord(const char* word) {
   char reply[REPLY_SIZE];
   reply[0] = 0;
   const bool played = processInput(word, reply);
-  analysisEndedByInput = played && analyzeMode;
+  analysisEndedByInput = played && analyzeMode && inputPending();
   journalTurn();
   if (!played) {
     if (reply[0] == 0 && answersNothing(word)) return true;
