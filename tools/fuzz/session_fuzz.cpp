@@ -1,4 +1,4 @@
-// Fuzz target: arbitrary command streams through the console/xboard interpreter or a UCI session, the position's invariants checked after every word.
+// Fuzz target: arbitrary command streams through the console/xboard interpreter or a UCI session, the position's invariants checked after every word, and every move word played or refused.
 //
 // Built with libFuzzer (clang, -DTARZO_LIBFUZZER=ON) it is coverage-guided; built plainly it is its own
 // driver, making random sessions from a grammar of the engine's words, moves and positions:
@@ -41,9 +41,15 @@ constexpr const char* UciWord = "uci";
 // The journal's file in the scratch directory leads to /dev/null, so that it never grows.
 constexpr const char* NullDevice = "/dev/null";
 constexpr std::size_t OutputBufferSize = 1 << 16;
+// The engine's output runs into a pipe that the fuzzer empties after every word, to see how a word was
+// answered; room for far more than one word's answer, so that the engine never waits on it.
+constexpr int OutputPipeSize = 1 << 20;
+constexpr const char* RefusedMoveReply = "Illegal move";
 
-// The fuzzer's own messages; the engine's standard error, like its output, goes nowhere.
+// The fuzzer's own messages; the engine's standard error goes nowhere.
 int reportFd = STDERR_FILENO;
+// The reading end of the pipe that holds the engine's output since the last word.
+int outputFd = -1;
 // The entries of the fuzzer's table, to see whether a session replaced it.
 std::int32_t tableEntries = 0;
 // The keys as the process made them: a session may load others with a book's key file.
@@ -125,16 +131,21 @@ void prepareProcess() {
   if (prepared) return;
   prepared = true;
   reportFd = dup(STDERR_FILENO);
+#ifndef TARZO_LIBFUZZER
+  // libFuzzer reports on standard error; the plain driver keeps only its own lines.
   const int sink = open(NullDevice, O_WRONLY);
   if (sink >= 0) {
-    dup2(sink, STDOUT_FILENO);
-#ifndef TARZO_LIBFUZZER
-    // libFuzzer reports on standard error; the plain driver keeps only its own lines.
     dup2(sink, STDERR_FILENO);
-#endif
     close(sink);
   }
-  // Nobody reads the output: a full buffer saves a write for every line.
+#endif
+  // Neither end ever blocks: a word's answer is read once the word is done.
+  int ends[2];
+  if (pipe2(ends, O_NONBLOCK) != 0 || dup2(ends[1], STDOUT_FILENO) < 0) std::abort();
+  fcntl(STDOUT_FILENO, F_SETPIPE_SZ, OutputPipeSize);
+  close(ends[1]);
+  outputFd = ends[0];
+  // The output is read once a word is done: a full buffer saves a write for every line.
   static char outputBuffer[OutputBufferSize];
   std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
   char pattern[] = "/tmp/tarzo-fuzz-XXXXXX";
@@ -220,12 +231,42 @@ void checkInvariants(const char* word, int movesBefore) {
   }
 }
 
+// The engine's answer to the last word: what it wrote since the word before.
+const std::string& answerToLastWord() {
+  static std::string answer;
+  answer.clear();
+  std::fflush(stdout);
+  std::clearerr(stdout);
+  char chunk[4096];
+  ssize_t n;
+  while ((n = read(outputFd, chunk, sizeof chunk)) > 0) answer.append(chunk, static_cast<std::size_t>(n));
+  return answer;
+}
+
+bool isFileLetter(char c) { return c >= 'a' && c <= 'h'; }
+bool isRankDigit(char c) { return c >= '1' && c <= '8'; }
+
+// A word the interpreter reads as a move: squares in coordinates, or the shape of an algebraic move.
+bool isMoveWord(const char* word) {
+  const bool coordinates = isFileLetter(word[0]) && isRankDigit(word[1]) && isFileLetter(word[2]) && isRankDigit(word[3]);
+  return coordinates || isAlgebraicMoveText(word);
+}
+
+// A move word is played (the game grows) or refused with the protocol's reply, never silently dropped.
+void checkMoveWordAnswered(const char* word, bool moveWord, int movesBefore) {
+  const std::string& answer = answerToLastWord();
+  if (!moveWord || thePosition.moveCount > movesBefore) return;
+  if (answer.find(RefusedMoveReply) == std::string::npos) fail("a move word was neither played nor refused", word);
+}
+
 // Hands the interpreter the word already read, then the rest of the input.
 void runInterpreter(char* word) {
   do {
     const int movesBefore = thePosition.moveCount;
+    const bool moveWord = !editMode && isMoveWord(word);
     const bool goOn = handleWord(word);
     checkInvariants(word, movesBefore);
+    checkMoveWordAnswered(word, moveWord, movesBefore);
     if (!goOn) break;
   } while (readInputWord(word, WORD_SIZE));
 }
@@ -242,6 +283,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (std::strcmp(word, UciWord) == 0) {
     runUciSession();
     checkInvariants("(end of the UCI session)", thePosition.moveCount);
+    answerToLastWord();  // read, so that the next input starts with an empty pipe
   } else {
     runInterpreter(word);
   }
