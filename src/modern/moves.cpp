@@ -1,6 +1,7 @@
 // Move generation with underpromotions on top of the shared generator, and the threshold exchange test.
 #include "modern/moves.h"
 
+#include "makeunmake/makeunmake.h"
 #include "moves/moves.h"
 
 namespace {
@@ -107,4 +108,18 @@ bool exchangeAtLeast(const Position& pos, Move move, std::int32_t threshold) {
     if (pos.direction[sq][to] != 0) attackers = addXrayAttackers(pos, attackers, sq, pos.direction[sq][to]);
   }
   return moverWins;
+}
+
+std::uint64_t countLeavesAllPromotions(Position& pos, int ply, int depth, std::uint8_t side) {
+  MoveList& list = pos.moveLists[ply];
+  list.count = 0;
+  generateAllMoves(pos, ply, side, list);
+  std::uint64_t leaves = 0;
+  for (int i = 0; i < list.count; ++i) {
+    const ScoredMove move = list.entries[i];
+    makeMove(pos, ply, move, side);
+    if (!inCheck(pos, side)) leaves += depth <= 1 ? 1 : countLeavesAllPromotions(pos, ply + 1, depth - 1, side ^ 1);
+    unmakeMove(pos, ply, move.move, side);
+  }
+  return leaves;
 }

@@ -113,6 +113,23 @@ void applyHistory(std::int16_t& entry, std::int32_t bonus) {
   entry = static_cast<std::int16_t>(entry + bonus - entry * magnitude / HistoryMax);
 }
 
+// Whether the man the move puts on its destination attacks the enemy king from there, over the
+// occupancy before the move: the checks a pruning rule must not throw away. Discovered checks and a
+// line opened by the move's own departure are not seen.
+bool givesDirectCheck(const Position& pos, Move move, std::uint8_t side) {
+  const int to = moveTo(move);
+  const int kind = movePromotion(move) != NoKind ? movePromotion(move) : movePiece(move);
+  const Bitboard king = SquareMask[kingSquareOf(pos, side ^ 1)];
+  switch (kind) {
+    case Pawn: return ((side == White ? pos.pawnAttacksWhite[to] : pos.pawnAttacksBlack[to]) & king) != 0;
+    case Knight: return (pos.knightAttacks[to] & king) != 0;
+    case Bishop: return (bishopAttacks(pos, to) & king) != 0;
+    case Rook: return (rookAttacks(pos, to) & king) != 0;
+    case Queen: return (queenAttacks(pos, to) & king) != 0;
+    default: return false;
+  }
+}
+
 constexpr int NoPiece = 12;
 inline int pieceIndexOf(int kind, std::uint8_t side) { return kind - 1 + (side == White ? 0 : 6); }
 
@@ -138,7 +155,7 @@ class MovePicker {
     stage_ = tableMove_ != 0 ? TableMove : GenerateNoisy;
   }
 
-  // The next move, 0 when none is left; quiet moves are left out once skipQuiets is set.
+  // The next move, 0 when none is left; once skipQuiets is set, only quiet moves that give check come.
   Move next(bool skipQuiets) {
     switch (stage_) {
       case TableMove:
@@ -164,31 +181,28 @@ class MovePicker {
         [[fallthrough]];
       case Killer1:
         stage_ = Killer2;
-        if (!skipQuiets && isUsableQuiet(killers_[0])) return killers_[0];
+        if (isUsableQuiet(killers_[0], skipQuiets)) return killers_[0];
         [[fallthrough]];
       case Killer2:
         stage_ = Counter;
-        if (!skipQuiets && killers_[1] != killers_[0] && isUsableQuiet(killers_[1])) return killers_[1];
+        if (killers_[1] != killers_[0] && isUsableQuiet(killers_[1], skipQuiets)) return killers_[1];
         [[fallthrough]];
       case Counter:
         stage_ = GenerateQuiet;
-        if (!skipQuiets && counter_ != killers_[0] && counter_ != killers_[1] && isUsableQuiet(counter_)) {
-          return counter_;
-        }
+        if (counter_ != killers_[0] && counter_ != killers_[1] && isUsableQuiet(counter_, skipQuiets)) return counter_;
         [[fallthrough]];
       case GenerateQuiet:
         quietStart_ = list_.count;
-        if (!skipQuiets) {
-          generateQuietOnly(t_.pos_, boardPly(ply_), t_.side_, list_);
-          for (int i = quietStart_; i < list_.count; ++i) list_.entries[i].score = t_.quietScore(list_.entries[i].move, ply_);
-        }
+        generateQuietOnly(t_.pos_, boardPly(ply_), t_.side_, list_);
+        for (int i = quietStart_; i < list_.count; ++i) list_.entries[i].score = t_.quietScore(list_.entries[i].move, ply_);
         quietCursor_ = quietStart_;
         stage_ = Quiet;
         [[fallthrough]];
       case Quiet:
-        while (!skipQuiets && quietCursor_ < list_.count) {
+        while (quietCursor_ < list_.count) {
           const Move move = take(bestIndex(quietCursor_, list_.count), quietCursor_);
-          if (move != tableMove_ && move != killers_[0] && move != killers_[1] && move != counter_) return move;
+          if (move == tableMove_ || move == killers_[0] || move == killers_[1] || move == counter_) continue;
+          if (!skipQuiets || givesDirectCheck(t_.pos_, move, t_.side_)) return move;
         }
         stage_ = BadNoisy;
         [[fallthrough]];
@@ -229,8 +243,9 @@ class MovePicker {
     list_.entries[cursor++] = chosen;
     return chosen.move;
   }
-  bool isUsableQuiet(Move move) const {
-    return move != 0 && move != tableMove_ && !isNoisy(move) && t_.isPseudoLegal(move, ply_);
+  bool isUsableQuiet(Move move, bool skipQuiets) const {
+    return move != 0 && move != tableMove_ && !isNoisy(move) && t_.isPseudoLegal(move, ply_) &&
+           (!skipQuiets || givesDirectCheck(t_.pos_, move, t_.side_));
   }
 
   SearchThread& t_;
@@ -604,8 +619,8 @@ std::int32_t SearchThread::search(std::int32_t alpha, std::int32_t beta, int dep
   while (const Move move = picker.next(skipQuiets)) {
     if (move == excluded) continue;
     const bool quiet = !isNoisy(move);
-    // Step 9: pruning of late and hopeless moves, once a move has kept the node from being mated.
-    if (mayPrune && best > -MATE_BOUND && legalCount > 0) {
+    // Step 9: pruning of late and hopeless moves, once a move has kept the node from being mated; checks stay.
+    if (mayPrune && best > -MATE_BOUND && legalCount > 0 && !givesDirectCheck(pos_, move, side_)) {
       if (quiet && !inCheckNow) {
         const int lateLimit = (LateMoveBase + depth * depth) / (improving ? 1 : 2);
         if (depth <= LateMovePruningDepth && legalCount >= lateLimit && shared_->uses(TechLateMovePruning)) {
