@@ -216,7 +216,9 @@ class SessionMaker {
   std::string word() {
     static const char* const Plain[] = {"new", "force", "go", "undo", "remove", "white", "black", "analyze", "exit",
                                         "post", "nopost", "hard", "easy", "random", "?", ".", "computer", "draw",
-                                        "hint", "bk", "edit", "help", "board", "d", "quit"};
+                                        "hint", "bk", "edit", "help", "board", "d", "quit", "search modern",
+                                        "search classic", "threads 2", "cores 3", "option Search=Modern",
+                                        "option Search=Classic"};
     switch (pick(12)) {
       case 0: return std::string("setboard ") + fen();
       case 1: return "level " + number() + " " + number() + " " + number();
@@ -253,7 +255,11 @@ class SessionMaker {
       case 2: return "go depth " + number() + "\n";
       case 3: return "go wtime " + number() + " btime " + number() + " winc " + number() + "\n";
       case 4: return chance(2) ? "go infinite\nisready\nstop\n" : "go movetime " + number() + "\n";
-      case 5: return std::string("setoption name ") + (chance(2) ? "Hash value " + number() : "OwnBook value true") + "\n";
+      case 5: {
+        static const char* const Options[] = {"OwnBook value true", "Search value Modern", "Search value Classic",
+                                              "Threads value 2"};
+        return std::string("setoption name ") + (chance(2) ? "Hash value " + number() : any(Options)) + "\n";
+      }
       case 6: return chance(2) ? "ucinewgame\n" : "isready\n";
       default: return "go searchmoves " + move() + " depth 2\n";
     }
