@@ -116,6 +116,18 @@ void clearModernSearch();                      // the modern table and histories
 struct SearchLimits;
 std::int32_t runChosenSearch(Position& pos, std::uint8_t side, const SearchLimits& limits);
 
+// Standard output goes to /dev/null while one lives, so that only a tool's summary lines show.
+class QuietOutput {
+ public:
+  QuietOutput();
+  ~QuietOutput();
+  QuietOutput(const QuietOutput&) = delete;
+  QuietOutput& operator=(const QuietOutput&) = delete;
+
+ private:
+  int saved_;
+};
+
 // Bench: fixed positions to a fixed depth with the chosen search, no clock, book or input, a fresh table.
 int defaultBenchDepth();  // 8 for the classic search (its signature), 12 for the modern one
 // One search as the bench makes it, of the global position for side; the best line stays in row 1.

@@ -21,6 +21,8 @@ class ClassicEvaluator final : public Evaluator {
 
 }  // namespace
 
+// The tuned evaluation (modern/evaluation.h, class Evaluation) is not in the build yet: until it is,
+// Tuned is served by the classic terms, and its adapter goes in the Tuned case below.
 std::unique_ptr<Evaluator> makeEvaluator(EvalChoice choice) {
   switch (choice) {
     case EvalChoice::Classic:

@@ -166,6 +166,17 @@ TEST(ModernOptions, TheCommandLineBenchPrintsNodesAndSpeedWithEitherSearch) {
   EXPECT_EQ(badDepth.exitStatus, 2);
 }
 
+TEST(ModernOptions, TheWinAtChessSuiteLoadsWholeAndIsScored) {
+  const ToolRun run = runTool(std::string("epd ") + TARZO_SOURCE_DIR + "/tests/data/wac.epd --depth 1 --search modern");
+  EXPECT_EQ(run.status, 0) << run.out;
+  // Every line loads and names legal best moves; the suite's positions are all searched.
+  EXPECT_TRUE(std::regex_search(run.out, std::regex("\nmodern search: \\d+ of 299 positions solved, 0 faults\n$")))
+      << lastLine(run.out);
+  EXPECT_EQ(countOf(run.out, " solved ") + countOf(run.out, " missed "), 299);
+  const ToolRun bad = runTool("epd /nonexistent/suite.epd --depth 1", true);
+  EXPECT_EQ(bad.status, 2);
+}
+
 TEST(ModernOptions, TheToolSearchesAndBenchesWithTheModernSearch) {
   const ToolRun search = runTool("search \"8/1k1P1q2/8/8/8/8/8/7K w - - 0 1\" 8 --search modern");
   EXPECT_TRUE(contains(search.out, "bestmove d7d8 ")) << search.out;
