@@ -304,10 +304,12 @@ bool commandIgnoredLine(char*) {
   return true;
 }
 
-// "option NAME=VALUE": the options of the feature line (Search) and the modern search's own.
+// "option NAME=VALUE": the options of the feature line (Search) and the modern search's own. Only an
+// interface that announced protocol 2 was offered them: a first-protocol session reads the line as before.
 bool commandOption(char* reply) {
   char line[ArgumentLineSize];
   const char* argument = readArgumentLine(line);
+  if (protocolVersion < 2) return true;
   const char* equals = std::strchr(argument, '=');
   const std::string name = equals != nullptr ? std::string(argument, equals - argument) : std::string(argument);
   const char* value = equals != nullptr ? equals + 1 : "";
@@ -320,10 +322,11 @@ bool commandOption(char* reply) {
   return true;
 }
 
-// "cores N": threads of the modern search.
+// "cores N": threads of the modern search, for an interface that announced protocol 2 (smp=1).
 bool commandCores(char* reply) {
   char line[ArgumentLineSize];
   const char* argument = readArgumentLine(line);
+  if (protocolVersion < 2) return true;
   if (!chooseThreads(argument)) replyError(reply, "bad core count", "cores", argument);
   return true;
 }

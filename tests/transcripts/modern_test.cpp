@@ -117,21 +117,41 @@ TEST(ModernOptions, BadValuesAreRefusedWithAReasonAndLeaveTheSearchAsItWas) {
   EXPECT_EQ(countOf(r.out, "info string Search must be Classic or Modern\n"), 1) << r.out;
   EXPECT_EQ(countOf(r.out, "info string Threads must be a whole number from 1 to 64\n"), 3) << r.out;
   // Still the classic search: its lines carry no selective depth.
-  EXPECT_TRUE(contains(r.out, "info depth 2 score ")) << r.out;
+  EXPECT_TRUE(contains(r.out, "info depth 1 score ")) << r.out;
+  EXPECT_FALSE(contains(r.out, "seldepth")) << r.out;
   EXPECT_TRUE(contains(r.out, "bestmove ")) << r.out;
 }
 
 TEST(ModernOptions, XboardAnnouncesTheOptionAndPlaysWithItAndWithCores) {
-  const RunResult r = runTarzo(XboardHandshake + "option Search=Modern\ncores 2\nnew\npost\nsd 6\ngo\n"
-                                                 "option Search=Quick\ncores 0\nquit\n");
+  const std::string dir = makeTempDir();
+  ASSERT_FALSE(dir.empty());
+  EngineProcess engine;
+  ASSERT_TRUE(startEngine(engine, {}, dir));
+  sendLine(engine, "xboard");
+  sendLine(engine, "protover 2");
+  ASSERT_TRUE(waitForOutput(engine, "feature option=\"Search -combo Classic /// Modern\"\nfeature done=1\n", 5000))
+      << engine.seen;
+  for (const char* line : {"option Search=Modern", "cores 2", "new", "post", "sd 6", "go"}) sendLine(engine, line);
+  // Nothing more is sent until the move: any input would stop the search.
+  ASSERT_TRUE(waitForOutput(engine, "move ", 30000)) << engine.seen;
+  sendLine(engine, "option Search=Quick");
+  EXPECT_TRUE(waitForOutput(engine, "Error (bad option): option Search=Quick\n", 5000)) << engine.seen;
+  sendLine(engine, "cores 0");
+  EXPECT_TRUE(waitForOutput(engine, "Error (bad core count): cores 0\n", 5000)) << engine.seen;
+  // Thinking lines up to depth 6, then the whole move.
+  EXPECT_TRUE(std::regex_search(engine.seen, std::regex("\n6 -?\\d+ \\d+ \\d+ [a-h][1-8]"))) << engine.seen;
+  EXPECT_TRUE(std::regex_search(engine.seen, std::regex("\nmove [a-h][1-8][a-h][1-8]\n"))) << engine.seen;
+  sendLine(engine, "quit");
+  EXPECT_EQ(stopEngine(engine), 0);
+  removeDir(dir);
+}
+
+TEST(ModernOptions, AFirstProtocolSessionReadsOptionAndCoresAsBefore) {
+  // Without "protover 2" the words were never offered: their lines are read and nothing is answered.
+  const RunResult r = runTarzo("xboard\noption Search=Quick\ncores 0\noption Search=Modern\nnew\nsd 3\ngo\nquit\n");
   ASSERT_FALSE(r.timedOut);
-  EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_TRUE(contains(r.out, "feature option=\"Search -combo Classic /// Modern\"\nfeature done=1\n")) << r.out;
-  // Thinking lines of the modern search up to depth 6, then the move.
-  EXPECT_TRUE(std::regex_search(r.out, std::regex("\n6 -?\\d+ \\d+ \\d+ [a-h][1-8]"))) << r.out;
-  EXPECT_TRUE(std::regex_search(r.out, std::regex("\nmove [a-h][1-8][a-h][1-8]\n"))) << r.out;
-  EXPECT_TRUE(contains(r.out, "Error (bad option): option Search=Quick\n")) << r.out;
-  EXPECT_TRUE(contains(r.out, "Error (bad core count): cores 0\n")) << r.out;
+  EXPECT_FALSE(contains(r.out, "Error")) << r.out;
+  EXPECT_TRUE(contains(r.out, "\nmove ")) << r.out;
 }
 
 TEST(ModernOptions, TheConsoleSetsAndShowsTheSearchAndThreads) {
