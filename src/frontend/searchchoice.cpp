@@ -17,6 +17,7 @@ struct SearchChoice {
 };
 SearchChoice choice;
 
+// By EvalChoice value.
 constexpr const char* EvalNames[] = {"Classic", "Tuned"};
 constexpr std::int64_t BytesPerMegabyte = 1 << 20;
 // Bytes of the classic table per entry it reports: two tables of 16-byte entries.
@@ -58,7 +59,7 @@ bool chooseThreads(const char* text) {
 int chosenThreads() { return choice.settings.threads; }
 
 bool chooseModernEval(const char* name) {
-  for (int i = 0; i < 2; ++i) {
+  for (std::size_t i = 0; i < sizeof EvalNames / sizeof EvalNames[0]; ++i) {
     if (strcasecmp(name, EvalNames[i]) == 0) {
       choice.settings.eval = static_cast<EvalChoice>(i);
       return true;
