@@ -69,8 +69,12 @@ TEST(SharedTable, ConcurrentWritersNeverHandOutATornEntry) {
   };
   std::vector<std::thread> writers;
   for (int w = 0; w < 3; ++w) writers.emplace_back(writer, w * 5);
-  constexpr int ProbeRounds = 100000;
-  for (int round = 0; round < ProbeRounds; ++round) {
+  // At least this many probes, and on until this many found an entry (the writers may start late), with
+  // a bound on the rounds so that a table that never answers fails instead of hanging.
+  constexpr long ProbeRounds = 100000;
+  constexpr long WantedHits = 20000;
+  constexpr long MostRounds = 200000000;
+  for (long round = 0; (round < ProbeRounds || hits < WantedHits) && round < MostRounds; ++round) {
     const std::uint64_t key = keys[round % KeyCount];
     TableHit hit{};
     if (!table.probe(key, hit)) continue;
@@ -79,7 +83,7 @@ TEST(SharedTable, ConcurrentWritersNeverHandOutATornEntry) {
   }
   done.store(true);
   for (std::thread& w : writers) w.join();
-  EXPECT_GT(hits, 0);
+  EXPECT_GE(hits, WantedHits);
   EXPECT_EQ(wrong, 0);
 }
 
