@@ -168,9 +168,10 @@ TEST(ModernOptions, TheConsoleSetsAndShowsTheSearchAndThreads) {
 
 TEST(ModernOptions, TheCommandLineBenchPrintsNodesAndSpeedWithEitherSearch) {
   const std::regex lastLineShape("^\\d+ nodes \\d+ nps$");
-  const RunResult classic = runTarzo("", {"bench"});
+  // A shallow classic bench: the full one (the signature, checked by the bench test) takes long under the sanitizers.
+  const RunResult classic = runTarzo("", {"bench", "5"});
   EXPECT_EQ(classic.exitStatus, 0);
-  EXPECT_EQ(lastLine(classic.out).rfind("14571306 nodes ", 0), 0u) << classic.out;
+  EXPECT_TRUE(std::regex_match(lastLine(classic.out), lastLineShape)) << classic.out;
   const RunResult modern = runTarzo("", {"--search", "modern", "bench", "7"});
   EXPECT_EQ(modern.exitStatus, 0);
   EXPECT_TRUE(std::regex_match(lastLine(modern.out), lastLineShape)) << modern.out;
