@@ -1,10 +1,11 @@
-// tarzo-tool epd: a suite of test positions with their best moves (EPD "bm"/"am"), each searched for a fixed time.
+// tarzo-tool epd: a test suite of positions with their best moves (EPD "bm", "am"), searched with either search and scored.
 #include "tool.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,34 +17,26 @@
 
 namespace {
 
-constexpr int DefaultSecondsPerPosition = 1;
-constexpr int MaxSecondsPerPosition = 3600;
-// A suite is searched with a table of a size that games under an interface commonly get.
-constexpr std::int32_t SuiteTableMegabytes = 16;
+constexpr int MaxMilliseconds = 3600000;
+constexpr int MillisecondsPerCentisecond = 10;
 constexpr int EpdBoardFields = 4;
 
-struct SuitePosition {
-  std::string fen;      // the four board fields, with move counters added
-  std::string id;       // the "id" operation, else the line number
-  std::vector<std::string> bestMoves;   // "bm" in standard algebraic notation
-  std::vector<std::string> avoidMoves;  // "am"
+struct SuiteLine {
+  std::string fen;                      // the four board fields, with move counters added
+  std::vector<std::string> bestMoves;   // "bm", in standard algebraic notation
+  std::vector<std::string> avoidMoves;  // "am": a move the search must not play
+  std::string id;                       // "id", else the line number
 };
 
-std::vector<std::string> splitWords(const std::string& text) {
+std::vector<std::string> wordsOf(const std::string& text) {
+  std::istringstream in(text);
   std::vector<std::string> words;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t start = text.find_first_not_of(' ', at);
-    if (start == std::string::npos) break;
-    const std::size_t end = text.find(' ', start);
-    words.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    at = end == std::string::npos ? text.size() : end;
-  }
+  for (std::string word; in >> word;) words.push_back(word);
   return words;
 }
 
-// The operand of one operation ("bm Qg6 Rxb2;"), without its quotes; empty when the line has none.
-std::string operationOperand(const std::string& operations, const std::string& opcode) {
+// The operand of one operation ("bm Qg6 Rxb2;"), without quotes; empty when the operations have none.
+std::string operandOf(const std::string& operations, const std::string& opcode) {
   const std::string key = opcode + " ";
   std::size_t at = 0;
   while ((at = operations.find(key, at)) != std::string::npos) {
@@ -58,96 +51,126 @@ std::string operationOperand(const std::string& operations, const std::string& o
   return operand;
 }
 
-// One EPD line; false for a blank or comment line and for a line with fewer than four board fields.
-bool parseSuiteLine(const std::string& line, int lineNumber, SuitePosition& position) {
-  const std::vector<std::string> words = splitWords(line);
-  if (words.size() < EpdBoardFields || words[0][0] == '#') return false;
-  position.fen = words[0] + " " + words[1] + " " + words[2] + " " + words[3] + " 0 1";
+// "FEN4 bm M1 [M2 ...]; am M; id "X";": the four board fields of a FEN and its operations; false when the
+// line has fewer fields or neither a best move nor a move to avoid.
+bool parseSuiteLine(const std::string& line, int lineNumber, SuiteLine& out) {
+  const std::vector<std::string> words = wordsOf(line);
+  if (words.size() < EpdBoardFields) return false;
+  out.fen = words[0] + " " + words[1] + " " + words[2] + " " + words[3] + " 0 1";
   std::size_t boardEnd = 0;
-  for (int field = 0; field < EpdBoardFields; ++field) {
-    boardEnd = line.find_first_not_of(' ', boardEnd);
-    boardEnd = line.find(' ', boardEnd);
-  }
+  for (int field = 0; field < EpdBoardFields; ++field) boardEnd = line.find(' ', line.find_first_not_of(' ', boardEnd));
   const std::string operations = boardEnd == std::string::npos ? "" : line.substr(boardEnd + 1);
-  position.id = operationOperand(operations, "id");
-  if (position.id.empty()) position.id = "line " + std::to_string(lineNumber);
-  position.bestMoves = splitWords(operationOperand(operations, "bm"));
-  position.avoidMoves = splitWords(operationOperand(operations, "am"));
-  return !position.bestMoves.empty() || !position.avoidMoves.empty();
+  out.bestMoves = wordsOf(operandOf(operations, "bm"));
+  out.avoidMoves = wordsOf(operandOf(operations, "am"));
+  out.id = operandOf(operations, "id");
+  if (out.id.empty()) out.id = "line " + std::to_string(lineNumber);
+  return !out.bestMoves.empty() || !out.avoidMoves.empty();
 }
 
-// The move an algebraic text names in the global position, as the engine's own move word.
-bool lookUpMove(const std::string& text, std::uint8_t side, Move& move) {
+// The legal move the standard algebraic text names in the global position, or 0.
+Move legalMoveOf(const std::string& text, std::uint8_t side) {
   ScoredMove parsed{0, 0};
-  if (!parseAlgebraicMove(thePosition, text.c_str(), RootPly, side, parsed)) return false;
   ScoredMove found{0, 0};
-  if (findLegalMove(thePosition, RootPly, side, parsed.move, found) != MoveLookup::Legal) return false;
-  move = found.move;
-  return true;
+  if (!parseAlgebraicMove(thePosition, text.c_str(), RootPly, side, parsed)) return 0;
+  return findLegalMove(thePosition, RootPly, side, parsed.move, found) == MoveLookup::Legal ? found.move : 0;
 }
 
-bool namesMove(const std::vector<std::string>& texts, std::uint8_t side, Move move) {
+// The moves the texts name; a text that names no legal move is reported and counted as a fault.
+std::vector<Move> movesNamed(const SuiteLine& entry, const std::vector<std::string>& texts, std::uint8_t side,
+                             int& faults) {
+  std::vector<Move> moves;
   for (const std::string& text : texts) {
-    Move named = 0;
-    if (lookUpMove(text, side, named) && named == move) return true;
+    const Move move = legalMoveOf(text, side);
+    if (move == 0) {
+      std::printf("%s: move %s is no legal move\n", entry.id.c_str(), text.c_str());
+      ++faults;
+    }
+    moves.push_back(move);
   }
-  return false;
+  return moves;
 }
 
-// A timed search as a game under an interface would run it, without book or input, on a fresh table.
-Move searchForSeconds(std::uint8_t side, int seconds, TTableTrans& table) {
+bool isAmong(Move move, const std::vector<Move>& moves) {
+  return move != 0 && std::find(moves.begin(), moves.end(), move) != moves.end();
+}
+
+// Searches the global position for side with a fixed time or depth; the best move is in row 1.
+void searchPosition(std::uint8_t side, int milliseconds, int depth) {
   resetFrontEndFlags();
   bookEntryCount = 0;
-  table.clear();
-  transTable = &table;
   SearchLimits limits;
-  limits.moveTime = seconds * CentisecondsPerSecond;
   limits.ignoreInput = true;
   limits.useBook = false;
-  limits.startTime = readClock();
-  {
-    QuietOutput quiet;
-    iterativeDeepening(thePosition, side, limits);
+  limits.timeRule = TimeRule::Managed;
+  if (milliseconds > 0) {
+    limits.moveTime = milliseconds / MillisecondsPerCentisecond;
+  } else {
+    limits.depth = depth;
+    limits.ignoreBudget = true;
   }
-  transTable = nullptr;
-  const MoveList& pv = thePosition.pvTable[RootPly];
-  return pv.count > 0 ? pv.entries[1].move : 0;
+  limits.startTime = readClock();
+  QuietOutput quiet;
+  runChosenSearch(thePosition, side, limits);
 }
 
 }  // namespace
 
 int epdCommand(int argc, char** argv) {
-  if (argc < 1 || argc > 2) return usageError("epd takes a file and, if you like, seconds per position");
-  int seconds = DefaultSecondsPerPosition;
-  if (argc == 2 && !parseWholeNumber(argv[1], 1, MaxSecondsPerPosition, seconds)) {
-    return usageError("seconds must be 1 to 3600");
+  bool modern = false;
+  int milliseconds = 0;
+  int depth = 0;
+  const char* path = nullptr;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--search") == 0 && i + 1 < argc) {
+      if (!chooseSearch(argv[++i])) return usageError("--search takes classic or modern");
+      modern = std::strcmp(chosenSearchName(), "Modern") == 0;
+    } else if (std::strcmp(argv[i], "--ms") == 0 && i + 1 < argc) {
+      if (!parseWholeNumber(argv[++i], 1, MaxMilliseconds, milliseconds)) return usageError("--ms takes 1 to 3600000");
+    } else if (std::strcmp(argv[i], "--depth") == 0 && i + 1 < argc) {
+      if (!parseWholeNumber(argv[++i], 1, MAX_PLY, depth)) return usageError("--depth takes 1 to 59");
+    } else if (path == nullptr) {
+      path = argv[i];
+    } else {
+      return usageError("epd takes one file");
+    }
   }
-  std::ifstream in(argv[0]);
-  if (!in) return usageError("cannot read the suite file");
+  if (path == nullptr || (milliseconds == 0) == (depth == 0)) return usageError("epd takes a file and --ms or --depth");
+  std::ifstream file(path);
+  if (!file) return usageError("cannot read the suite file");
   std::strcpy(journal.fileName, "/dev/null");
+  TTableTrans table(DefaultTableMegabytes);
+  transTable = &table;
 
-  TTableTrans table(SuiteTableMegabytes);
-  if (!table.allocated()) return usageError("no memory for the table");
+  int positions = 0;
   int solved = 0;
-  int total = 0;
+  int faults = 0;
   int lineNumber = 0;
-  std::string line;
-  while (std::getline(in, line)) {
+  for (std::string line; std::getline(file, line);) {
     ++lineNumber;
-    SuitePosition position;
-    if (!parseSuiteLine(line, lineNumber, position)) continue;
+    if (line.find_first_not_of(' ') == std::string::npos || line[line.find_first_not_of(' ')] == '#') continue;
+    SuiteLine entry;
     std::uint8_t side = White;
-    if (!loadPositionArgument(position.fen.c_str(), side)) return 2;
-    const Move best = searchForSeconds(side, seconds, table);
-    ScoredMove shown{best, 0};
+    const char* error = "";
+    if (!parseSuiteLine(line, lineNumber, entry) || !loadFen(thePosition, entry.fen.c_str(), side, &error)) {
+      std::printf("bad line: %s\n", line.c_str());
+      ++faults;
+      continue;
+    }
+    const std::vector<Move> best = movesNamed(entry, entry.bestMoves, side, faults);
+    const std::vector<Move> avoid = movesNamed(entry, entry.avoidMoves, side, faults);
+    ++positions;
+    table.clear();
+    clearModernSearch();
+    searchPosition(side, milliseconds, depth);
+    const Move played = thePosition.pvTable[RootPly].entries[1].move;
+    const bool found = (best.empty() || isAmong(played, best)) && !isAmong(played, avoid);
+    solved += found ? 1 : 0;
     char text[MOVE_TEXT_SIZE];
-    moveToText(shown, text);
-    const bool good = (position.bestMoves.empty() || namesMove(position.bestMoves, side, best)) &&
-                      !namesMove(position.avoidMoves, side, best);
-    ++total;
-    if (good) ++solved;
-    std::printf("%s %s %s\n", position.id.c_str(), good ? "solved" : "missed", text);
+    moveToText(thePosition.pvTable[RootPly].entries[1], text);
+    std::printf("%s %s %s\n", entry.id.c_str(), found ? "solved" : "missed", text);
   }
-  std::printf("solved %d of %d at %d s a position\n", solved, total, seconds);
-  return 0;
+  transTable = nullptr;
+  std::printf("%s search: %d of %d positions solved, %d faults\n", modern ? "modern" : "classic", solved, positions,
+              faults);
+  return faults == 0 ? 0 : 1;
 }

@@ -1,9 +1,6 @@
 // tarzo-tool: dispatches developer subcommands (perft, eval, see, search, bench, epd) to their handlers.
 #include "tool.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,9 +24,9 @@ constexpr const char* UsageText =
     "usage: tarzo-tool perft \"<FEN>\"|startpos <depth> [--divide] [--make-leaves]\n"
     "       tarzo-tool eval \"<FEN>\"|startpos\n"
     "       tarzo-tool see \"<FEN>\"|startpos <move>\n"
-    "       tarzo-tool search \"<FEN>\"|startpos <depth>\n"
-    "       tarzo-tool bench\n"
-    "       tarzo-tool epd FILE [SECONDS]\n"
+    "       tarzo-tool search \"<FEN>\"|startpos <depth> [--search classic|modern]\n"
+    "       tarzo-tool bench [--search classic|modern]\n"
+    "       tarzo-tool epd FILE --ms MILLISECONDS|--depth DEPTH [--search classic|modern]\n"
     "       tarzo-tool --help | --version\n";
 
 }  // namespace
@@ -51,24 +48,6 @@ bool parseWholeNumber(const char* text, int low, int high, int& value) {
   if (end == text || *end != '\0' || parsed < low || parsed > high) return false;
   value = static_cast<int>(parsed);
   return true;
-}
-
-QuietOutput::QuietOutput() {
-  std::fflush(stdout);
-  saved_ = dup(STDOUT_FILENO);
-  const int sink = open("/dev/null", O_WRONLY);
-  if (sink >= 0) {
-    dup2(sink, STDOUT_FILENO);
-    close(sink);
-  }
-}
-
-QuietOutput::~QuietOutput() {
-  std::fflush(stdout);
-  if (saved_ >= 0) {
-    dup2(saved_, STDOUT_FILENO);
-    close(saved_);
-  }
 }
 
 int usageError(const char* message) {

@@ -19,14 +19,3 @@ bool parseWholeNumber(const char* text, int low, int high, int& value);
 // Prints a one-line error and the usage line to standard error; returns 2.
 int usageError(const char* message);
 
-// Standard output goes to /dev/null while an object lives, so that only a command's summary lines show.
-class QuietOutput {
- public:
-  QuietOutput();
-  ~QuietOutput();
-  QuietOutput(const QuietOutput&) = delete;
-  QuietOutput& operator=(const QuietOutput&) = delete;
-
- private:
-  int saved_;
-};

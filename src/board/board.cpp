@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 Position thePosition;
 
@@ -122,7 +123,10 @@ void constructPosition(Position& pos) {
 }
 
 bool positionIsConsistent(const Position& pos, const char** why) {
-  static Position rebuilt;  // about a megabyte: never on the stack
+  // About a megabyte: never on the stack. One for each thread that checks, since search threads check
+  // their own copies at the same time.
+  thread_local const std::unique_ptr<Position> scratch = std::make_unique<Position>();
+  Position& rebuilt = *scratch;
   clearPlacementFields(rebuilt);
   for (int sq = 0; sq < 64; ++sq) {
     const int code = pos.board[sq];

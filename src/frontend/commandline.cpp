@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -16,6 +17,8 @@ constexpr const char* HelpOption = "--help";
 constexpr const char* VersionOption = "--version";
 constexpr const char* LogOption = "--log";
 constexpr const char* NoLogOption = "--no-log";
+constexpr const char* SearchOption = "--search";
+constexpr const char* BenchWord = "bench";
 constexpr int UsageStatus = 2;  // the conventional status of a command-line error
 constexpr int ExecutablePathSize = 4096;
 
@@ -26,19 +29,22 @@ bool holdsFile(const std::string& directory, const char* name) {
 void printUsage(std::FILE* out) {
   const std::string installed = installedDataDirectory();
   std::fprintf(out,
-               "Usage: tarzo [%s MEGABYTES] [%s FILE | %s]\n"
+               "Usage: tarzo [%s MEGABYTES] [%s classic|modern] [%s FILE | %s]\n"
+               "       tarzo [%s classic|modern] %s [DEPTH]\n"
                "       tarzo %s | %s\n"
                "\n"
                "Tarzo is a chess engine. Started at a terminal it plays at its prompt: type your\n"
                "moves (e2e4, Nf3, O-O) and \"help\" for its commands. A chess interface drives it\n"
                "over standard input and output through the xboard/WinBoard protocol, versions 1\n"
                "and 2 (xboard -fcp tarzo -fd DIRECTORY), or through UCI when its first word is\n"
-               "\"uci\" (options Hash, Clear Hash, OwnBook, BookFile, BookVariety, %s).\n"
+               "\"uci\" (options Hash, Clear Hash, OwnBook, BookFile, BookVariety, %s, Search, Threads).\n"
                "\n"
                "Options:\n"
                "  %s MEGABYTES  transposition table size, 1 to %d (default %d; %d under UCI)\n"
-               "  %s FILE    write the journal to FILE instead of %s\n"
-               "  %s      keep no journal\n"
+               "  %s NAME   the search that plays: classic (default) or modern\n"
+               "  %s FILE      write the journal to FILE instead of %s\n"
+               "  %s        keep no journal\n"
+               "  %s [DEPTH]   search fixed positions, print the nodes and the speed, and leave\n"
                "  %s        show this text and leave\n"
                "  %s     show the version and leave\n"
                "\n"
@@ -48,9 +54,10 @@ void printUsage(std::FILE* out) {
                "  %-12s  the hash keys the book was built with, read at start-up\n"
                "When the working directory holds neither book file, both are read from the\n"
                "installed data directory%s%s%s.\n",
-               TableSizeOption, LogOption, NoLogOption, HelpOption, VersionOption, JournalOptionName,
-               TableSizeOption, MAX_TABLE_MEGABYTES, DefaultTableMegabytes, UciDefaultTableMegabytes, LogOption,
-               JournalFileName, NoLogOption, HelpOption, VersionOption, JournalFileName, BookFileName, KeyFileName,
+               TableSizeOption, SearchOption, LogOption, NoLogOption, SearchOption, BenchWord, HelpOption,
+               VersionOption, JournalOptionName, TableSizeOption, MAX_TABLE_MEGABYTES, DefaultTableMegabytes,
+               UciDefaultTableMegabytes, SearchOption, LogOption, JournalFileName, NoLogOption, BenchWord, HelpOption,
+               VersionOption, JournalFileName, BookFileName, KeyFileName,
                installed.empty() ? "" : " (", installed.c_str(), installed.empty() ? "" : ")");
 }
 
@@ -94,11 +101,45 @@ std::string bookDirectory() {
   return "";
 }
 
+namespace {
+
+bool refuse(const char* message, const char* argument, int& status) {
+  status = refuseUsage(message, argument);
+  return true;
+}
+
+// "bench [DEPTH]": the bench with the chosen search, its last line the nodes and the speed.
+bool runBenchWord(int argc, char** argv, int i, int& status) {
+  int depth = defaultBenchDepth();
+  if (i + 1 < argc && argv[i + 1][0] != '-') {
+    char* end = nullptr;
+    const long parsed = std::strtol(argv[i + 1], &end, 10);
+    if (end == argv[i + 1] || *end != 0 || parsed < 1 || parsed > MAX_PLY) return refuse("bad bench depth", argv[i + 1], status);
+    depth = static_cast<int>(parsed);
+  }
+  const BenchTotals totals = runBench(depth, nullptr);
+  std::printf("%lld nodes %lld nps\n", totals.nodes, benchNodesPerSecond(totals));
+  status = 0;
+  return true;
+}
+
+}  // namespace
+
 bool commandLineEndsRun(int argc, char** argv, int& status) {
+  // The search is chosen first, wherever the option stands, so that a bench uses it.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], SearchOption) != 0) continue;
+    if (i + 1 >= argc || !chooseSearch(argv[i + 1])) return refuse("--search takes classic or modern, not", i + 1 < argc ? argv[i + 1] : "nothing", status);
+    ++i;
+  }
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
-    if (std::strcmp(argument, TableSizeOption) == 0) {
-      ++i;  // the size, checked once the banner is out
+    if (std::strcmp(argument, BenchWord) == 0) return runBenchWord(argc, argv, i, status);
+  }
+  for (int i = 1; i < argc; ++i) {
+    const char* argument = argv[i];
+    if (std::strcmp(argument, TableSizeOption) == 0 || std::strcmp(argument, SearchOption) == 0) {
+      ++i;  // the size is checked once the banner is out; the search is chosen above
     } else if (std::strcmp(argument, LogOption) == 0) {
       if (i + 1 >= argc || argv[i + 1][0] == 0) {
         status = refuseUsage("missing journal file after", argument);

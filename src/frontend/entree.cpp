@@ -17,8 +17,10 @@ namespace {
 const std::string FeatureText =
     std::string("feature myname=\"Tarzo ") + TarzoVersion +
     "\" setboard=1 ping=1 usermove=0 san=0 time=1 draw=0 sigint=0 sigterm=0 "
-    "reuse=1 analyze=1 colors=0 memory=1 name=0 ics=0 pause=0 nps=0 debug=0 smp=0 exclude=0 " +
-    "option=\"" + JournalOptionName + " -string " + JournalFileName + "\" done=1";
+    "reuse=1 analyze=1 colors=0 memory=1 name=0 ics=0 pause=0 nps=0 debug=0 smp=1 exclude=0 " +
+    "option=\"" + JournalOptionName + " -string " + JournalFileName + "\" done=0\n"
+    "feature option=\"Search -combo Classic /// Modern\"\n"
+    "feature done=1";
 }  // namespace
 
 const char* const FeatureLine = FeatureText.c_str();
@@ -334,6 +336,38 @@ bool commandIgnoredLine(char*) {
   return true;
 }
 
+// "option NAME=VALUE": the options of the feature lines (Log File, where an empty value keeps no journal,
+// and Search) and the modern search's own. Only an interface that announced protocol 2 was offered the
+// search's: a first-protocol session reads their line as before.
+bool commandOption(char* reply) {
+  char line[ArgumentLineSize];
+  const char* argument = readArgumentLine(line);
+  const char* equals = std::strchr(argument, '=');
+  const std::string name = equals != nullptr ? std::string(argument, equals - argument) : std::string(argument);
+  const char* value = equals != nullptr ? equals + 1 : "";
+  if (name == JournalOptionName) {
+    if (equals != nullptr && !setJournalFile(value)) replyError(reply, "file name too long", "option", argument);
+    return true;
+  }
+  if (protocolVersion < 2) return true;
+  // Options this engine never announced are ignored, as the protocol asks.
+  bool accepted = true;
+  if (name == "Search") accepted = chooseSearch(value);
+  else if (name == "ModernEval") accepted = chooseModernEval(value);
+  else if (name == "ModernOff") accepted = chooseDisabledTechniques(value);
+  if (!accepted) replyError(reply, "bad option", "option", argument);
+  return true;
+}
+
+// "cores N": threads of the modern search, for an interface that announced protocol 2 (smp=1).
+bool commandCores(char* reply) {
+  char line[ArgumentLineSize];
+  const char* argument = readArgumentLine(line);
+  if (protocolVersion < 2) return true;
+  if (!chooseThreads(argument)) replyError(reply, "bad core count", "cores", argument);
+  return true;
+}
+
 bool commandPing(char* reply) {
   char line[ArgumentLineSize];
   // Words are handled one at a time, so everything sent before the ping is done by now.
@@ -439,20 +473,6 @@ bool commandRemove(char* reply) {
   return true;
 }
 
-// "option NAME=VALUE": the one option offered is the journal's file; an empty value keeps none.
-bool commandOption(char* reply) {
-  char line[ArgumentLineSize];
-  const char* setting = readArgumentLine(line);
-  const char* equals = std::strchr(setting, '=');
-  const std::size_t nameLength = std::strlen(JournalOptionName);
-  if (equals == nullptr || static_cast<std::size_t>(equals - setting) != nameLength ||
-      std::strncmp(setting, JournalOptionName, nameLength) != 0) {
-    return true;  // an option this engine never offered
-  }
-  if (!setJournalFile(equals + 1)) replyError(reply, "file name too long", "option", setting);
-  return true;
-}
-
 struct CommandEntry {
   const char* word;
   bool (*handler)(char* reply);  // true: complete in itself; false: the engine's turn follows
@@ -498,10 +518,11 @@ constexpr CommandEntry Commands[] = {
 //   setboard FEN    the position, or "tellusererror Illegal position"; a board without kings held -> true
 //   st S, sd D      seconds per move, depth limit, until "new" ("level" ends "st") -> true
 //   memory M        a new table of M megabytes, or an error   -> true
+//   option N=V      Log File=FILE (empty: no journal), Search=Classic|Modern, or an error -> true
+//   cores N         threads of the modern search, or an error  -> true
 //   remove          take back the last full move               -> true
 //   .               "stat01: ..." while analysing               -> true
 //   ?               nothing left to do: a search already stops on any input and plays its best move -> true
-//   option N=V      the journal's file ("Log File")             -> true
 //   the rest        read and ignored with their line          -> true
 constexpr CommandEntry ProtocolTwoCommands[] = {
     {"protover", commandProtover}, {"ping", commandPing},         {"setboard", commandSetboard},
@@ -510,7 +531,7 @@ constexpr CommandEntry ProtocolTwoCommands[] = {
     {"accepted", commandIgnoredLine}, {"rejected", commandIgnoredLine}, {"computer", commandIgnoredLine},
     {"name", commandIgnoredLine},  {"ics", commandIgnoredLine},   {"rating", commandIgnoredLine},
     {"hint", commandIgnoredLine},  {"bk", commandIgnoredLine},    {"draw", commandIgnoredLine},
-    {"nps", commandIgnoredLine},   {"playother", commandIgnoredLine}, {"cores", commandIgnoredLine},
+    {"nps", commandIgnoredLine},   {"playother", commandIgnoredLine}, {"cores", commandCores},
     {"egtpath", commandIgnoredLine}, {"option", commandOption}, {"variant", commandIgnoredLine},
     {"pause", commandIgnoredLine}, {"resume", commandIgnoredLine},
 };

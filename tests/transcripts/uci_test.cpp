@@ -20,6 +20,8 @@ const std::string Identity =
     "option name BookFile type string default <empty>\n"
     "option name BookVariety type check default false\n"
     "option name Log File type string default Tarzo.log\n"
+    "option name Search type combo default Classic var Classic var Modern\n"
+    "option name Threads type spin default 1 min 1 max 64\n"
     "uciok\n";
 
 

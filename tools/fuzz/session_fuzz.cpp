@@ -186,7 +186,8 @@ void restoreTable() {
 //   and move generator, the position record whole (men, history, killers, table moves, lines), the
 //   front end's flags, clocks and settings with the editor, the analysis record, the game result waiting
 //   and the UCI options, the input buffer, the table's size and contents, the search's globals and its
-//   stop flag, the journal's file name and the files of the scratch directory.
+//   stop flag, the chosen search with the modern one's settings and table, the journal's file name and the
+//   files of the scratch directory.
 void resetEngine(const std::uint8_t* data, std::size_t size) {
   std::memcpy(ZobristKeys, generatedKeys, sizeof generatedKeys);
   unloadBook();
@@ -199,10 +200,9 @@ void resetEngine(const std::uint8_t* data, std::size_t size) {
   abortSearch = 0;
   formFileName(journal);
   emptyScratchDirectory();
-  // The search an input starts with: the classic one, the only one so far. When a second search comes
-  // with its option "Search" (Classic/Modern), its reset to Classic goes here; sessions choose the other
-  // with "setoption name Search value Modern" (UCI) or "option Search=Modern" (xboard), which the
-  // dictionary and the seed sessions already carry.
+  // Every input starts with the classic search; sessions choose the modern one (and its threads) with
+  // "setoption name Search value Modern" (UCI), "option Search=Modern" (xboard) or "search modern".
+  resetSearchChoice();
   seedDice(data, size);
 }
 
@@ -367,7 +367,9 @@ class SessionMaker {
     static const char* const TableSizes[] = {"1", "2", "0", "4096", "-1", "x", "1x", ""};
     static const char* const Plain[] = {"new", "force", "go", "undo", "remove", "white", "black", "analyze", "exit",
                                         "post", "nopost", "hard", "easy", "random", "?", ".", "computer", "draw",
-                                        "hint", "bk", "edit", "help", "board", "d", "quit"};
+                                        "hint", "bk", "edit", "help", "board", "d", "quit", "search modern",
+                                        "search classic", "threads 2", "cores 3", "option Search=Modern",
+                                        "option Search=Classic"};
     switch (pick(12)) {
       case 0: return std::string("setboard ") + fen();
       case 1: return "level " + number() + " " + number() + " " + number();
@@ -419,7 +421,7 @@ class SessionMaker {
   std::string uciLine() {
     static const char* const Options[] = {"Hash value 1", "Hash value 2", "Hash value x", "OwnBook value true",
                                           "OwnBook value false", "Clear Hash", "Search value Classic",
-                                          "Search value Modern", "BookFile value /nonexistent"};
+                                          "Search value Modern", "BookFile value /nonexistent", "Threads value 2"};
     switch (pick(8)) {
       case 0: return "position startpos moves " + move() + " " + move() + "\n";
       case 1: return std::string("position fen ") + fen() + (chance(2) ? " moves " + move() : "") + "\n";
