@@ -1,9 +1,6 @@
 // tarzo-tool search and bench: fixed-depth searches and the node-count signature.
 #include "tool.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -60,32 +57,6 @@ void bestMoveText(char* text) {
   }
   moveToText(thePosition.pvTable[1].entries[1], text);
 }
-
-// Standard output goes to /dev/null while the bench searches, so only its summary lines show.
-class QuietOutput {
- public:
-  QuietOutput() {
-    std::fflush(stdout);
-    saved_ = dup(STDOUT_FILENO);
-    const int sink = open("/dev/null", O_WRONLY);
-    if (sink >= 0) {
-      dup2(sink, STDOUT_FILENO);
-      close(sink);
-    }
-  }
-  ~QuietOutput() {
-    std::fflush(stdout);
-    if (saved_ >= 0) {
-      dup2(saved_, STDOUT_FILENO);
-      close(saved_);
-    }
-  }
-  QuietOutput(const QuietOutput&) = delete;
-  QuietOutput& operator=(const QuietOutput&) = delete;
-
- private:
-  int saved_;
-};
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-// tarzo-tool: dispatches developer subcommands (perft, eval, see, search, bench) to their handlers.
+// tarzo-tool: dispatches developer subcommands (perft, eval, see, search, bench, selfplay) to their handlers.
 #include "tool.h"
 
 #include <cstdio>
@@ -16,7 +16,7 @@ struct Subcommand {
 
 constexpr Subcommand Subcommands[] = {
     {"perft", perftCommand}, {"eval", evalCommand}, {"see", seeCommand},
-    {"search", searchCommand}, {"bench", benchCommand},
+    {"search", searchCommand}, {"bench", benchCommand}, {"selfplay", selfplayCommand},
 };
 
 constexpr const char* UsageText =
@@ -24,7 +24,8 @@ constexpr const char* UsageText =
     "       tarzo-tool eval \"<FEN>\"|startpos\n"
     "       tarzo-tool see \"<FEN>\"|startpos <move>\n"
     "       tarzo-tool search \"<FEN>\"|startpos <depth>\n"
-    "       tarzo-tool bench\n";
+    "       tarzo-tool bench\n"
+    "       tarzo-tool selfplay --games N --output FILE [--nodes N] [--seed N] [--openings FILE]\n";
 
 }  // namespace
 

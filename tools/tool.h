@@ -1,7 +1,11 @@
 // Subcommands of tarzo-tool, the developer's tool for testing and tuning the engine.
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 
 // Each subcommand gets the arguments after its name and returns the exit status (2 for bad arguments).
 int perftCommand(int argc, char** argv);
@@ -9,6 +13,7 @@ int evalCommand(int argc, char** argv);
 int seeCommand(int argc, char** argv);
 int searchCommand(int argc, char** argv);
 int benchCommand(int argc, char** argv);
+int selfplayCommand(int argc, char** argv);
 
 // Loads a FEN, or the initial position for "startpos", into the global position; on failure reports through usageError.
 bool loadPositionArgument(const char* text, std::uint8_t& side);
@@ -17,3 +22,29 @@ bool parseWholeNumber(const char* text, int low, int high, int& value);
 
 // Prints a one-line error and the usage line to standard error; returns 2.
 int usageError(const char* message);
+
+// Standard output goes to /dev/null while a tool searches, so only its own lines show.
+class QuietOutput {
+ public:
+  QuietOutput() {
+    std::fflush(stdout);
+    saved_ = dup(STDOUT_FILENO);
+    const int sink = open("/dev/null", O_WRONLY);
+    if (sink >= 0) {
+      dup2(sink, STDOUT_FILENO);
+      close(sink);
+    }
+  }
+  ~QuietOutput() {
+    std::fflush(stdout);
+    if (saved_ >= 0) {
+      dup2(saved_, STDOUT_FILENO);
+      close(saved_);
+    }
+  }
+  QuietOutput(const QuietOutput&) = delete;
+  QuietOutput& operator=(const QuietOutput&) = delete;
+
+ private:
+  int saved_;
+};
