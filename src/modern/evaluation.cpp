@@ -50,7 +50,14 @@ constexpr std::uint8_t other(std::uint8_t side) { return static_cast<std::uint8_
 // Rank seen from the owner's side: 0 is its first rank, 7 the promotion rank.
 constexpr int relativeRank(std::uint8_t side, int sq) { return side == White ? 7 - sq / 8 : sq / 8; }
 constexpr int forwardStep(std::uint8_t side) { return side == White ? -8 : 8; }
-inline int popCount(Bitboard set) { return __builtin_popcountll(set); }
+// Counted in the word's own registers: the build targets processors without a bit-count instruction, and
+// the library's fallback costs a call and a table read at every use.
+inline int popCount(Bitboard set) {
+  set -= (set >> 1) & 0x5555555555555555ULL;
+  set = (set & 0x3333333333333333ULL) + ((set >> 2) & 0x3333333333333333ULL);
+  set = (set + (set >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return static_cast<int>((set * 0x0101010101010101ULL) >> 56);
+}
 inline int distance(int a, int b) { return std::max(std::abs(rowOf(a) - rowOf(b)), std::abs(fileOf(a) - fileOf(b))); }
 inline Bitboard menOf(const Position& pos, int kind, std::uint8_t side) { return pos.manSets[manSetIndex(kind, side)]; }
 
