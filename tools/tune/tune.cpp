@@ -18,11 +18,13 @@ namespace {
 
 constexpr const char* UsageText =
     "usage: tarzo-tune DATA --output FILE [--epochs N] [--rate R] [--threads N] [--limit N]\n"
-    "  DATA: lines \"FEN;result\", result 1.0, 0.5 or 0.0 from White's view (tarzo-tool selfplay writes them)\n";
+    "  DATA: lines \"FEN;result\", result 1.0, 0.5 or 0.0 from White's view (tarzo-tool selfplay writes them);\n"
+    "  every tenth line is held out of the fit and its error reported\n";
 constexpr int DefaultEpochs = 600;
 constexpr double DefaultRate = 1.0;
 constexpr int DefaultThreads = 2;
 constexpr int ReportEvery = 50;
+constexpr std::size_t ValidationEvery = 10;
 // Adam's decay rates of the mean and the mean square of the gradient, and its guard against division by 0.
 constexpr double AdamBeta1 = 0.9;
 constexpr double AdamBeta2 = 0.999;
@@ -82,13 +84,8 @@ void readPart(const std::vector<std::string>& lines, std::size_t first, std::siz
   }
 }
 
-bool loadTrainingSet(const char* path, std::size_t limit, int threads, std::vector<TrainingSet>& parts) {
-  std::ifstream in(path);
-  if (!in) return false;
-  std::vector<std::string> lines;
-  for (std::string line; lines.size() < limit && std::getline(in, line);) {
-    if (!line.empty()) lines.push_back(line);
-  }
+// Reads the lines into one part a thread.
+void loadParts(const std::vector<std::string>& lines, int threads, std::vector<TrainingSet>& parts) {
   parts.assign(static_cast<std::size_t>(threads), TrainingSet{});
   std::vector<std::size_t> rejected(parts.size(), 0);
   std::vector<std::thread> workers;
@@ -101,6 +98,22 @@ bool loadTrainingSet(const char* path, std::size_t limit, int threads, std::vect
   std::size_t bad = 0;
   for (std::size_t count : rejected) bad += count;
   if (bad > 0) std::fprintf(stderr, "tarzo-tune: %zu lines were not FEN;result and were skipped\n", bad);
+}
+
+// Every ValidationEvery-th line is held out: its error, never fitted, shows when the fit stops generalising.
+bool loadTrainingSet(const char* path, std::size_t limit, int threads, std::vector<TrainingSet>& training,
+                     std::vector<TrainingSet>& validation) {
+  std::ifstream in(path);
+  if (!in) return false;
+  std::vector<std::string> fitted;
+  std::vector<std::string> heldOut;
+  std::size_t count = 0;
+  for (std::string line; count < limit && std::getline(in, line);) {
+    if (line.empty()) continue;
+    (++count % ValidationEvery == 0 ? heldOut : fitted).push_back(line);
+  }
+  loadParts(fitted, threads, training);
+  loadParts(heldOut, threads, validation);
   return true;
 }
 
@@ -183,13 +196,16 @@ double fitK(const std::vector<TrainingSet>& parts, const Parameters& p) {
   return (low + high) / 2;
 }
 
-void adamTune(const std::vector<TrainingSet>& parts, Parameters& p, double k, int epochs, double rate) {
+void adamTune(const std::vector<TrainingSet>& parts, const std::vector<TrainingSet>& validation, Parameters& p,
+              double k, int epochs, double rate) {
   std::vector<double> mean(p.size(), 0);
   std::vector<double> meanSquare(p.size(), 0);
   for (int epoch = 1; epoch <= epochs; epoch++) {
     std::vector<double> gradient(p.size(), 0);
     const double error = meanError(parts, p, k, &gradient);
-    if (epoch == 1 || epoch % ReportEvery == 0) std::fprintf(stderr, "epoch %d error %.6f\n", epoch, error);
+    if (epoch == 1 || epoch % ReportEvery == 0) {
+      std::fprintf(stderr, "epoch %d error %.6f held out %.6f\n", epoch, error, meanError(validation, p, k, nullptr));
+    }
     for (std::size_t i = 0; i < p.size(); i++) {
       mean[i] = AdamBeta1 * mean[i] + (1 - AdamBeta1) * gradient[i];
       meanSquare[i] = AdamBeta2 * meanSquare[i] + (1 - AdamBeta2) * gradient[i] * gradient[i];
@@ -204,13 +220,24 @@ std::int16_t roundedWeight(double value) {
   return static_cast<std::int16_t>(std::clamp(std::lround(value), -32767L, 32767L));
 }
 
-bool writeWeightsSource(const char* path, const Parameters& p, std::size_t samples, double k, double before,
-                        double after) {
+// What a run did, for the header of the table it writes.
+struct TuneFigures {
+  std::size_t samples;
+  double k;
+  double before;
+  double after;
+  double heldOutBefore;
+  double heldOutAfter;
+};
+
+bool writeWeightsSource(const char* path, const Parameters& p, const TuneFigures& f) {
   std::FILE* out = std::fopen(path, "w");
   if (out == nullptr) return false;
   std::fprintf(out, "// The modern evaluation's weights, written by tarzo-tune in the format it reads back.\n");
-  std::fprintf(out, "// Fitted to %zu self-play positions: K %.4f, mean squared error %.6f before and %.6f after.\n",
-               samples, k, before, after);
+  std::fprintf(out,
+               "// Fitted to %zu self-play positions: K %.4f, mean squared error %.6f before and %.6f after "
+               "(held-out positions %.6f and %.6f).\n",
+               f.samples, f.k, f.before, f.after, f.heldOutBefore, f.heldOutAfter);
   std::fprintf(out, "#include \"modern/eval_weights.h\"\n\nconst EvalWeight EvalWeights[weight::Count] = {\n");
   for (int id = 0; id < weight::Count; id++) {
     std::fprintf(out, "    {\"%s\", %d, %d},\n", EvalWeights[id].name, roundedWeight(p[2 * id]), roundedWeight(p[2 * id + 1]));
@@ -262,7 +289,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<TrainingSet> parts;
-  if (!loadTrainingSet(options.data, options.limit, options.threads, parts) || sampleCount(parts) == 0) {
+  std::vector<TrainingSet> validation;
+  if (!loadTrainingSet(options.data, options.limit, options.threads, parts, validation) || sampleCount(parts) == 0 ||
+      sampleCount(validation) == 0) {
     std::fprintf(stderr, "tarzo-tune: no training positions in %s\n%s", options.data, UsageText);
     return 2;
   }
@@ -271,13 +300,16 @@ int main(int argc, char** argv) {
     p[2 * id] = EvalWeights[id].mg;
     p[2 * id + 1] = EvalWeights[id].eg;
   }
-  const double k = fitK(parts, p);
-  const double before = meanError(parts, p, k, nullptr);
-  std::fprintf(stderr, "%zu positions, K %.4f, error %.6f\n", sampleCount(parts), k, before);
-  adamTune(parts, p, k, options.epochs, options.rate);
-  const double after = meanError(parts, p, k, nullptr);
-  std::fprintf(stderr, "error %.6f after %d epochs\n", after, options.epochs);
-  if (!writeWeightsSource(options.output, p, sampleCount(parts), k, before, after)) {
+  TuneFigures figures{sampleCount(parts), fitK(parts, p), 0, 0, 0, 0};
+  figures.before = meanError(parts, p, figures.k, nullptr);
+  figures.heldOutBefore = meanError(validation, p, figures.k, nullptr);
+  std::fprintf(stderr, "%zu positions (%zu held out), K %.4f, error %.6f\n", figures.samples, sampleCount(validation),
+               figures.k, figures.before);
+  adamTune(parts, validation, p, figures.k, options.epochs, options.rate);
+  figures.after = meanError(parts, p, figures.k, nullptr);
+  figures.heldOutAfter = meanError(validation, p, figures.k, nullptr);
+  std::fprintf(stderr, "error %.6f (held out %.6f) after %d epochs\n", figures.after, figures.heldOutAfter, options.epochs);
+  if (!writeWeightsSource(options.output, p, figures)) {
     std::fprintf(stderr, "tarzo-tune: cannot write %s\n", options.output);
     return 1;
   }
