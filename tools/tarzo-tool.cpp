@@ -23,8 +23,8 @@ constexpr const char* UsageText =
     "usage: tarzo-tool perft \"<FEN>\"|startpos <depth> [--divide] [--make-leaves]\n"
     "       tarzo-tool eval \"<FEN>\"|startpos\n"
     "       tarzo-tool see \"<FEN>\"|startpos <move>\n"
-    "       tarzo-tool search \"<FEN>\"|startpos <depth>\n"
-    "       tarzo-tool bench\n"
+    "       tarzo-tool search \"<FEN>\"|startpos <depth> [--search classic|modern]\n"
+    "       tarzo-tool bench [--search classic|modern]\n"
     "       tarzo-tool selfplay --games N --output FILE [--nodes N] [--seed N] [--openings FILE]\n";
 
 }  // namespace

@@ -179,6 +179,8 @@ std::int32_t pawnTerms(const Position& pos, const PawnRears& rears) {
 
 constexpr int CentreKingFiles = FirstKingSideFile - LastQueenSideFile - 1;  // d and e
 
+}  // namespace
+
 // Everything the evaluation takes from the pawns alone. Searches meet the same pawn placements over
 // and over, so the terms are kept per placement and worked out only for a placement not seen lately.
 struct PawnStructure {
@@ -191,8 +193,9 @@ struct PawnStructure {
   std::uint8_t filesWithoutPawns[2];            // by side: bit f set when the side has no pawn on file f
 };
 
-constexpr int PawnTableBits = 13;
-PawnStructure pawnTable[1 << PawnTableBits];
+namespace {
+
+PawnStructure pawnTable[PawnTermCache::Entries];
 
 template <std::uint8_t Side>
 std::uint8_t filesWithoutPawns(const PawnRears& rears) {
@@ -222,11 +225,11 @@ void fillPawnStructure(const Position& pos, PawnStructure& entry) {
   for (int c = 0; c < CentreKingFiles; ++c) entry.openCentrePenalty[c] = openCentrePenalty(rears, LastQueenSideFile + 1 + c);
 }
 
-const PawnStructure& pawnStructure(const Position& pos) {
+const PawnStructure& pawnStructure(const Position& pos, PawnStructure* table) {
   const Bitboard white = pos.manSets[WhitePawns];
   const Bitboard black = pos.manSets[BlackPawns];
   const Bitboard mixed = (white ^ (black >> 8 | black << 56)) * 0x9E3779B97F4A7C15ULL;
-  PawnStructure& entry = pawnTable[mixed >> (64 - PawnTableBits)];
+  PawnStructure& entry = table[mixed >> (64 - PawnTermCache::IndexBits)];
   if (entry.whitePawnsInverted != ~white || entry.blackPawnsInverted != ~black) fillPawnStructure(pos, entry);
   return entry;
 }
@@ -287,10 +290,26 @@ std::int32_t sideTerms(const Position& pos, const PawnStructure& pawns) {
 
 }  // namespace
 
-std::int32_t evaluate(const Position& pos) {
-  // Counted in unsigned arithmetic: a long analysis wraps the 32-bit count instead of overflowing it.
-  nodeCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(nodeCount) + 1u);
-  const PawnStructure& pawns = pawnStructure(pos);
+namespace {
+
+std::int32_t evaluateOver(const Position& pos, PawnStructure* pawnTerms) {
+  const PawnStructure& pawns = pawnStructure(pos, pawnTerms);
   return pos.whiteMaterial - pos.blackMaterial + pawns.score + sideTerms<White>(pos, pawns) -
          sideTerms<Black>(pos, pawns);
 }
+
+}  // namespace
+
+std::int32_t evaluate(const Position& pos) {
+  // Counted in unsigned arithmetic: a long analysis wraps the 32-bit count instead of overflowing it.
+  nodeCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(nodeCount) + 1u);
+  return evaluateOver(pos, pawnTable);
+}
+
+PawnTermCache::PawnTermCache() : entries_(new PawnStructure[Entries]()) {}
+PawnTermCache::~PawnTermCache() { delete[] entries_; }
+void PawnTermCache::clear() {
+  for (int i = 0; i < Entries; ++i) entries_[i] = PawnStructure{};
+}
+
+std::int32_t evaluateUncounted(const Position& pos, PawnTermCache& cache) { return evaluateOver(pos, cache.entries_); }

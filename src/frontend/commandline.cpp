@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -14,6 +15,8 @@ namespace {
 
 constexpr const char* HelpOption = "--help";
 constexpr const char* VersionOption = "--version";
+constexpr const char* SearchOption = "--search";
+constexpr const char* BenchWord = "bench";
 constexpr int UsageStatus = 2;  // the conventional status of a command-line error
 constexpr int ExecutablePathSize = 4096;
 
@@ -24,7 +27,8 @@ bool holdsFile(const std::string& directory, const char* name) {
 void printUsage(std::FILE* out) {
   const std::string installed = installedDataDirectory();
   std::fprintf(out,
-               "Usage: tarzo [%s MEGABYTES]\n"
+               "Usage: tarzo [%s MEGABYTES] [%s classic|modern]\n"
+               "       tarzo [%s classic|modern] %s [DEPTH]\n"
                "       tarzo %s | %s\n"
                "\n"
                "Tarzo is a chess engine. Started at a terminal it plays at its prompt: type your\n"
@@ -35,6 +39,8 @@ void printUsage(std::FILE* out) {
                "\n"
                "Options:\n"
                "  %s MEGABYTES  transposition table size, 1 to %d (default %d)\n"
+               "  %s NAME   the search that plays: classic (default) or modern\n"
+               "  %s [DEPTH]   search fixed positions, print the nodes and the speed, and leave\n"
                "  %s        show this text and leave\n"
                "  %s     show the version and leave\n"
                "\n"
@@ -44,8 +50,8 @@ void printUsage(std::FILE* out) {
                "  %-12s  the hash keys the book was built with, read at start-up\n"
                "When the working directory holds neither book file, both are read from the\n"
                "installed data directory%s%s%s.\n",
-               TableSizeOption, HelpOption, VersionOption, TableSizeOption, MAX_TABLE_MEGABYTES,
-               DefaultTableMegabytes, HelpOption, VersionOption, JournalFileName, BookFileName, KeyFileName,
+               TableSizeOption, SearchOption, SearchOption, BenchWord, HelpOption, VersionOption, TableSizeOption,
+               MAX_TABLE_MEGABYTES, DefaultTableMegabytes, SearchOption, BenchWord, HelpOption, VersionOption, JournalFileName, BookFileName, KeyFileName,
                installed.empty() ? "" : " (", installed.c_str(), installed.empty() ? "" : ")");
 }
 
@@ -83,11 +89,47 @@ std::string bookDirectory() {
   return "";
 }
 
+namespace {
+
+bool refuse(const char* message, const char* argument, int& status) {
+  std::fprintf(stderr, "tarzo: %s %s\n", message, argument);
+  printUsage(stderr);
+  status = UsageStatus;
+  return true;
+}
+
+// "bench [DEPTH]": the bench with the chosen search, its last line the nodes and the speed.
+bool runBenchWord(int argc, char** argv, int i, int& status) {
+  int depth = defaultBenchDepth();
+  if (i + 1 < argc && argv[i + 1][0] != '-') {
+    char* end = nullptr;
+    const long parsed = std::strtol(argv[i + 1], &end, 10);
+    if (end == argv[i + 1] || *end != 0 || parsed < 1 || parsed > MAX_PLY) return refuse("bad bench depth", argv[i + 1], status);
+    depth = static_cast<int>(parsed);
+  }
+  const BenchTotals totals = runBench(depth, nullptr);
+  std::printf("%lld nodes %lld nps\n", totals.nodes, benchNodesPerSecond(totals));
+  status = 0;
+  return true;
+}
+
+}  // namespace
+
 bool commandLineEndsRun(int argc, char** argv, int& status) {
+  // The search is chosen first, wherever the option stands, so that a bench uses it.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], SearchOption) != 0) continue;
+    if (i + 1 >= argc || !chooseSearch(argv[i + 1])) return refuse("--search takes classic or modern, not", i + 1 < argc ? argv[i + 1] : "nothing", status);
+    ++i;
+  }
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
-    if (std::strcmp(argument, TableSizeOption) == 0) {
-      ++i;  // the size, checked once the banner is out
+    if (std::strcmp(argument, BenchWord) == 0) return runBenchWord(argc, argv, i, status);
+  }
+  for (int i = 1; i < argc; ++i) {
+    const char* argument = argv[i];
+    if (std::strcmp(argument, TableSizeOption) == 0 || std::strcmp(argument, SearchOption) == 0) {
+      ++i;  // the size is checked once the banner is out; the search is chosen above
     } else if (std::strcmp(argument, HelpOption) == 0) {
       printUsage(stdout);
       status = 0;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "frontend/input.h"
+
 namespace {
 
 // Longest line of the move list before it is wrapped.
@@ -36,12 +38,36 @@ constexpr HelpLine HelpLines[] = {
     {"setboard FEN", "set up the position of a FEN"},
     {"loadpos FILE", "load a position file: FEN board field, a blank, w or b"},
     {"memory M", "a transposition table of M megabytes"},
+    {"search classic|modern", "the search that plays: classic (default) or modern"},
+    {"threads N", "threads of the modern search, 1 to 64"},
     {"createbookstart F", "build book.bin and bookc.bin from the opening text F"},
     {"quit", "leave"},
 };
 
 void printHelp() {
   for (const HelpLine& line : HelpLines) std::printf("%-17s  %s\n", line.usage, line.meaning);
+}
+
+// The rest of the line typed after a command, without its surrounding blanks.
+std::string argumentLine() {
+  char line[WORD_SIZE];
+  readInputLine(line, sizeof line);
+  std::string text = line;
+  const std::size_t first = text.find_first_not_of(" \t\r");
+  const std::size_t last = text.find_last_not_of(" \t\r");
+  return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+void setSearchFromLine() {
+  const std::string name = argumentLine();
+  if (chooseSearch(name.c_str())) std::printf("Search: %s\n", chosenSearchName());
+  else std::printf("Error (search classic or modern): search %s\n", name.c_str());
+}
+
+void setThreadsFromLine() {
+  const std::string count = argumentLine();
+  if (chooseThreads(count.c_str())) std::printf("Threads: %d\n", chosenThreads());
+  else std::printf("Error (threads 1 to 64): threads %s\n", count.c_str());
 }
 
 constexpr char EmptySquareMark = '.';
@@ -96,6 +122,7 @@ void printBoard() {
               enPassant);
   std::printf("FEN: %s\n", fen.c_str());
   printMoves(firstMoverOf(thePosition, sideToMove));
+  std::printf("Search: %s    Threads: %d\n", chosenSearchName(), chosenThreads());
 }
 
 }  // namespace
@@ -107,6 +134,14 @@ bool interpretConsoleCommand(const char* word) {
   }
   if (std::strcmp(word, "board") == 0 || std::strcmp(word, "d") == 0) {
     printBoard();
+    return true;
+  }
+  if (std::strcmp(word, "search") == 0) {
+    setSearchFromLine();
+    return true;
+  }
+  if (std::strcmp(word, "threads") == 0) {
+    setThreadsFromLine();
     return true;
   }
   return false;

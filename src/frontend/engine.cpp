@@ -187,7 +187,7 @@ bool playEngineMove(char* reply) {
   }
   const SearchLimits limits = gameSearchLimits();
   if (analyzeMode) beginAnalysisSearch(limits.startTime);
-  const std::int32_t score = iterativeDeepening(thePosition, sideToMove, limits);
+  const std::int32_t score = runChosenSearch(thePosition, sideToMove, limits);
   if (analyzeMode) endAnalysisSearch(lastSearch.fromBook);
   if (score == 0 && gameDrawState(thePosition, sideToMove) != NoDraw) {
     std::snprintf(reply, REPLY_SIZE, "result 1/2-1/2\n");

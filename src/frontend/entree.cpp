@@ -17,7 +17,9 @@ namespace {
 const std::string FeatureText =
     std::string("feature myname=\"Tarzo ") + TarzoVersion +
     "\" setboard=1 ping=1 usermove=0 san=0 time=1 draw=0 sigint=0 sigterm=0 "
-    "reuse=1 analyze=1 colors=0 memory=1 name=0 ics=0 pause=0 nps=0 debug=0 smp=0 exclude=0 done=1";
+    "reuse=1 analyze=1 colors=0 memory=1 name=0 ics=0 pause=0 nps=0 debug=0 smp=1 exclude=0 done=0\n"
+    "feature option=\"Search -combo Classic /// Modern\"\n"
+    "feature done=1";
 }  // namespace
 
 const char* const FeatureLine = FeatureText.c_str();
@@ -302,6 +304,30 @@ bool commandIgnoredLine(char*) {
   return true;
 }
 
+// "option NAME=VALUE": the options of the feature line (Search) and the modern search's own.
+bool commandOption(char* reply) {
+  char line[ArgumentLineSize];
+  const char* argument = readArgumentLine(line);
+  const char* equals = std::strchr(argument, '=');
+  const std::string name = equals != nullptr ? std::string(argument, equals - argument) : std::string(argument);
+  const char* value = equals != nullptr ? equals + 1 : "";
+  // Options this engine never announced are ignored, as the protocol asks.
+  bool accepted = true;
+  if (name == "Search") accepted = chooseSearch(value);
+  else if (name == "ModernEval") accepted = chooseModernEval(value);
+  else if (name == "ModernOff") accepted = chooseDisabledTechniques(value);
+  if (!accepted) replyError(reply, "bad option", "option", argument);
+  return true;
+}
+
+// "cores N": threads of the modern search.
+bool commandCores(char* reply) {
+  char line[ArgumentLineSize];
+  const char* argument = readArgumentLine(line);
+  if (!chooseThreads(argument)) replyError(reply, "bad core count", "cores", argument);
+  return true;
+}
+
 bool commandPing(char* reply) {
   char line[ArgumentLineSize];
   // Words are handled one at a time, so everything sent before the ping is done by now.
@@ -435,6 +461,8 @@ constexpr CommandEntry Commands[] = {
 //   setboard FEN    the position, or "tellusererror Illegal position" -> true
 //   st S, sd D      seconds per move, depth limit, until "new" ("level" ends "st") -> true
 //   memory M        a new table of M megabytes, or an error   -> true
+//   option N=V      Search=Classic|Modern, or an error         -> true
+//   cores N         threads of the modern search, or an error  -> true
 //   remove          take back the last full move               -> true
 //   .               "stat01: ..." while analysing               -> true
 //   ?               nothing left to do: a search already stops on any input and plays its best move -> true
@@ -446,8 +474,8 @@ constexpr CommandEntry ProtocolTwoCommands[] = {
     {"accepted", commandIgnoredLine}, {"rejected", commandIgnoredLine}, {"computer", commandIgnoredLine},
     {"name", commandIgnoredLine},  {"ics", commandIgnoredLine},   {"rating", commandIgnoredLine},
     {"hint", commandIgnoredLine},  {"bk", commandIgnoredLine},    {"draw", commandIgnoredLine},
-    {"nps", commandIgnoredLine},   {"playother", commandIgnoredLine}, {"cores", commandIgnoredLine},
-    {"egtpath", commandIgnoredLine}, {"option", commandIgnoredLine}, {"variant", commandIgnoredLine},
+    {"nps", commandIgnoredLine},   {"playother", commandIgnoredLine}, {"cores", commandCores},
+    {"egtpath", commandIgnoredLine}, {"option", commandOption}, {"variant", commandIgnoredLine},
     {"pause", commandIgnoredLine}, {"resume", commandIgnoredLine},
 };
 

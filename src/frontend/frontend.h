@@ -103,6 +103,32 @@ bool parseAlgebraicMove(Position& pos, const char* text, int ply, std::uint8_t s
 // O-O, 0-0-0, e8=Q, with "+" or "#"); false for the coordinate form and every other word.
 bool isAlgebraicMoveText(const char* text);
 
+// Search choice: the classic search (the default) or the modern one, with its threads and evaluation.
+// Each setter takes the word or number as an interface or a person gives it; false (unchanged) otherwise.
+bool chooseSearch(const char* name);           // "classic" or "modern", any case
+const char* chosenSearchName();                // "Classic" or "Modern"
+bool chooseThreads(const char* text);          // 1 to 64, threads of the modern search
+int chosenThreads();
+bool chooseModernEval(const char* name);       // "Classic" or "Tuned": the modern search's evaluation
+bool chooseDisabledTechniques(const char* names);  // modern techniques switched off, by name, comma-separated
+void clearModernSearch();                      // the modern table and histories emptied
+// The one way the front end and its tools start a search: the chosen one, with these limits.
+struct SearchLimits;
+std::int32_t runChosenSearch(Position& pos, std::uint8_t side, const SearchLimits& limits);
+
+// Bench: fixed positions to a fixed depth with the chosen search, no clock, book or input, a fresh table.
+int defaultBenchDepth();  // 8 for the classic search (its signature), 12 for the modern one
+// One search as the bench makes it, of the global position for side; the best line stays in row 1.
+std::int32_t searchToDepth(std::uint8_t side, int depth);
+struct BenchTotals {
+  long long nodes;
+  long long milliseconds;
+};
+// Called after each position with its number (from 1), score and nodes; the best move is in row 1.
+using BenchLine = void (*)(int index, std::int32_t score, long long nodes);
+BenchTotals runBench(int depth, BenchLine onPosition);
+long long benchNodesPerSecond(const BenchTotals& totals);
+
 // Search reports: the summary of the last search, kept for the driver's statistics line.
 struct SearchSummary;
 extern SearchSummary lastSearch;

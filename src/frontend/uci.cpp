@@ -12,6 +12,7 @@
 #include "book/book.h"
 #include "frontend/input.h"
 #include "makeunmake/makeunmake.h"
+#include "modern/modern.h"
 #include "moves/moves.h"
 #include "search/search.h"
 
@@ -19,7 +20,7 @@
 //   uci                         id name, id author, the options, uciok
 //   isready                     readyok, also while a search runs (which goes on)
 //   setoption name N [value V]  Hash, Clear Hash, OwnBook, BookFile (a book.bin and its bookc.bin beside
-//                               it); faults as "info string"
+//                               it), Search (Classic, Modern), Threads; faults as "info string"
 //   ucinewgame                  a new game: initial position, history cleared, book on again
 //   position startpos|fen F [moves M...]   the position; a refused FEN keeps the previous one,
 //                               an illegal move keeps the position up to the move before it
@@ -151,6 +152,8 @@ void sendIdentity() {
   send("option name Clear Hash type button");
   send("option name OwnBook type check default true");
   send("option name BookFile type string default <empty>");
+  send("option name Search type combo default Classic var Classic var Modern");
+  send("option name Threads type spin default 1 min 1 max %d", MaxSearchThreads);
   send("uciok");
 }
 
@@ -219,6 +222,15 @@ void setOption(Tokens tokens) {
     }
   } else if (sameWordIgnoringCase(name, "Clear Hash")) {
     if (transTable != nullptr) transTable->clear();
+    clearModernSearch();
+  } else if (sameWordIgnoringCase(name, "Search")) {
+    if (!chooseSearch(value)) send("info string Search must be Classic or Modern");
+  } else if (sameWordIgnoringCase(name, "Threads")) {
+    if (!chooseThreads(value)) send("info string Threads must be a whole number from 1 to %d", MaxSearchThreads);
+  } else if (sameWordIgnoringCase(name, "ModernEval")) {
+    if (!chooseModernEval(value)) send("info string ModernEval must be Classic or Tuned");
+  } else if (sameWordIgnoringCase(name, "ModernOff")) {
+    if (!chooseDisabledTechniques(value)) send("info string ModernOff: unknown technique in %s", value);
   } else if (sameWordIgnoringCase(name, "BookFile")) {
     useBookFile(value);
   } else if (sameWordIgnoringCase(name, "OwnBook")) {
@@ -391,7 +403,7 @@ void go(Tokens tokens) {
   bool infinite = false;
   const SearchLimits limits = goLimits(tokens, infinite);
   searchInterrupted = false;
-  iterativeDeepening(thePosition, sideToMove, limits);
+  runChosenSearch(thePosition, sideToMove, limits);
   // A search that ended before "stop" may not answer yet.
   if (infinite && !searchInterrupted) waitForStop();
   if (thePosition.moveLists[1].count == 0) {
@@ -436,8 +448,13 @@ void sendUciThinking(Position& pos, std::uint8_t side, int depth) {
   } else {
     std::snprintf(scoreText, sizeof scoreText, "cp %d", static_cast<int>(score));
   }
-  send("info depth %d score %s nodes %lld nps %lld time %lld pv %s", depth, scoreText, nodes, nps, milliseconds,
-       moves);
+  // The selective depth and the table's fill, from a search that keeps them.
+  char selective[32] = "";
+  char fill[32] = "";
+  if (lineExtras.selectiveDepth > 0) std::snprintf(selective, sizeof selective, " seldepth %d", lineExtras.selectiveDepth);
+  if (lineExtras.hashfull >= 0) std::snprintf(fill, sizeof fill, " hashfull %d", lineExtras.hashfull);
+  send("info depth %d%s score %s nodes %lld nps %lld%s time %lld pv %s", depth, selective, scoreText, nodes, nps, fill,
+       milliseconds, moves);
 }
 
 void sendUciCurrentMove(int index, int count) {
@@ -500,6 +517,7 @@ void runUciSession() {
       setOption(tokens);
     } else if (std::strcmp(word, "ucinewgame") == 0) {
       startNewGame();
+      clearModernSearch();
     } else if (std::strcmp(word, "position") == 0) {
       setPosition(tokens);
     } else if (std::strcmp(word, "go") == 0) {

@@ -13,6 +13,7 @@ std::int32_t ttHits = 0;
 std::int32_t ttCollisions = 0;
 std::int32_t refutationCount = 0;
 SearchLimits searchLimits;
+LineExtras lineExtras;
 
 namespace {
 

@@ -53,6 +53,14 @@ struct SearchSummary {
   bool aborted;          // stopped by input or a signal
 };
 
+// What a search knows of a new best line beyond the PV record, for the reports that show it: the
+// deepest ply reached and the table's fill in permille; 0 and -1 (left out) when the search keeps none.
+struct LineExtras {
+  std::int32_t selectiveDepth = 0;
+  std::int32_t hashfull = -1;
+};
+extern LineExtras lineExtras;
+
 // Search globals
 extern std::int32_t nodeCount;           // evaluations since the search began
 extern std::int32_t iterationDepth;

@@ -53,7 +53,8 @@ TEST(Console, BoardShowsTheDiagramRightsEnPassantFenAndMovesAndChangesNothing) {
       "\n"
       "White to move    Castling: KQkq    En passant: d6\n"
       "FEN: rnbqkbnr/pp2pppp/8/2ppP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3\n"
-      "Moves: 1. e2e4 c7c5 2. e4e5 d7d5\n";
+      "Moves: 1. e2e4 c7c5 2. e4e5 d7d5\n"
+      "Search: Classic    Threads: 1\n";
   const RunResult r = runTarzo("force\ne2e4\nc7c5\ne4e5\nd7d5\nboard\nd\ne5d6\nboard\nquit\n");
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitStatus, 0);
@@ -116,7 +117,7 @@ TEST(CommandLine, HelpAndVersionPrintOnlyThatAndLeaveWithStatusZero) {
   const RunResult help = runTarzo("", {"--help"});
   ASSERT_FALSE(help.timedOut);
   EXPECT_EQ(help.exitStatus, 0);
-  EXPECT_EQ(help.out.rfind("Usage: tarzo [-h MEGABYTES]\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.out.rfind("Usage: tarzo [-h MEGABYTES] [--search classic|modern]\n", 0), 0u) << help.out;
   for (const char* part : {"--version", "xboard", "help", "Tarzo.log", "book.bin", "bookc.bin", "installed data"}) {
     EXPECT_TRUE(contains(help.out, part)) << part << " not in:\n" << help.out;
   }

@@ -17,6 +17,8 @@ const std::string Identity =
     "option name Clear Hash type button\n"
     "option name OwnBook type check default true\n"
     "option name BookFile type string default <empty>\n"
+    "option name Search type combo default Classic var Classic var Modern\n"
+    "option name Threads type spin default 1 min 1 max 64\n"
     "uciok\n";
 
 

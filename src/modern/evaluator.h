@@ -1,0 +1,22 @@
+// The evaluations the modern search can call, one object per search thread, chosen by a setting.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "board/board.h"
+
+// Which evaluation the modern search uses. Tuned is the evaluation written for this search; until it
+// is in the build, it is served by the classic one.
+enum class EvalChoice : std::uint8_t { Classic, Tuned };
+
+class Evaluator {
+ public:
+  virtual ~Evaluator() = default;
+  // Centipawns from the side to move's view.
+  virtual std::int32_t evaluate(const Position& pos, std::uint8_t sideToMove) = 0;
+  // Forgets what it cached (a new game).
+  virtual void clear() = 0;
+};
+
+std::unique_ptr<Evaluator> makeEvaluator(EvalChoice choice);

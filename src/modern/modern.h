@@ -1,0 +1,49 @@
+// The modern search: lazy SMP threads over a shared lock-free table, chosen beside the classic search.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+#include "modern/evaluator.h"
+#include "search/search.h"
+
+// Techniques of the modern search, each of which a setting may switch off to measure what it gives.
+enum Technique : std::uint32_t {
+  TechAspiration = 1u << 0,
+  TechTableCutoffs = 1u << 1,
+  TechNullMove = 1u << 2,
+  TechReverseFutility = 1u << 3,
+  TechLateReductions = 1u << 4,
+  TechLateMovePruning = 1u << 5,
+  TechFutility = 1u << 6,
+  TechExchangePruning = 1u << 7,
+  TechReductionWithoutMove = 1u << 8,  // internal iterative reduction
+  TechCheckExtension = 1u << 9,
+  TechMateDistance = 1u << 10,
+  TechSingular = 1u << 11,
+  TechQuiescencePruning = 1u << 12,    // exchange and delta pruning in the quiescence search
+  TechHistoryOrdering = 1u << 13,      // killers, counter moves, histories
+};
+// The technique names a setting takes, in the order of the bits.
+constexpr const char* TechniqueNames[] = {"aspiration", "ttcut",  "nullmove", "rfp",      "lmr",
+                                          "lmp",        "fp",     "see",      "iir",      "checkext",
+                                          "mdp",        "singular", "qsprune", "history"};
+constexpr int TechniqueCount = sizeof(TechniqueNames) / sizeof(TechniqueNames[0]);
+
+constexpr int MaxSearchThreads = 64;
+
+// Settings of the modern search that the limits record does not carry.
+struct ModernSettings {
+  int threads = 1;
+  EvalChoice eval = EvalChoice::Classic;
+  std::int32_t tableMegabytes = 1;
+  std::uint32_t disabled = 0;  // Technique bits switched off
+};
+
+// Searches the position for side as iterativeDeepening does, through the same limits record and the same
+// reports: the best line lands in row 1 of pos.pvTable, the legal root moves in pos.moveLists[1], and
+// nodeCount, iterationDepth and abortSearch are set at the end. Helper threads search copies of pos.
+std::int32_t modernSearch(Position& pos, std::uint8_t side, const SearchLimits& limits, const ModernSettings& settings);
+
+// Forgets the table and the histories (a new game, or Clear Hash).
+void modernClear();

@@ -1,0 +1,122 @@
+// One search thread of the modern search: its position copy, move stack, histories, PV and the search itself.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "board/board.h"
+#include "modern/evaluator.h"
+#include "modern/modern.h"
+#include "modern/table.h"
+
+// Deepest ply of the modern search below the root: the position's per-ply arrays hold a few more.
+constexpr int MaxSearchPly = MAX_PLY - 4;
+constexpr std::int32_t NoScore = -INFINITE_SCORE - 1;
+
+class SearchThread;
+
+// What the threads of one search share: the table, the stop flag, the limits and the settings.
+struct SharedSearch {
+  SharedTable* table = nullptr;
+  std::atomic<bool> stop{false};
+  SearchLimits limits;
+  ModernSettings settings;
+  // Run by the main thread only: the clock, input and node poll, and the report of each root move.
+  void (*poll)() = nullptr;
+  void (*onRootMove)(const SearchThread& thread) = nullptr;
+  void (*onWidening)(bool failedHigh) = nullptr;
+  bool uses(Technique technique) const { return (settings.disabled & technique) == 0; }
+};
+
+// A root move with the score of its last search.
+struct RootMove {
+  Move move;
+  std::int32_t score;
+  std::int32_t previousScore;
+};
+
+class SearchThread {
+  friend class MovePicker;
+
+ public:
+  SearchThread(int index, EvalChoice eval);
+  SearchThread(const SearchThread&) = delete;
+  SearchThread& operator=(const SearchThread&) = delete;
+
+  // Prepares one search of pos (copied) for side over the given root moves.
+  void prepare(const Position& pos, std::uint8_t side, const RootMove* moves, int count, SharedSearch& shared);
+  // Iterative deepening; the main thread (index 0) also polls, decides and reports through onIteration.
+  using IterationHook = void (*)(SearchThread& thread, int depth);
+  void iterate(IterationHook onIteration);
+  void clearHistories();
+
+  std::uint64_t nodes() const { return nodes_.load(std::memory_order_relaxed); }
+  int index() const { return index_; }
+  int completedDepth() const { return completedDepth_; }
+  int selectiveDepth() const { return selectiveDepth_; }
+  const RootMove* rootMoves() const { return rootMoves_.get(); }
+  int rootMoveCount() const { return rootCount_; }
+  int currentRootMove() const { return currentRootMove_; }
+  // The principal variation of the last completed iteration, best move first.
+  const Move* bestLine() const { return bestLine_; }
+  int bestLineLength() const { return bestLineLength_; }
+  std::int32_t bestScore() const { return bestScore_; }
+
+ private:
+  struct PlyState {
+    Move move;                       // the move made from this ply, 0 for a null move
+    int movedPiece;                  // its man's history index, NoPiece for a null move
+    std::int32_t staticEval;
+    Move killers[2];
+    Move excluded;                   // the move a singular test leaves out
+    std::int16_t* continuation;      // the continuation-history row of the move made here
+    bool inCheck;
+  };
+  static constexpr int PieceIndexes = 12;
+  static constexpr int ContinuationRows = PieceIndexes * 64 + 1;  // the last row stands for no move
+  using ContinuationRow = std::int16_t[PieceIndexes * 64];
+
+  std::int32_t searchRoot(std::int32_t alpha, std::int32_t beta, int depth);
+  std::int32_t search(std::int32_t alpha, std::int32_t beta, int depth, int ply, bool cutNode);
+  std::int32_t quiesce(std::int32_t alpha, std::int32_t beta, int ply);
+  std::int32_t aspiration(int depth, std::int32_t previous);
+
+  bool shouldStop();
+  bool isPseudoLegal(Move move, int ply) const;
+  bool makeLegal(Move move, int ply);
+  void unmake(Move move, int ply);
+  void makeNull(int ply);
+  void unmakeNull(int ply);
+  std::int32_t staticEval();
+  int historyIndex(Move move) const;
+  std::int32_t quietScore(Move move, int ply) const;
+  void updateQuietStats(Move best, const Move* tried, int triedCount, int depth, int ply);
+  void updatePv(int ply, Move move);
+  bool hasNonPawnMaterial() const;
+
+  int index_;
+  Position pos_;
+  std::uint8_t rootSide_ = White;
+  std::uint8_t side_ = White;  // side to move at the node under search
+  SharedSearch* shared_ = nullptr;
+  std::unique_ptr<Evaluator> evaluator_;
+  std::unique_ptr<RootMove[]> rootMoves_;
+  int rootCount_ = 0;
+  int currentRootMove_ = 0;
+  std::atomic<std::uint64_t> nodes_{0};
+  std::uint32_t pollCountdown_ = 0;
+  int completedDepth_ = 0;
+  int selectiveDepth_ = 0;
+  std::int32_t bestScore_ = 0;
+  Move bestLine_[MAX_PLY + 1] = {};
+  int bestLineLength_ = 0;
+
+  PlyState stack_[MAX_PLY + 4] = {};
+  Move pv_[MAX_PLY + 2][MAX_PLY + 2] = {};
+  int pvLength_[MAX_PLY + 2] = {};
+  MoveList lists_[MAX_PLY + 2];
+  std::unique_ptr<std::int16_t[]> history_;                // [side][from][to]
+  std::unique_ptr<Move[]> counterMoves_;                   // [piece index][to]
+  std::unique_ptr<ContinuationRow[]> continuation_;        // [previous piece-to][piece-to]
+};

@@ -1,0 +1,179 @@
+// The modern search on known positions: mates at their distance, tactics and underpromotions found, draws by rule, legal lines, several threads.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board/board.h"
+#include "frontend/frontend.h"
+#include "makeunmake/makeunmake.h"
+#include "modern/modern.h"
+#include "search/search.h"
+
+namespace {
+
+constexpr int RootPly = 1;
+constexpr std::int32_t TableMegabytes = 8;
+
+class ModernSearch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Reports as under an interface that asked for no thinking output.
+    resetFrontEndFlags();
+    xboardMode = 1;
+    postThinking = 0;
+    modernClear();
+  }
+  void TearDown() override { resetFrontEndFlags(); }
+
+  std::int32_t searchFen(const char* fen, int depth, int threads = 1, std::int32_t nodes = 0) {
+    const char* error = "";
+    EXPECT_TRUE(loadFen(thePosition, fen, side, &error)) << fen << ": " << error;
+    SearchLimits limits;
+    limits.depth = depth;
+    limits.nodes = nodes;
+    limits.ignoreBudget = true;
+    limits.ignoreInput = true;
+    limits.useBook = false;
+    limits.startTime = readClock();
+    ModernSettings settings;
+    settings.threads = threads;
+    settings.tableMegabytes = TableMegabytes;
+    settings.disabled = disabled;
+    return modernSearch(thePosition, side, limits, settings);
+  }
+  Move bestMove() const { return thePosition.pvTable[RootPly].entries[1].move; }
+  std::string bestMoveText() const {
+    char text[MOVE_TEXT_SIZE];
+    moveToText(thePosition.pvTable[RootPly].entries[1], text);
+    std::string move = text;
+    const int promotion = movePromotion(bestMove());
+    if (promotion != NoKind) move += static_cast<char>(letterOfMan(-promotion));
+    return move;
+  }
+  // The whole best line can be played from the root.
+  bool bestLineIsLegal() {
+    const MoveList& row = thePosition.pvTable[RootPly];
+    return row.count >= 1 && legalLineLength(thePosition, RootPly, side, row.entries + 1, row.count) == row.count;
+  }
+  bool bestMoveIsLegal() {
+    ScoredMove found{0, 0};
+    return findLegalMove(thePosition, RootPly, side, bestMove(), found) == MoveLookup::Legal && found.move == bestMove();
+  }
+
+  std::uint8_t side = White;
+  std::uint32_t disabled = 0;
+};
+
+struct MateCase {
+  const char* fen;
+  int moves;  // mate in this many moves of the side to move
+  const char* firstMove;
+};
+
+const MateCase MateCases[] = {
+    {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 1, "d1d8"},
+    {"r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1", 3, "f6a6"},
+    // White to move is mated in one: Kg8 Ra8.
+    {"7K/8/6k1/8/8/8/8/r7 w - - 0 1", -1, "h8g8"},
+};
+
+TEST_F(ModernSearch, MatesAreFoundAndScoredByTheirDistance) {
+  for (const MateCase& c : MateCases) {
+    const std::int32_t score = searchFen(c.fen, 2 * (c.moves > 0 ? c.moves : -c.moves) + 2);
+    // The mated side at board ply p scores p - MATE_SCORE; the root is ply 1. A mate in n moves is
+    // given at ply 2n - 1, a side mated in n is mated at ply 2n after the root.
+    const std::int32_t expected = c.moves > 0 ? MATE_SCORE - (RootPly + 2 * c.moves - 1)
+                                              : (RootPly + 2 * -c.moves) - MATE_SCORE;
+    EXPECT_EQ(score, expected) << c.fen;
+    if (c.firstMove[0] != 0) {
+      EXPECT_EQ(bestMoveText(), c.firstMove) << c.fen;
+    }
+    EXPECT_TRUE(bestLineIsLegal()) << c.fen;
+  }
+}
+
+struct TacticCase {
+  const char* fen;
+  const char* bestMove;
+  int depth;
+};
+
+const TacticCase TacticCases[] = {
+    // Promoting to a knight forks king and queen; a queen would be taken.
+    {"8/1k1P1q2/8/8/8/8/8/7K w - - 0 1", "d7d8n", 6},
+    // The queen offered on g6 mates on h7 or f7; pruning hides it until depth 15.
+    {"2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", "g3g6", 16},
+    // A knight fork of king and queen.
+    {"8/1q1k4/8/8/4N3/8/8/4K3 w - - 0 1", "e4c5", 6},
+};
+
+TEST_F(ModernSearch, TacticsAndUnderpromotionsAreFound) {
+  for (const TacticCase& c : TacticCases) {
+    searchFen(c.fen, c.depth);
+    EXPECT_EQ(bestMoveText(), c.bestMove) << c.fen;
+    EXPECT_TRUE(bestLineIsLegal()) << c.fen;
+  }
+}
+
+TEST_F(ModernSearch, AZugzwangMateHiddenByReverseFutilityIsFoundWithoutIt) {
+  // Ra6: every Black move loses (bxa6 b7 mate, a bishop move Rxa7 mate); Black's static value after it
+  // looks safe, which is what reverse futility trusts.
+  const char* fen = "kbK5/pp6/1P6/8/8/8/8/R7 w - - 0 1";
+  const std::int32_t mateInTwo = MATE_SCORE - (RootPly + 3);
+  EXPECT_LT(searchFen(fen, 8), mateInTwo);
+  modernClear();
+  disabled = TechReverseFutility;
+  EXPECT_EQ(searchFen(fen, 8), mateInTwo);
+  EXPECT_EQ(bestMoveText(), "a1a6");
+}
+
+TEST_F(ModernSearch, TheFiftyMoveRuleDrawsInsideTheTree) {
+  // A queen up, but every move completes the hundredth half-move without a capture or a pawn move.
+  const std::int32_t score = searchFen("7k/8/8/8/8/8/8/KQ6 w - - 99 80", 6);
+  EXPECT_EQ(score, 0);
+  EXPECT_TRUE(bestMoveIsLegal());
+}
+
+TEST_F(ModernSearch, APerpetualCheckScoresAsADrawByRepetition) {
+  // Black, two rooks down and mated on the back rank if White ever has a free move, checks forever:
+  // Qh3+ Kg1 Qg3+ Kh1 Qh3+ comes back to a position of the line, which scores as a draw.
+  const std::int32_t score = searchFen("7k/3q1ppp/RR6/8/8/8/8/5R1K b - - 0 1", 10);
+  EXPECT_EQ(score, 0);
+  EXPECT_TRUE(bestLineIsLegal());
+}
+
+TEST_F(ModernSearch, SeveralThreadsPlayALegalMoveAndStopAtTheLimits) {
+  const char* fens[] = {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+                        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"};
+  for (const char* fen : fens) {
+    searchFen(fen, 9, 3);
+    EXPECT_TRUE(bestMoveIsLegal()) << fen;
+    EXPECT_TRUE(bestLineIsLegal()) << fen;
+    EXPECT_EQ(iterationDepth, 9) << fen;
+    // A node limit stops all three threads; the move comes from the last finished iteration or the first move.
+    searchFen(fen, MAX_PLY, 3, 30000);
+    EXPECT_TRUE(bestMoveIsLegal()) << fen;
+    EXPECT_LT(iterationDepth, MAX_PLY) << fen;
+  }
+}
+
+TEST_F(ModernSearch, OneThreadRepeatsItsNodeCountExactly) {
+  const char* fen = "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10";
+  modernClear();
+  searchFen(fen, 8);
+  const std::int32_t first = nodeCount;
+  const Move move = bestMove();
+  modernClear();
+  searchFen(fen, 8);
+  EXPECT_EQ(nodeCount, first);
+  EXPECT_EQ(bestMove(), move);
+}
+
+TEST_F(ModernSearch, APositionWithoutMovesLeavesAnEmptyRootList) {
+  const std::int32_t score = searchFen("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 5);
+  EXPECT_EQ(score, 0);
+  EXPECT_EQ(thePosition.moveLists[RootPly].count, 0);
+}
+
+}  // namespace

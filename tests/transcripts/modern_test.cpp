@@ -1,0 +1,180 @@
+// The Search and Threads options in every protocol and on the command line, and the modern search's reports under them.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "makeunmake/makeunmake.h"
+#include "transcript_util.h"
+
+namespace {
+
+// The move of a "bestmove" line.
+std::string moveOfBestLine(const std::string& line) { return line.substr(std::string("bestmove ").size()); }
+
+// The last "info depth" line before the end of the text.
+std::string lastInfoLine(const std::string& text) {
+  const std::size_t at = text.rfind("info depth");
+  if (at == std::string::npos) return "";
+  return text.substr(at, text.find('\n', at) - at);
+}
+
+// Whether the long algebraic move is legal in the position of the FEN (promotion letter included).
+bool isLegalUciMove(const char* fen, const std::string& text) {
+  std::uint8_t side = White;
+  const char* error = "";
+  if (!loadFen(thePosition, fen, side, &error) || text.size() < 4) return false;
+  const int from = squareFromText(text.c_str());
+  const int to = squareFromText(text.c_str() + 2);
+  if (from == NO_SQUARE || to == NO_SQUARE) return false;
+  const int kind = thePosition.board[from] < 0 ? -thePosition.board[from] : thePosition.board[from];
+  int promotion = NoKind;
+  if (text.size() == 5) promotion = std::string(" pnbrq").find(text[4]);
+  ScoredMove found{0, 0};
+  const Move wanted = encodeMove(from, to, kind, 0, false, false, promotion == static_cast<int>(std::string::npos) ? 0 : promotion);
+  return findLegalMove(thePosition, 1, side, wanted, found) == MoveLookup::Legal && movePromotion(found.move) == promotion;
+}
+
+// A UCI engine with the modern search on two threads.
+class ModernUci : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = makeTempDir();
+    ASSERT_FALSE(dir.empty());
+    ASSERT_TRUE(startEngine(engine, {}, dir));
+    sendLine(engine, "uci");
+    ASSERT_TRUE(waitForOutput(engine, "uciok", 5000)) << engine.seen;
+    sendLine(engine, "setoption name Search value Modern");
+    sendLine(engine, "setoption name Threads value 2");
+    sendLine(engine, "setoption name Hash value 8");
+  }
+  void TearDown() override {
+    sendLine(engine, "quit");
+    EXPECT_EQ(stopEngine(engine), 0);
+    removeDir(dir);
+  }
+  std::string bestMoveAfter(const std::string& position, const std::string& go, int timeoutMs = 20000) {
+    sendLine(engine, position);
+    sendLine(engine, go);
+    std::string line;
+    if (!waitForOutput(engine, "bestmove ", timeoutMs, &line)) return "<none>";
+    return moveOfBestLine(line);
+  }
+  std::string dir;
+  EngineProcess engine;
+};
+
+TEST_F(ModernUci, ReportsCarrySelectiveDepthAndTableFillAndEndInALegalMove) {
+  const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+  const std::string move = bestMoveAfter(std::string("position fen ") + fen, "go depth 9");
+  EXPECT_TRUE(isLegalUciMove(fen, move)) << move << "\n" << engine.seen;
+  const std::string info = lastInfoLine(engine.seen);
+  EXPECT_TRUE(std::regex_search(info, std::regex("^info depth 9 seldepth \\d+ score cp -?\\d+ nodes \\d+ nps \\d+ "
+                                                 "hashfull \\d+ time \\d+ pv ")))
+      << info;
+  // The reported line starts with the move played.
+  EXPECT_TRUE(contains(info, " pv " + move)) << info;
+}
+
+TEST_F(ModernUci, MatesAreReportedInMovesAndUnderpromotionsArePlayed) {
+  EXPECT_EQ(bestMoveAfter("position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go depth 6"), "d1d8");
+  EXPECT_TRUE(contains(lastInfoLine(engine.seen), "score mate 1 ")) << engine.seen;
+  // The knight promotion forks king and queen.
+  EXPECT_EQ(bestMoveAfter("position fen 8/1k1P1q2/8/8/8/8/8/7K w - - 0 1", "go depth 8"), "d7d8n");
+}
+
+TEST_F(ModernUci, AnInfiniteSearchAnswersIsreadyAndStopsOnStop) {
+  sendLine(engine, "position startpos moves e2e4 e7e5");
+  sendLine(engine, "go infinite");
+  ASSERT_TRUE(waitForOutput(engine, "info depth 3", 10000)) << engine.seen;
+  sendLine(engine, "isready");
+  ASSERT_TRUE(waitForOutput(engine, "readyok", 5000)) << engine.seen;
+  EXPECT_EQ(engine.pending.find("bestmove"), std::string::npos) << engine.seen;
+  const long long before = transcript_detail::nowMs();
+  sendLine(engine, "stop");
+  std::string line;
+  ASSERT_TRUE(waitForOutput(engine, "bestmove ", 5000, &line)) << engine.seen;
+  EXPECT_LT(transcript_detail::nowMs() - before, 3000);
+  EXPECT_TRUE(isLegalUciMove("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2", moveOfBestLine(line)))
+      << line;
+}
+
+TEST_F(ModernUci, AClockIsKeptWithBothThreads) {
+  const long long before = transcript_detail::nowMs();
+  const std::string move = bestMoveAfter("position startpos", "go wtime 2000 btime 2000 winc 0 binc 0", 10000);
+  // The time manager gives a move a share of the clock: far below the two seconds left.
+  EXPECT_LT(transcript_detail::nowMs() - before, 1500);
+  EXPECT_TRUE(isLegalUciMove("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", move)) << move;
+}
+
+TEST(ModernOptions, BadValuesAreRefusedWithAReasonAndLeaveTheSearchAsItWas) {
+  const RunResult r = runTarzo(
+      "uci\nsetoption name Search value Fast\nsetoption name Threads value 0\nsetoption name Threads value 65\n"
+      "setoption name Threads value two\nposition startpos\ngo depth 2\nquit\n");
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(countOf(r.out, "info string Search must be Classic or Modern\n"), 1) << r.out;
+  EXPECT_EQ(countOf(r.out, "info string Threads must be a whole number from 1 to 64\n"), 3) << r.out;
+  // Still the classic search: its lines carry no selective depth.
+  EXPECT_TRUE(contains(r.out, "info depth 2 score ")) << r.out;
+  EXPECT_TRUE(contains(r.out, "bestmove ")) << r.out;
+}
+
+TEST(ModernOptions, XboardAnnouncesTheOptionAndPlaysWithItAndWithCores) {
+  const RunResult r = runTarzo(XboardHandshake + "option Search=Modern\ncores 2\nnew\npost\nsd 6\ngo\n"
+                                                 "option Search=Quick\ncores 0\nquit\n");
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_TRUE(contains(r.out, "feature option=\"Search -combo Classic /// Modern\"\nfeature done=1\n")) << r.out;
+  // Thinking lines of the modern search up to depth 6, then the move.
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("\n6 -?\\d+ \\d+ \\d+ [a-h][1-8]"))) << r.out;
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("\nmove [a-h][1-8][a-h][1-8]\n"))) << r.out;
+  EXPECT_TRUE(contains(r.out, "Error (bad option): option Search=Quick\n")) << r.out;
+  EXPECT_TRUE(contains(r.out, "Error (bad core count): cores 0\n")) << r.out;
+}
+
+TEST(ModernOptions, TheConsoleSetsAndShowsTheSearchAndThreads) {
+  const RunResult r = runTarzo("help\nsearch modern\nthreads 3\nsearch sideways\nthreads 99\nboard\nsd 5\ne2e4\nquit\n");
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_TRUE(contains(r.out, "search classic|modern  the search that plays")) << r.out;
+  EXPECT_TRUE(contains(r.out, "Search: Modern\n")) << r.out;
+  EXPECT_TRUE(contains(r.out, "Threads: 3\n")) << r.out;
+  EXPECT_TRUE(contains(r.out, "Error (search classic or modern): search sideways\n")) << r.out;
+  EXPECT_TRUE(contains(r.out, "Error (threads 1 to 64): threads 99\n")) << r.out;
+  EXPECT_TRUE(contains(r.out, "Search: Modern    Threads: 3\n")) << r.out;
+  EXPECT_TRUE(contains(r.out, "My move: ")) << r.out;
+}
+
+TEST(ModernOptions, TheCommandLineBenchPrintsNodesAndSpeedWithEitherSearch) {
+  const std::regex lastLineShape("^\\d+ nodes \\d+ nps$");
+  const RunResult classic = runTarzo("", {"bench"});
+  EXPECT_EQ(classic.exitStatus, 0);
+  EXPECT_EQ(lastLine(classic.out).rfind("14571306 nodes ", 0), 0u) << classic.out;
+  const RunResult modern = runTarzo("", {"--search", "modern", "bench", "7"});
+  EXPECT_EQ(modern.exitStatus, 0);
+  EXPECT_TRUE(std::regex_match(lastLine(modern.out), lastLineShape)) << modern.out;
+  EXPECT_EQ(outputLines(modern.out).size(), 1u) << modern.out;
+  // The same bench twice gives the same count: one thread searches deterministically.
+  const RunResult again = runTarzo("", {"bench", "7", "--search", "modern"});
+  EXPECT_EQ(lastLine(again.out).substr(0, lastLine(again.out).find(' ')),
+            lastLine(modern.out).substr(0, lastLine(modern.out).find(' ')));
+  const RunResult bad = runTarzo("", {"--search", "fast"});
+  EXPECT_EQ(bad.exitStatus, 2);
+  EXPECT_TRUE(contains(bad.err, "--search takes classic or modern")) << bad.err;
+  const RunResult badDepth = runTarzo("", {"bench", "0"});
+  EXPECT_EQ(badDepth.exitStatus, 2);
+}
+
+TEST(ModernOptions, TheToolSearchesAndBenchesWithTheModernSearch) {
+  const ToolRun search = runTool("search \"8/1k1P1q2/8/8/8/8/8/7K w - - 0 1\" 8 --search modern");
+  EXPECT_TRUE(contains(search.out, "bestmove d7d8 ")) << search.out;
+  const ToolRun bench = runTool("bench --search modern");
+  EXPECT_TRUE(std::regex_search(bench.out, std::regex("position 10: bestmove \\S+ score -?\\d+ nodes \\d+\n"
+                                                      "bench nodes \\d+ time \\d+ ms nps \\d+\n$")))
+      << bench.out;
+  const ToolRun bad = runTool("bench --search", true);
+  EXPECT_TRUE(contains(bad.out, "--search takes classic or modern")) << bad.out;
+}
+
+}  // namespace
