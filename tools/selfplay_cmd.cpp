@@ -79,7 +79,8 @@ void playOpening(const std::vector<std::string>& line, std::mt19937& random, std
   }
 }
 
-// One search of the game's position to a node count; the best move lands in row 1 of the PV table.
+// One search of the game's position to a node count with the chosen search; the best move lands in row 1
+// of the PV table.
 std::int32_t searchMove(std::uint8_t side, int nodes) {
   SearchLimits limits;
   limits.nodes = nodes;
@@ -88,7 +89,7 @@ std::int32_t searchMove(std::uint8_t side, int nodes) {
   limits.useBook = false;
   limits.startTime = readClock();
   QuietOutput quiet;
-  return iterativeDeepening(thePosition, side, limits);
+  return runChosenSearch(thePosition, side, limits);
 }
 
 struct GameOutcome {
@@ -101,6 +102,7 @@ struct GameOutcome {
 GameOutcome playGame(std::uint8_t side, int nodes, TTableTrans& table) {
   GameOutcome outcome{Result::Draw, {}};
   table.clear();
+  clearModernSearch();
   int winningStreak = 0;  // plies in a row with White (positive) or Black (negative) far ahead
   MoveList legal;
   for (int ply = 0; ply < MaxGamePlies; ply++) {
@@ -162,6 +164,10 @@ bool readOptions(int argc, char** argv, SelfplayOptions& options) {
       options.output = value;
     } else if (std::strcmp(name, "--openings") == 0) {
       options.openings = value;
+    } else if (std::strcmp(name, "--search") == 0) {
+      if (!chooseSearch(value)) return false;
+    } else if (std::strcmp(name, "--eval") == 0) {
+      if (!chooseModernEval(value)) return false;
     } else {
       return false;
     }
@@ -172,6 +178,9 @@ bool readOptions(int argc, char** argv, SelfplayOptions& options) {
 }  // namespace
 
 int selfplayCommand(int argc, char** argv) {
+  // The modern search with its own evaluation plays unless the arguments choose otherwise.
+  chooseSearch("modern");
+  chooseModernEval("Tuned");
   SelfplayOptions options;
   if (!readOptions(argc, argv, options)) return usageError("selfplay needs --games N and --output FILE");
   const std::vector<std::vector<std::string>> openings = readOpeningLines(options.openings);

@@ -25,7 +25,8 @@ constexpr const char* UsageText =
     "       tarzo-tool see \"<FEN>\"|startpos <move>\n"
     "       tarzo-tool search \"<FEN>\"|startpos <depth> [--search classic|modern]\n"
     "       tarzo-tool bench [--search classic|modern]\n"
-    "       tarzo-tool selfplay --games N --output FILE [--nodes N] [--seed N] [--openings FILE]\n";
+    "       tarzo-tool selfplay --games N --output FILE [--nodes N] [--seed N] [--openings FILE]\n"
+    "                           [--search modern|classic] [--eval tuned|classic]\n";
 
 }  // namespace
 

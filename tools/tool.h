@@ -1,11 +1,7 @@
 // Subcommands of tarzo-tool, the developer's tool for testing and tuning the engine.
 #pragma once
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 
 // Each subcommand gets the arguments after its name and returns the exit status (2 for bad arguments).
 int perftCommand(int argc, char** argv);
@@ -22,29 +18,3 @@ bool parseWholeNumber(const char* text, int low, int high, int& value);
 
 // Prints a one-line error and the usage line to standard error; returns 2.
 int usageError(const char* message);
-
-// Standard output goes to /dev/null while a tool searches, so only its own lines show.
-class QuietOutput {
- public:
-  QuietOutput() {
-    std::fflush(stdout);
-    saved_ = dup(STDOUT_FILENO);
-    const int sink = open("/dev/null", O_WRONLY);
-    if (sink >= 0) {
-      dup2(sink, STDOUT_FILENO);
-      close(sink);
-    }
-  }
-  ~QuietOutput() {
-    std::fflush(stdout);
-    if (saved_ >= 0) {
-      dup2(saved_, STDOUT_FILENO);
-      close(saved_);
-    }
-  }
-  QuietOutput(const QuietOutput&) = delete;
-  QuietOutput& operator=(const QuietOutput&) = delete;
-
- private:
-  int saved_;
-};

@@ -34,33 +34,25 @@ constexpr const char* BenchPositions[] = {
     "1K1k4/1P6/8/8/8/8/r7/2R5 w - - 0 1",
 };
 
-// Standard output goes to /dev/null while the bench searches, so only its summary lines show.
-class QuietOutput {
- public:
-  QuietOutput() {
-    std::fflush(stdout);
-    saved_ = dup(STDOUT_FILENO);
-    const int sink = open("/dev/null", O_WRONLY);
-    if (sink >= 0) {
-      dup2(sink, STDOUT_FILENO);
-      close(sink);
-    }
-  }
-  ~QuietOutput() {
-    std::fflush(stdout);
-    if (saved_ >= 0) {
-      dup2(saved_, STDOUT_FILENO);
-      close(saved_);
-    }
-  }
-  QuietOutput(const QuietOutput&) = delete;
-  QuietOutput& operator=(const QuietOutput&) = delete;
-
- private:
-  int saved_;
-};
-
 }  // namespace
+
+QuietOutput::QuietOutput() {
+  std::fflush(stdout);
+  saved_ = dup(STDOUT_FILENO);
+  const int sink = open("/dev/null", O_WRONLY);
+  if (sink >= 0) {
+    dup2(sink, STDOUT_FILENO);
+    close(sink);
+  }
+}
+
+QuietOutput::~QuietOutput() {
+  std::fflush(stdout);
+  if (saved_ >= 0) {
+    dup2(saved_, STDOUT_FILENO);
+    close(saved_);
+  }
+}
 
 int defaultBenchDepth() { return std::strcmp(chosenSearchName(), "Modern") == 0 ? ModernBenchDepth : ClassicBenchDepth; }
 

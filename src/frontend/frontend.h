@@ -128,6 +128,17 @@ struct BenchTotals {
 using BenchLine = void (*)(int index, std::int32_t score, long long nodes);
 BenchTotals runBench(int depth, BenchLine onPosition);
 long long benchNodesPerSecond(const BenchTotals& totals);
+// Standard output goes to /dev/null while one lives, so that a bench or a tool's searches show only its own lines.
+class QuietOutput {
+ public:
+  QuietOutput();
+  ~QuietOutput();
+  QuietOutput(const QuietOutput&) = delete;
+  QuietOutput& operator=(const QuietOutput&) = delete;
+
+ private:
+  int saved_;
+};
 
 // Search reports: the summary of the last search, kept for the driver's statistics line.
 struct SearchSummary;

@@ -62,6 +62,8 @@ TEST(SelfplayToolArguments, BadArgumentsAreRefused) {
       "selfplay --games 2 --nodes 0 --output /dev/null",
       "selfplay --games 2 --output /dev/null --depth 3",
       "selfplay --games 2 --output /dev/null --openings /nonexistent/openings.txt",
+      "selfplay --games 2 --output /dev/null --search fast",
+      "selfplay --games 2 --output /dev/null --eval best",
   };
   for (const char* arguments : bad) EXPECT_EQ(runTool(arguments).status, 2) << arguments;
 }
