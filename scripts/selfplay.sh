@@ -5,16 +5,17 @@ set -euo pipefail
 usage() {
   cat >&2 <<'USAGE'
 usage: scripts/selfplay.sh [-g GAMES] [-n NODES] [-j JOBS] [-s SEED] [-t TOOL] OUTPUT
-  Plays GAMES games in all (default 8000) at NODES nodes a move (default 20000), split over JOBS
-  processes (default 2) with seeds SEED, SEED+1, ... (default 1), openings from data/openings.txt,
-  and writes their quiet positions as "FEN;result" lines to OUTPUT. TOOL defaults to build/tarzo-tool.
+  Plays GAMES games in all (default 2400) at NODES nodes a move (default 5000), the modern search with
+  its own evaluation on both sides, split over JOBS processes (default 2) with seeds SEED, SEED+1, ...
+  (default 1), openings from data/openings.txt, and writes their quiet positions as "FEN;result"
+  lines to OUTPUT. TOOL defaults to build/tarzo-tool.
 USAGE
   exit 2
 }
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-games=8000
-nodes=20000
+games=2400
+nodes=5000
 jobs=2
 seed=1
 tool="$root/build/tarzo-tool"
