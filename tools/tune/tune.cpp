@@ -74,30 +74,16 @@ bool readSample(Position& pos, EvalTrace& trace, const std::string& line, Traini
   return true;
 }
 
-// Reads lines [first, last) of the data into one part of the training set.
-void readPart(const std::vector<std::string>& lines, std::size_t first, std::size_t last, TrainingSet& part,
-              std::size_t& rejected) {
-  std::unique_ptr<Position> pos(new Position);  // a megabyte of tables: never on the stack
-  std::unique_ptr<EvalTrace> trace(new EvalTrace);
-  for (std::size_t i = first; i < last; i++) {
-    if (!readSample(*pos, *trace, lines[i], part)) rejected++;
-  }
-}
-
-// Reads the lines into one part a thread.
+// Reads the lines into the parts in turn, one process-wide position at a time: setting up a position
+// rewrites tables shared by every position, so the reading is not split over threads.
 void loadParts(const std::vector<std::string>& lines, int threads, std::vector<TrainingSet>& parts) {
   parts.assign(static_cast<std::size_t>(threads), TrainingSet{});
-  std::vector<std::size_t> rejected(parts.size(), 0);
-  std::vector<std::thread> workers;
-  for (std::size_t t = 0; t < parts.size(); t++) {
-    const std::size_t first = lines.size() * t / parts.size();
-    const std::size_t last = lines.size() * (t + 1) / parts.size();
-    workers.emplace_back(readPart, std::cref(lines), first, last, std::ref(parts[t]), std::ref(rejected[t]));
+  std::unique_ptr<EvalTrace> trace(new EvalTrace);
+  std::size_t rejected = 0;
+  for (std::size_t i = 0; i < lines.size(); i++) {
+    if (!readSample(thePosition, *trace, lines[i], parts[i % parts.size()])) rejected++;
   }
-  for (std::thread& worker : workers) worker.join();
-  std::size_t bad = 0;
-  for (std::size_t count : rejected) bad += count;
-  if (bad > 0) std::fprintf(stderr, "tarzo-tune: %zu lines were not FEN;result and were skipped\n", bad);
+  if (rejected > 0) std::fprintf(stderr, "tarzo-tune: %zu lines were not FEN;result and were skipped\n", rejected);
 }
 
 // Every ValidationEvery-th line is held out: its error, never fitted, shows when the fit stops generalising.
