@@ -1,4 +1,4 @@
-// tarzo-tool: dispatches developer subcommands (perft, eval, see, search, bench, epd) to their handlers.
+// tarzo-tool: dispatches developer subcommands (perft, eval, see, search, bench, epd, selfplay) to their handlers.
 #include "tool.h"
 
 #include <cstdio>
@@ -18,6 +18,7 @@ struct Subcommand {
 constexpr Subcommand Subcommands[] = {
     {"perft", perftCommand}, {"eval", evalCommand}, {"see", seeCommand},
     {"search", searchCommand}, {"bench", benchCommand}, {"epd", epdCommand},
+    {"selfplay", selfplayCommand},
 };
 
 constexpr const char* UsageText =
@@ -27,6 +28,8 @@ constexpr const char* UsageText =
     "       tarzo-tool search \"<FEN>\"|startpos <depth> [--search classic|modern]\n"
     "       tarzo-tool bench [--search classic|modern]\n"
     "       tarzo-tool epd FILE --ms MILLISECONDS|--depth DEPTH [--search classic|modern]\n"
+    "       tarzo-tool selfplay --games N --output FILE [--nodes N] [--seed N] [--openings FILE]\n"
+    "                           [--search modern|classic] [--eval tuned|classic]\n"
     "       tarzo-tool --help | --version\n";
 
 }  // namespace

@@ -1,7 +1,8 @@
-// The classic evaluation behind the modern search's evaluator interface, and the choice between evaluations.
+// The classic and the tuned evaluations behind the modern search's evaluator interface, and the choice between them.
 #include "modern/evaluator.h"
 
 #include "eval/eval.h"
+#include "modern/evaluation.h"
 
 namespace {
 
@@ -19,6 +20,18 @@ class ClassicEvaluator final : public Evaluator {
   PawnTermCache pawns_;
 };
 
+// The modern search's own evaluation: tapered terms from the tuned weights table, its own pawn hash.
+class TunedEvaluator final : public Evaluator {
+ public:
+  std::int32_t evaluate(const Position& pos, std::uint8_t sideToMove) override {
+    return evaluation_.evaluate(pos, sideToMove);
+  }
+  void clear() override { evaluation_.clear(); }
+
+ private:
+  Evaluation evaluation_;
+};
+
 }  // namespace
 
 // The tuned evaluation (modern/evaluation.h, class Evaluation) is not in the build yet: until it is,
@@ -26,8 +39,9 @@ class ClassicEvaluator final : public Evaluator {
 std::unique_ptr<Evaluator> makeEvaluator(EvalChoice choice) {
   switch (choice) {
     case EvalChoice::Classic:
-    case EvalChoice::Tuned:
       break;
+    case EvalChoice::Tuned:
+      return std::make_unique<TunedEvaluator>();
   }
   return std::make_unique<ClassicEvaluator>();
 }

@@ -6,8 +6,8 @@
 
 #include "board/board.h"
 
-// Which evaluation the modern search uses. Tuned is the evaluation written for this search; until it
-// is in the build, it is served by the classic one.
+// Which evaluation the modern search uses: the classic one, or Tuned, the evaluation written for this
+// search (modern/evaluation.h).
 enum class EvalChoice : std::uint8_t { Classic, Tuned };
 
 class Evaluator {

@@ -1,0 +1,215 @@
+// tarzo-tool selfplay: fast fixed-node games from the opening lines, writing quiet positions with the game's result for the tuner.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "book/book.h"
+#include "frontend/frontend.h"
+#include "makeunmake/makeunmake.h"
+#include "moves/moves.h"
+#include "search/search.h"
+#include "tool.h"
+
+namespace {
+
+constexpr std::int32_t SelfplayTableMegabytes = 16;
+constexpr int DefaultNodes = 5000;
+constexpr int MaxNodes = 100000000;
+constexpr int MaxGames = 10000000;
+// Random legal moves after the opening line, at most: games from one line still part ways.
+constexpr int RandomPliesAfterOpening = 3;
+// A game this long is called a draw.
+constexpr int MaxGamePlies = 400;
+// Both sides agree one of them is this far ahead for so many plies in a row: that side wins.
+constexpr std::int32_t WinAdjudicationScore = 1000;
+constexpr int WinAdjudicationPlies = 6;
+constexpr const char* DefaultOpenings = "data/openings.txt";
+
+// Game results from White's view, as the data file writes them.
+enum class Result { WhiteWins, Draw, BlackWins };
+const char* resultText(Result result) {
+  return result == Result::WhiteWins ? "1.0" : result == Result::Draw ? "0.5" : "0.0";
+}
+
+// The opening text's lines as move words: headers and move numbers dropped.
+std::vector<std::vector<std::string>> readOpeningLines(const char* path) {
+  std::vector<std::vector<std::string>> lines;
+  std::ifstream in(path);
+  for (std::string text; std::getline(in, text);) {
+    if (text.empty() || text[0] == '[') continue;
+    std::istringstream words(text);
+    std::vector<std::string> moves;
+    for (std::string word; words >> word;) {
+      if (word.back() == '.') continue;
+      moves.push_back(word);
+    }
+    if (!moves.empty()) lines.push_back(moves);
+  }
+  return lines;
+}
+
+void legalMoves(std::uint8_t side, MoveList& list) {
+  list.count = 0;
+  list.cursor = 0;
+  generateCaptures(thePosition, 1, side, list);
+  generateQuietMoves(thePosition, 1, side, list);
+  filterLegalMoves(list, thePosition, 1, side);
+}
+
+// Plays the line's moves as far as they are legal, then a few random ones.
+void playOpening(const std::vector<std::string>& line, std::mt19937& random, std::uint8_t& side) {
+  for (const std::string& word : line) {
+    ScoredMove move{};
+    if (!parseAlgebraicMove(thePosition, word.c_str(), 1, side, move)) break;
+    makeGameMove(thePosition, move, side);
+    side ^= 1;
+  }
+  MoveList list;
+  const int randomPlies = static_cast<int>(random() % (RandomPliesAfterOpening + 1));
+  for (int ply = 0; ply < randomPlies; ply++) {
+    legalMoves(side, list);
+    if (list.count == 0) return;
+    makeGameMove(thePosition, list.entries[random() % static_cast<unsigned>(list.count)], side);
+    side ^= 1;
+  }
+}
+
+// One search of the game's position to a node count with the chosen search; the best move lands in row 1
+// of the PV table.
+std::int32_t searchMove(std::uint8_t side, int nodes) {
+  SearchLimits limits;
+  limits.nodes = nodes;
+  limits.ignoreBudget = true;
+  limits.ignoreInput = true;
+  limits.useBook = false;
+  limits.startTime = readClock();
+  QuietOutput quiet;
+  return runChosenSearch(thePosition, side, limits);
+}
+
+struct GameOutcome {
+  Result result;
+  std::vector<std::string> quietFens;
+};
+
+// Plays one game from the position after the opening; the quiet positions are those where the side to
+// move is not in check and the search's move neither captures nor promotes.
+GameOutcome playGame(std::uint8_t side, int nodes, TTableTrans& table) {
+  GameOutcome outcome{Result::Draw, {}};
+  table.clear();
+  clearModernSearch();
+  int winningStreak = 0;  // plies in a row with White (positive) or Black (negative) far ahead
+  MoveList legal;
+  for (int ply = 0; ply < MaxGamePlies; ply++) {
+    legalMoves(side, legal);
+    if (legal.count == 0) {
+      if (inCheck(thePosition, side)) outcome.result = side == White ? Result::BlackWins : Result::WhiteWins;
+      return outcome;
+    }
+    if (gameDrawState(thePosition, side) != NoDraw) return outcome;
+
+    const std::string fen = fenOf(thePosition, side);
+    const std::int32_t score = searchMove(side, nodes);
+    ScoredMove best = thePosition.pvTable[1].entries[1];
+    if (thePosition.pvTable[1].count < 1 ||
+        findLegalMove(thePosition, 1, side, best.move, best) != MoveLookup::Legal) {
+      best = legal.entries[0];
+    }
+    const bool quiet = !inCheck(thePosition, side) && moveCaptured(best.move) == 0 && movePromotion(best.move) == 0 &&
+                       score > -MATE_BOUND && score < MATE_BOUND;
+    if (quiet) outcome.quietFens.push_back(fen);
+
+    const std::int32_t whiteScore = side == White ? score : -score;
+    if (whiteScore >= WinAdjudicationScore) {
+      winningStreak = winningStreak > 0 ? winningStreak + 1 : 1;
+    } else if (whiteScore <= -WinAdjudicationScore) {
+      winningStreak = winningStreak < 0 ? winningStreak - 1 : -1;
+    } else {
+      winningStreak = 0;
+    }
+    if (winningStreak >= WinAdjudicationPlies || winningStreak <= -WinAdjudicationPlies) {
+      outcome.result = winningStreak > 0 ? Result::WhiteWins : Result::BlackWins;
+      return outcome;
+    }
+    makeGameMove(thePosition, best, side);
+    side ^= 1;
+  }
+  return outcome;
+}
+
+struct SelfplayOptions {
+  int games = 0;
+  int nodes = DefaultNodes;
+  int seed = 1;
+  const char* output = nullptr;
+  const char* openings = DefaultOpenings;
+};
+
+bool readOptions(int argc, char** argv, SelfplayOptions& options) {
+  for (int i = 0; i + 1 < argc; i += 2) {
+    const char* name = argv[i];
+    const char* value = argv[i + 1];
+    if (std::strcmp(name, "--games") == 0) {
+      if (!parseWholeNumber(value, 1, MaxGames, options.games)) return false;
+    } else if (std::strcmp(name, "--nodes") == 0) {
+      if (!parseWholeNumber(value, 1, MaxNodes, options.nodes)) return false;
+    } else if (std::strcmp(name, "--seed") == 0) {
+      if (!parseWholeNumber(value, 0, 0x7FFFFFFF, options.seed)) return false;
+    } else if (std::strcmp(name, "--output") == 0) {
+      options.output = value;
+    } else if (std::strcmp(name, "--openings") == 0) {
+      options.openings = value;
+    } else if (std::strcmp(name, "--search") == 0) {
+      if (!chooseSearch(value)) return false;
+    } else if (std::strcmp(name, "--eval") == 0) {
+      if (!chooseModernEval(value)) return false;
+    } else {
+      return false;
+    }
+  }
+  return argc % 2 == 0 && options.games > 0 && options.output != nullptr;
+}
+
+}  // namespace
+
+int selfplayCommand(int argc, char** argv) {
+  // The modern search with its own evaluation plays unless the arguments choose otherwise.
+  chooseSearch("modern");
+  chooseModernEval("Tuned");
+  SelfplayOptions options;
+  if (!readOptions(argc, argv, options)) return usageError("selfplay needs --games N and --output FILE");
+  const std::vector<std::vector<std::string>> openings = readOpeningLines(options.openings);
+  if (openings.empty()) return usageError("no opening lines in the openings file");
+  std::FILE* out = std::fopen(options.output, "a");
+  if (out == nullptr) return usageError("cannot open the output file");
+  // The journal of self-play is of no use to anyone.
+  std::strcpy(journal.fileName, "/dev/null");
+  resetFrontEndFlags();
+  bookEntryCount = 0;
+
+  std::mt19937 random(static_cast<std::uint32_t>(options.seed));
+  TTableTrans table(SelfplayTableMegabytes);
+  transTable = &table;
+  int results[3] = {0, 0, 0};
+  long long positions = 0;
+  for (int game = 1; game <= options.games; game++) {
+    std::uint8_t side = White;
+    loadPositionArgument("startpos", side);
+    playOpening(openings[random() % openings.size()], random, side);
+    const GameOutcome outcome = playGame(side, options.nodes, table);
+    for (const std::string& fen : outcome.quietFens) std::fprintf(out, "%s;%s\n", fen.c_str(), resultText(outcome.result));
+    std::fflush(out);
+    results[static_cast<int>(outcome.result)]++;
+    positions += static_cast<long long>(outcome.quietFens.size());
+    std::fprintf(stderr, "game %d: %s, positions %lld (white wins %d, draws %d, black wins %d)\n", game,
+                 resultText(outcome.result), positions, results[0], results[1], results[2]);
+  }
+  transTable = nullptr;
+  std::fclose(out);
+  return 0;
+}
