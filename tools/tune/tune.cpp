@@ -34,6 +34,14 @@ constexpr double ScoreScale = 400.0;
 constexpr double SmallestK = 0.05;
 constexpr double LargestK = 4.0;
 constexpr int KSearchSteps = 60;
+// A weight moves only when at least this share of the positions use it: Adam steps every weight alike
+// whatever its gradient's size, so a square or count seen in a handful of positions would otherwise
+// drift to wild values that fit those few and that the search then seeks out.
+constexpr double LeastUseShare = 0.02;
+// Each weight is pulled back toward its value in the build by this much per squared centipawn: weights
+// that say the same thing (a corner square and a short mobility, material and square tables) would
+// otherwise wander apart along directions the error does not see, and the search exploits the result.
+constexpr double PullToStart = 1e-7;
 
 // One training position as the linear form of its evaluation: the weights it uses and how often.
 struct Term {
@@ -182,8 +190,29 @@ double fitK(const std::vector<TrainingSet>& parts, const Parameters& p) {
   return (low + high) / 2;
 }
 
+// Which parameters have enough positions behind them to move (see LeastUseShare); a middlegame weight
+// counts a position by its share of the middlegame, an endgame weight by its share of the endgame.
+std::vector<bool> movableParameters(const std::vector<TrainingSet>& parts) {
+  std::vector<double> uses(2 * weight::Count, 0);
+  for (const TrainingSet& part : parts) {
+    for (const Sample& s : part.samples) {
+      const double mgShare = static_cast<double>(s.phase) / MaxPhase;
+      for (std::uint32_t t = s.firstTerm; t < s.firstTerm + s.termCount; t++) {
+        uses[2 * part.terms[t].id] += mgShare;
+        uses[2 * part.terms[t].id + 1] += 1 - mgShare;
+      }
+    }
+  }
+  std::vector<bool> movable(uses.size());
+  const double least = LeastUseShare * static_cast<double>(sampleCount(parts));
+  for (std::size_t i = 0; i < uses.size(); i++) movable[i] = uses[i] >= least;
+  return movable;
+}
+
 void adamTune(const std::vector<TrainingSet>& parts, const std::vector<TrainingSet>& validation, Parameters& p,
               double k, int epochs, double rate) {
+  const std::vector<bool> movable = movableParameters(parts);
+  const Parameters start = p;
   std::vector<double> mean(p.size(), 0);
   std::vector<double> meanSquare(p.size(), 0);
   for (int epoch = 1; epoch <= epochs; epoch++) {
@@ -193,6 +222,8 @@ void adamTune(const std::vector<TrainingSet>& parts, const std::vector<TrainingS
       std::fprintf(stderr, "epoch %d error %.6f held out %.6f\n", epoch, error, meanError(validation, p, k, nullptr));
     }
     for (std::size_t i = 0; i < p.size(); i++) {
+      if (!movable[i]) continue;
+      gradient[i] += 2 * PullToStart * (p[i] - start[i]);
       mean[i] = AdamBeta1 * mean[i] + (1 - AdamBeta1) * gradient[i];
       meanSquare[i] = AdamBeta2 * meanSquare[i] + (1 - AdamBeta2) * gradient[i] * gradient[i];
       const double meanHat = mean[i] / (1 - std::pow(AdamBeta1, epoch));
