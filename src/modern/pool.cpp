@@ -63,13 +63,14 @@ void pollMain() {
     return;
   }
   const std::int32_t now = readClock();
-  if (now == p.lastPoll) return;
+  const bool replaying = isReplayingSearch();
+  if (now == p.lastPoll && !replaying) return;
   p.lastPoll = now;
   if (p.clockLimited && now - p.start >= p.hardLimit) {
     stopAll();
     return;
   }
-  if (!limits.ignoreInput) {
+  if (!limits.ignoreInput && replayInputVisible(totalNodes())) {
     publishCounters(p.threads[0]->completedDepth());
     if (inputStopsSearch()) {
       abortSearch = 1;
@@ -177,8 +178,12 @@ void startClock(const SearchLimits& limits) {
 
 }  // namespace
 
-std::int32_t modernSearch(Position& pos, std::uint8_t side, const SearchLimits& limits, const ModernSettings& settings) {
+std::int32_t modernSearch(Position& pos, std::uint8_t side, const SearchLimits& requested,
+                          const ModernSettings& settings) {
   SearchPool& p = pool();
+  // A replaying harness bounds the search by nodes and says when input arrives; nothing else does.
+  SearchLimits limits = requested;
+  boundSearchForReplay(limits);
   ensureThreads(settings);
   p.reported = &pos;
   p.side = side;
@@ -186,6 +191,7 @@ std::int32_t modernSearch(Position& pos, std::uint8_t side, const SearchLimits& 
   p.shared.settings = settings;
   p.shared.table = &p.table;
   p.shared.poll = pollMain;
+  p.shared.pollInterval = isReplayingSearch() ? ReplayPollInterval : PollInterval;
   p.shared.onRootMove = reportRootMoveOf;
   p.shared.onWidening = reportWidening;
   p.shared.stop.store(false, std::memory_order_relaxed);

@@ -33,9 +33,6 @@ std::int32_t scoreFromTable(std::int32_t score, int ply) {
   return score;
 }
 
-// Main-thread poll: every this many nodes.
-constexpr std::uint32_t PollInterval = 1024;
-
 // Aspiration: the first window around the last score, widened by half again at each failure.
 constexpr std::int32_t AspirationDelta = 20;
 constexpr int AspirationMinDepth = 4;
@@ -288,7 +285,7 @@ void SearchThread::prepare(const Position& pos, std::uint8_t side, const RootMov
   rootCount_ = count;
   for (int i = 0; i < count; ++i) rootMoves_[i] = moves[i];
   nodes_.store(0, std::memory_order_relaxed);
-  pollCountdown_ = PollInterval;
+  pollCountdown_ = shared.pollInterval;
   completedDepth_ = 0;
   selectiveDepth_ = 0;
   currentRootMove_ = 0;
@@ -300,7 +297,7 @@ void SearchThread::prepare(const Position& pos, std::uint8_t side, const RootMov
 
 bool SearchThread::shouldStop() {
   if (index_ == 0 && --pollCountdown_ == 0) {
-    pollCountdown_ = PollInterval;
+    pollCountdown_ = shared_->pollInterval;
     shared_->poll();
   }
   return shared_->stop.load(std::memory_order_relaxed);

@@ -17,6 +17,9 @@ constexpr std::int32_t NoScore = -INFINITE_SCORE - 1;
 class SearchThread;
 
 // What the threads of one search share: the table, the stop flag, the limits and the settings.
+// Main-thread poll: every this many nodes (a harness replaying a session asks for more often).
+constexpr std::uint32_t PollInterval = 1024;
+
 struct SharedSearch {
   SharedTable* table = nullptr;
   std::atomic<bool> stop{false};
@@ -24,6 +27,7 @@ struct SharedSearch {
   ModernSettings settings;
   // Run by the main thread only: the clock, input and node poll, and the report of each root move.
   void (*poll)() = nullptr;
+  std::uint32_t pollInterval = PollInterval;  // main-thread nodes between polls
   void (*onRootMove)(const SearchThread& thread) = nullptr;
   void (*onWidening)(bool failedHigh) = nullptr;
   bool uses(Technique technique) const { return (settings.disabled & technique) == 0; }

@@ -22,7 +22,6 @@ std::int32_t softLimit = NO_TIME_LIMIT;
 // since the last (the count rarely stands at 255 modulo 256 as a node starts, so the mask alone would
 // overshoot a bound of a few hundred), and looks at the input from inputFromNode on.
 bool replaying = false;
-constexpr std::int32_t ReplayPollInterval = 64;
 std::int32_t nextReplayPoll = 0;
 std::int32_t inputFromNode = 0;
 
@@ -47,6 +46,10 @@ void boundSearchForReplay(SearchLimits& limits) {
   limits.ignoreBudget = true;
   inputFromNode = bounds.inputFromNode;
 }
+
+bool isReplayingSearch() { return replaying; }
+
+bool replayInputVisible(std::uint64_t nodes) { return !replaying || nodes >= static_cast<std::uint64_t>(inputFromNode); }
 
 std::int32_t readClock() {
   timespec now{};

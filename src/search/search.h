@@ -95,6 +95,12 @@ struct ReplayBounds {
 extern ReplayBounds (*replayBoundsOfNextSearch)();
 // Applies the harness's bounds, if any, to the limits of the search starting now.
 void boundSearchForReplay(SearchLimits& limits);
+// For a search that counts its own nodes: whether the search starting last was bounded for replay (its
+// poll then runs every ReplayPollInterval nodes and ignores clock ticks), and whether, at this count, its
+// poll looks at the input.
+constexpr std::int32_t ReplayPollInterval = 64;
+bool isReplayingSearch();
+bool replayInputVisible(std::uint64_t nodes);
 // The hard limit has passed: interior nodes return at once (never in analysis or without a budget).
 inline bool budgetSpent() { return timeBudget <= 0 && !searchLimits.analyse && !searchLimits.ignoreBudget; }
 // The soft limit has passed: no new iteration should start.
