@@ -37,7 +37,9 @@ struct ModernSettings {
   int threads = 1;
   EvalChoice eval = EvalChoice::Classic;
   std::int32_t tableMegabytes = 1;
-  std::uint32_t disabled = 0;  // Technique bits switched off
+  // Technique bits switched off: the singular extension until it measures as a gain (+7 +/- 58 Elo in
+  // 100 games at 25,000 nodes a move, so not shown to help).
+  std::uint32_t disabled = TechSingular;
 };
 
 // Searches the position for side as iterativeDeepening does, through the same limits record and the same
