@@ -15,8 +15,11 @@ if command -v clang++ >/dev/null 2>&1 &&
    echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |
      clang++ -x c++ -fsanitize=fuzzer,address -o /dev/null - >/dev/null 2>&1; then
   build="$root/build-libfuzzer"
+  # The engine's comparisons of integers are not traced: twice the inputs a second for the same edges, and
+  # its comparisons of words still reach libFuzzer through the sanitizer's string hooks.
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DTARZO_TESTS=ON -DTARZO_SANITIZE=ON -DTARZO_LIBFUZZER=ON -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -DTARZO_MAKE_CHECKS=OFF >/dev/null
+    -DTARZO_TESTS=ON -DTARZO_SANITIZE=ON -DTARZO_LIBFUZZER=ON -DTARZO_MAKE_CHECKS=OFF \
+    "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -fno-sanitize-coverage=trace-cmp" >/dev/null
   cmake --build "$build" -j2 --target tarzo-fuzz >/dev/null
   # The seed sessions of the repository, then what earlier runs kept.
   corpus="$build/fuzz-corpus"

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -38,7 +39,6 @@ constexpr std::int32_t SearchNodeSpread = 512;
 constexpr int BackstopMicroseconds = 250000;
 constexpr int TableMegabytes = 1;
 constexpr const char* UciWord = "uci";
-// The journal's file in the scratch directory leads to /dev/null, so that it never grows.
 constexpr const char* NullDevice = "/dev/null";
 constexpr std::size_t OutputBufferSize = 1 << 16;
 // The engine's output runs into a pipe that the fuzzer empties after every word, to see how a word was
@@ -150,7 +150,9 @@ void prepareProcess() {
   std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
   char pattern[] = "/tmp/tarzo-fuzz-XXXXXX";
   if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) std::abort();
-  if (symlink(NullDevice, JournalFileName) != 0) std::abort();
+  // The journal's name is a directory here: each line's opening fails at once (an unwritable journal
+  // is no fault), rather than costing a file's opening, writing and closing, and nothing grows.
+  if (mkdir(JournalFileName, S_IRWXU) != 0) std::abort();
   std::memcpy(generatedKeys, ZobristKeys, sizeof generatedKeys);
   resetPosition(initialPosition);
   setupPosition(initialPosition);
