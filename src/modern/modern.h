@@ -35,7 +35,7 @@ constexpr int MaxSearchThreads = 64;
 // Settings of the modern search that the limits record does not carry.
 struct ModernSettings {
   int threads = 1;
-  EvalChoice eval = EvalChoice::Classic;
+  EvalChoice eval = EvalChoice::Tuned;
   std::int32_t tableMegabytes = 1;
   // Technique bits switched off: the singular extension until it measures as a gain (+7 +/- 58 Elo in
   // 100 games at 25,000 nodes a move, so not shown to help).
