@@ -288,10 +288,6 @@ std::int32_t sideTerms(const Position& pos, const PawnStructure& pawns) {
          tableSum<Side>(KnightSquareTable, pos.manSets[manSetIndex(Knight, Side)]) + rookTerms<Side>(pos, pawns);
 }
 
-}  // namespace
-
-namespace {
-
 std::int32_t evaluateOver(const Position& pos, PawnStructure* pawnTerms) {
   const PawnStructure& pawns = pawnStructure(pos, pawnTerms);
   return pos.whiteMaterial - pos.blackMaterial + pawns.score + sideTerms<White>(pos, pawns) -

@@ -5,8 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "frontend/input.h"
-
 namespace {
 
 // Longest line of the move list before it is wrapped.
@@ -49,26 +47,18 @@ void printHelp() {
   for (const HelpLine& line : HelpLines) std::printf("%-17s  %s\n", line.usage, line.meaning);
 }
 
-// The rest of the line typed after a command, without its surrounding blanks.
-std::string argumentLine() {
-  char line[WORD_SIZE];
-  readInputLine(line, sizeof line);
-  std::string text = line;
-  const std::size_t first = text.find_first_not_of(" \t\r");
-  const std::size_t last = text.find_last_not_of(" \t\r");
-  return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-}
-
 void setSearchFromLine() {
-  const std::string name = argumentLine();
-  if (chooseSearch(name.c_str())) std::printf("Search: %s\n", chosenSearchName());
-  else std::printf("Error (search classic or modern): search %s\n", name.c_str());
+  char line[ArgumentLineSize];
+  const char* name = readArgumentLine(line);
+  if (chooseSearch(name)) std::printf("Search: %s\n", chosenSearchName());
+  else std::printf("Error (search classic or modern): search %s\n", name);
 }
 
 void setThreadsFromLine() {
-  const std::string count = argumentLine();
-  if (chooseThreads(count.c_str())) std::printf("Threads: %d\n", chosenThreads());
-  else std::printf("Error (threads 1 to 64): threads %s\n", count.c_str());
+  char line[ArgumentLineSize];
+  const char* count = readArgumentLine(line);
+  if (chooseThreads(count)) std::printf("Threads: %d\n", chosenThreads());
+  else std::printf("Error (threads 1 to 64): threads %s\n", count);
 }
 
 constexpr char EmptySquareMark = '.';

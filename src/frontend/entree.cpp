@@ -82,11 +82,8 @@ std::int32_t readBaseTime(const char* text, bool readsSeconds) {
       clock > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max() : clock);
 }
 
-// Commands read their arguments from the rest of their own line, so that a missing one never takes
-// the next line's words. Longest argument line kept: a FEN with its six fields fits easily.
-constexpr int ArgumentLineSize = 256;
+}  // namespace
 
-// The rest of the current line, blanks and a carriage return trimmed at both ends.
 const char* readArgumentLine(char* line) {
   readInputLine(line, ArgumentLineSize);
   std::size_t length = std::strlen(line);
@@ -97,6 +94,8 @@ const char* readArgumentLine(char* line) {
   while (*start == ' ' || *start == '\t') ++start;
   return start;
 }
+
+namespace {
 
 void replyError(char* reply, const char* kind, const char* command, const char* argument) {
   std::snprintf(reply, REPLY_SIZE, "Error (%s): %s %s", kind, command, argument);

@@ -101,6 +101,12 @@ std::string bookDirectory();
 std::string pathIn(const std::string& directory, const char* name);
 
 // Command interpreter
+// Commands read their arguments from the rest of their own line, so that a missing one never takes
+// the next line's words. Longest argument line kept: a FEN with its six fields fits easily.
+constexpr int ArgumentLineSize = 256;
+// The rest of the current line into line (ArgumentLineSize bytes), blanks and a carriage return trimmed
+// at both ends; answers where the trimmed text starts.
+const char* readArgumentLine(char* line);
 bool interpretCommand(const char* word, char* reply);
 // The one line answering "protover" with the features this engine supports.
 extern const char* const FeatureLine;

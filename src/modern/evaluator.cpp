@@ -34,8 +34,7 @@ class TunedEvaluator final : public Evaluator {
 
 }  // namespace
 
-// The tuned evaluation (modern/evaluation.h, class Evaluation) is not in the build yet: until it is,
-// Tuned is served by the classic terms, and its adapter goes in the Tuned case below.
+// The modern search's evaluation by choice: Tuned (its default) or the classic terms.
 std::unique_ptr<Evaluator> makeEvaluator(EvalChoice choice) {
   switch (choice) {
     case EvalChoice::Classic:

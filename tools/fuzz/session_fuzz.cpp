@@ -245,12 +245,10 @@ const std::string& answerToLastWord() {
   return answer;
 }
 
-bool isFileLetter(char c) { return c >= 'a' && c <= 'h'; }
-bool isRankDigit(char c) { return c >= '1' && c <= '8'; }
-
-// A word the interpreter reads as a move: squares in coordinates, or the shape of an algebraic move.
+// A word the interpreter reads as a move: squares in coordinates, or the shape of an algebraic move. The
+// second square is read only when the first stands, so a short word is never read past its end.
 bool isMoveWord(const char* word) {
-  const bool coordinates = isFileLetter(word[0]) && isRankDigit(word[1]) && isFileLetter(word[2]) && isRankDigit(word[3]);
+  const bool coordinates = squareFromText(word) != NO_SQUARE && squareFromText(word + 2) != NO_SQUARE;
   return coordinates || isAlgebraicMoveText(word);
 }
 
