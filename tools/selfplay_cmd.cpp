@@ -86,7 +86,6 @@ std::int32_t searchMove(std::uint8_t side, int nodes) {
   limits.nodes = nodes;
   limits.ignoreBudget = true;
   limits.ignoreInput = true;
-  limits.useBook = false;
   limits.startTime = readClock();
   QuietOutput quiet;
   return runChosenSearch(thePosition, side, limits);
@@ -190,7 +189,7 @@ int selfplayCommand(int argc, char** argv) {
   // The journal of self-play is of no use to anyone.
   std::strcpy(journal.fileName, "/dev/null");
   resetFrontEndFlags();
-  bookEntryCount = 0;
+  openingBook.entryCount = 0;
 
   std::mt19937 random(static_cast<std::uint32_t>(options.seed));
   TTableTrans table(SelfplayTableMegabytes);

@@ -172,7 +172,7 @@ SearchLimits gameSearchLimits() {
   limits.timeRule = protocolVersion >= 2 ? TimeRule::Managed : TimeRule::Classic;
   limits.analyse = analyzeMode != 0;
   // An analysis always searches: the book would show nothing but its move.
-  limits.useBook = !limits.analyse;
+  limits.bookProbe = limits.analyse ? nullptr : bookChooseMove;
   limits.ignoreInput = thinkingIgnoresInput;
   limits.startTime = readClock();
   return limits;

@@ -400,7 +400,7 @@ SearchLimits goLimits(Tokens tokens, bool& infinite) {
   if (infinite) limits.analyse = true;
   // Only a timed move may come from the book: an analysis, or a search to a depth or a node count,
   // asks what the search thinks.
-  limits.useBook = ownBook && !infinite && (moveTime >= 0 || times[own] >= 0);
+  if (ownBook && !infinite && (moveTime >= 0 || times[own] >= 0)) limits.bookProbe = bookChooseMove;
   return limits;
 }
 

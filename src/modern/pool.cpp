@@ -2,7 +2,6 @@
 #include <thread>
 #include <vector>
 
-#include "book/book.h"
 #include "makeunmake/makeunmake.h"
 #include "modern/modern.h"
 #include "modern/moves.h"
@@ -151,7 +150,7 @@ void buildRootList(Position& pos, std::uint8_t side, const SearchLimits& limits)
   MoveList& root = pos.moveLists[RootPly];
   root.count = 0;
   root.cursor = -1;
-  generateAllMoves(pos, RootPly, side, root);
+  generateAllMovesEveryPromotion(pos, RootPly, side, root);
   filterLegalMoves(root, pos, RootPly, side);
   if (limits.searchMoveCount <= 0) return;
   int kept = 0;
@@ -200,7 +199,7 @@ std::int32_t modernSearch(Position& pos, std::uint8_t side, const SearchLimits& 
 
   buildRootList(pos, side, limits);
   MoveList& root = pos.moveLists[RootPly];
-  if (limits.useBook && bookChooseMove(pos, side, root)) {
+  if (limits.bookProbe != nullptr && limits.bookProbe(pos, side, root)) {
     reportSearchEnd(SearchSummary{BOOK_SCORE, 0, 0, readClock() - limits.startTime, true, false});
     return BOOK_SCORE;
   }

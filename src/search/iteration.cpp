@@ -1,12 +1,10 @@
 // Iterative deepening, stop rules and the search globals.
 #include "search/search.h"
 
-#include "book/book.h"
 #include "eval/eval.h"
 #include "makeunmake/makeunmake.h"
 #include "moves/moves.h"
 
-std::int32_t nodeCount = 0;
 std::int32_t iterationDepth = 0;
 volatile std::sig_atomic_t abortSearch = 0;
 std::int32_t ttHits = 0;
@@ -104,7 +102,7 @@ std::int32_t iterativeDeepening(Position& pos, std::uint8_t side, const SearchLi
 
   buildRootList(pos, side);
   MoveList& root = pos.moveLists[1];
-  if (limits.useBook && bookChooseMove(pos, side, root)) {
+  if (limits.bookProbe != nullptr && limits.bookProbe(pos, side, root)) {
     reportSearchEnd(SearchSummary{BOOK_SCORE, 0, 0, readClock() - thinkStartTime, true, false});
     return BOOK_SCORE;
   }

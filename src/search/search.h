@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "eval/eval.h"  // nodeCount, the evaluations since the search began
 
 // Score scale (side to move's view).
 constexpr std::int32_t INFINITE_SCORE = 32767;
@@ -35,7 +36,10 @@ struct SearchLimits {
   bool analyse = false;       // no budget and no mate or gain stop; only input or a signal ends it
   bool ignoreInput = false;   // the poll never asks for input (tool and tests)
   bool ignoreBudget = false;  // never consult the budget; unlike analysis, output and stop rules stay
-  bool useBook = true;        // the opening book may answer first
+  // The opening book's probe, when the book may answer first: the front end fills it (bookChooseMove of
+  // book/book.h). Called with the legal root list once it is built; true when it chose the move, which it
+  // leaves in row 1 of the PV record. Null: no book.
+  bool (*bookProbe)(Position& pos, std::uint8_t side, MoveList& rootList) = nullptr;
   std::int32_t nodes = 0;     // evaluations after which the search stops; 0 = no limit
   std::int32_t startTime = 0; // the clock when the move was asked for (thinking lines count from it)
   // When searchMoveCount > 0, only these root moves are searched.
@@ -62,7 +66,6 @@ struct LineExtras {
 extern LineExtras lineExtras;
 
 // Search globals
-extern std::int32_t nodeCount;           // evaluations since the search began
 extern std::int32_t iterationDepth;
 extern volatile std::sig_atomic_t abortSearch;  // set by the poll and the signal handler
 extern std::int32_t ttHits;
@@ -159,9 +162,8 @@ constexpr std::int32_t PickedGenerated = PhaseRemaining;
 bool nextMove(Position& pos, int ply, std::uint8_t side);
 void recordKiller(Position& pos, Move move, int ply);
 
-// Quiescence search and list sort
+// Quiescence search (the list sort it shares with the root and the book is moves/moves.h)
 std::int32_t quiesce(Position& pos, int ply, std::uint8_t side, std::int32_t alpha, std::int32_t beta);
-void sortMoveList(MoveList& list);
 
 // Repetition and draw detection
 bool isDrawInTree(const Position& pos, std::uint8_t side);

@@ -128,7 +128,7 @@ class BookTest : public ::testing::Test {
     savedPosition() = thePosition;
     savedSide = sideToMove;
     std::memcpy(savedKeys, ZobristKeys, sizeof savedKeys);
-    savedBook.assign(bookEntries, bookEntries + bookEntryCount);
+    savedBook.assign(openingBook.entries, openingBook.entries + openingBook.entryCount);
     home = std::filesystem::current_path();
     char pattern[] = "booktest-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);

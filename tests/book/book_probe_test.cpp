@@ -14,11 +14,11 @@ class BookProbe : public BookTest {
  protected:
   void SetUp() override {
     BookTest::SetUp();
-    savedRandomState = bookRandomState;
+    savedRandomState = openingBook.randomState;
     buildRootList(root(), White);
   }
   void TearDown() override {
-    bookRandomState = savedRandomState;
+    openingBook.randomState = savedRandomState;
     setBookVariety(false, 0);
     BookTest::TearDown();
   }
@@ -34,14 +34,14 @@ class BookProbe : public BookTest {
   // Consults the book for White in the initial position with the generator at a given state.
   static bool probeWith(std::uint32_t state) {
     buildRootList(root(), White);
-    bookRandomState = state;
+    openingBook.randomState = state;
     return bookChooseMove(thePosition, White, root());
   }
 
   // A generator state whose next number is below (or at least) half the range.
   static std::uint32_t stateGiving(bool lowHalf) {
     for (std::uint32_t state = 1;; ++state) {
-      bookRandomState = state;
+      openingBook.randomState = state;
       if ((bookRandom() < 16384) == lowHalf) return state;
     }
   }
@@ -60,12 +60,12 @@ TEST_F(BookProbe, ChoiceSplitsTheRangeBetweenTheTwoHeaviest) {
 }
 
 TEST_F(BookProbe, GeneratorStaysInRangeAndRepeatsFromTheSameState) {
-  bookRandomState = 1;
+  openingBook.randomState = 1;
   std::vector<int> first;
   for (int i = 0; i < 2000; ++i) first.push_back(bookRandom());
   for (int r : first) ASSERT_TRUE(r >= 0 && r <= 32767) << r;
   EXPECT_GT(std::set<int>(first.begin(), first.end()).size(), 1900u);
-  bookRandomState = 1;
+  openingBook.randomState = 1;
   for (int i = 0; i < 2000; ++i) ASSERT_EQ(bookRandom(), first[static_cast<std::size_t>(i)]) << "draw " << i;
 }
 
@@ -136,7 +136,7 @@ TEST_F(BookProbe, VarietyDrawsAmongAllTheBookMovesByWeightAndRepeatsFromItsSeed)
   useBook({{keyAfter({"e2e4"}), White, 600}, {keyAfter({"d2d4"}), White, 300}, {keyAfter({"c2c4"}), White, 100}});
   constexpr int Probes = 1000;
   // Without variety only the two heaviest are ever played.
-  bookRandomState = 1;
+  openingBook.randomState = 1;
   std::map<Move, int> chosen = choicesOverProbes(Probes);
   EXPECT_EQ(chosen.count(c4), 0u);
 

@@ -190,12 +190,12 @@ TEST_F(CommandTest, RandomTogglesBookVarietyButForAFirstProtocolInterfaceAndNewE
     xboardMode = c.xboard;
     protocolVersion = c.protocol;
     run("random", "", true);
-    EXPECT_EQ(bookVariety, c.toggles);
+    EXPECT_EQ(openingBook.variety, c.toggles);
     run("random", "", true);
-    EXPECT_FALSE(bookVariety);
+    EXPECT_FALSE(openingBook.variety);
     run("random", "", true);
     run("new", "", true);
-    EXPECT_FALSE(bookVariety);
+    EXPECT_FALSE(openingBook.variety);
   }
 }
 

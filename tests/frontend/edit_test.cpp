@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "book/book.h"
+#include "notation/positionfile.h"
 #include "frontend/frontend_fixture.h"
 
 namespace frontend_test {
@@ -66,7 +67,11 @@ class PositionEditing : public FrontEndTest {
 
   static bool loadText(const std::string& text) {
     writePositionFile(text);
-    return loadPosition(thePosition, positionFile().c_str());
+    // The loader answers the side to move; the front end's loadpos keeps it, as here.
+    const int side = loadPosition(thePosition, positionFile().c_str());
+    if (side == PositionNotLoaded) return false;
+    sideToMove = static_cast<std::uint8_t>(side);
+    return true;
   }
 
   // Feeds words through the game driver, as the main loop does; answers the last reply.
@@ -164,7 +169,7 @@ TEST_F(PositionEditing, RefusedFilesLeaveThePreviousPosition) {
   for (const char* name : {"no-such-position-file.txt", ".", "/dev/zero"}) {
     SCOPED_TRACE(name);
     const Snapshot before = snapshot();
-    EXPECT_FALSE(loadPosition(thePosition, name));
+    EXPECT_EQ(loadPosition(thePosition, name), PositionNotLoaded);
     expectUnchanged(before);
   }
 }

@@ -67,7 +67,7 @@ TEST(ModernMoves, PackedTableMovesComeBackAsTheGeneratedWords) {
   const std::uint8_t side = load("r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1");
   MoveList list;
   list.count = 0;
-  generateAllMoves(thePosition, RootPly, side, list);
+  generateAllMovesEveryPromotion(thePosition, RootPly, side, list);
   ASSERT_GT(list.count, 0);
   for (int i = 0; i < list.count; ++i) {
     const Move move = list.entries[i].move;

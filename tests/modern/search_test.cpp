@@ -33,7 +33,6 @@ class ModernSearch : public ::testing::Test {
     limits.nodes = nodes;
     limits.ignoreBudget = true;
     limits.ignoreInput = true;
-    limits.useBook = false;
     limits.startTime = readClock();
     ModernSettings settings;
     settings.threads = threads;

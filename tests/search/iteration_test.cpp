@@ -357,15 +357,15 @@ TEST_F(SearchTest, BookMoveAnswers1000BeforeAnythingIsReset) {
   BookEntry entry{static_cast<std::uint32_t>(thePosition.hashKey), static_cast<std::uint32_t>(thePosition.hashKey >> 32),
                   White, 0, 5};
   unmakeMove(thePosition, 1, e2e4, White);
-  BookEntry* savedEntries = bookEntries;
-  bookEntries = &entry;
-  bookEntryCount = 1;
+  BookEntry* savedEntries = openingBook.entries;
+  openingBook.entries = &entry;
+  openingBook.entryCount = 1;
   nodeCount = 4321;
   ttHits = 9;
 
   const std::int32_t score = search();
-  bookEntries = savedEntries;
-  bookEntryCount = 0;
+  openingBook.entries = savedEntries;
+  openingBook.entryCount = 0;
   EXPECT_EQ(score, 1000);
   EXPECT_EQ(thePosition.pvTable[1].entries[1].move, e2e4);
   EXPECT_EQ(nodeCount, 4321);

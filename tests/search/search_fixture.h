@@ -103,10 +103,11 @@ inline void restoreStdin(int savedStdin, int& writeEnd) {
 class SearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedBookEntryCount = bookEntryCount;
-    bookEntryCount = 0;
+    savedBookEntryCount = openingBook.entryCount;
+    openingBook.entryCount = 0;
     restoreDefaults();
     limits.ignoreInput = true;
+    limits.bookProbe = bookChooseMove;  // the book may answer, as in a game (it holds nothing unless a test fills it)
     // Interior searches called directly read the record of the search under way.
     searchLimits = limits;
     timeBudget = UnlimitedBudget;  // interior searches called directly must not time out
@@ -117,7 +118,7 @@ class SearchTest : public ::testing::Test {
   void TearDown() override {
     delete table;
     table = nullptr;
-    bookEntryCount = savedBookEntryCount;
+    openingBook.entryCount = savedBookEntryCount;
     restoreDefaults();
     resetPosition(thePosition);
     setupPosition(thePosition);

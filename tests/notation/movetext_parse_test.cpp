@@ -6,6 +6,7 @@
 
 #include "frontend/frontend_fixture.h"
 #include "makeunmake/makeunmake.h"
+#include "notation/movetext.h"
 #include "board/move.h"
 
 namespace {
