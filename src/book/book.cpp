@@ -232,13 +232,13 @@ bool bookChooseMove(Position& pos, std::uint8_t side, MoveList& rootList) {
   if (pos.bookMissCount >= 3) return false;
   for (int i = 0; i < rootList.count; ++i) {
     ScoredMove& entry = rootList.entries[i];
-    makeMove(pos, 1, entry, side);
+    makeMove(pos, RootPly, entry, side);
     const std::uint32_t count = bookLookup(pos.hashKey, side);
-    unmakeMove(pos, 1, entry.move, side);
+    unmakeMove(pos, RootPly, entry.move, side);
     // A count read from a file may exceed the signed score range; it still ranks as a book move.
     entry.score = static_cast<std::int32_t>(count < MaxBookScore ? count : MaxBookScore);
   }
-  MoveList& row = pos.pvTable[1];
+  MoveList& row = pos.pvTable[RootPly];
   row.count = rootList.count;
   for (int i = 0; i < rootList.count; ++i) row.entries[i] = rootList.entries[i];
   sortMoveList(row);

@@ -68,8 +68,7 @@ void clearList(MoveList& list) {
 
 void fillGeneratedMoves(MoveList& list) {
   clearList(list);
-  generateCaptures(thePosition, RootPly, sideToMove, list);
-  generateQuietMoves(thePosition, RootPly, sideToMove, list);
+  generateAllMoves(thePosition, RootPly, sideToMove, list);
 }
 
 void replyIllegal(const char* word, char* reply) { std::snprintf(reply, REPLY_SIZE, "Illegal move: %s", word); }

@@ -38,8 +38,6 @@ void turnBookVariety(bool on);
 // Text buffers: a word and a reply hold 255 characters; a reply must fit "Illegal move: " and a whole word.
 constexpr int WORD_SIZE = 256;
 constexpr int REPLY_SIZE = 512;
-// The game position is searched and its moves looked up at the root ply.
-constexpr int RootPly = 1;
 // Scores are in centipawns and shown in pawns.
 constexpr double PawnsPerCentipawn = 0.01;
 

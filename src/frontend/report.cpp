@@ -69,8 +69,8 @@ void reportNewBestLine(Position& pos, std::uint8_t side, int depth) {
     return;
   }
   if (!postThinking) return;
-  const MoveList& pv = pos.pvTable[1];
-  const MoveList& root = pos.moveLists[1];
+  const MoveList& pv = pos.pvTable[RootPly];
+  const MoveList& root = pos.moveLists[RootPly];
   const std::int32_t score = pv.entries[1].score;
 
   char text[VARIATION_SIZE];

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int RootPly = 1;
 // With one legal move and a clock to keep, a shallow search is enough to report a line.
 constexpr int SingleMoveDepth = 4;
 

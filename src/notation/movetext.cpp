@@ -244,10 +244,8 @@ bool parseAlgebraicMove(Position& pos, const char* text, int ply, std::uint8_t s
   if (c.kind == 0) c.kind = Pawn;
 
   MoveList list;
-  list.count = 0;
   list.cursor = 0;
-  generateCaptures(pos, ply, side, list);
-  generateQuietMoves(pos, ply, side, list);
+  generateAllMoves(pos, ply, side, list);
 
   int candidates = 0;
   ScoredMove chosen{};

@@ -31,11 +31,9 @@ bool isSearchMove(Move move) {
 
 // Step 2: the legal moves of side at the root, only those asked for when the limits name some.
 void buildRootList(Position& pos, std::uint8_t side) {
-  MoveList& root = pos.moveLists[1];
-  root.count = 0;
-  generateCaptures(pos, 1, side, root);
-  generateQuietMoves(pos, 1, side, root);
-  filterLegalMoves(root, pos, 1, side);
+  MoveList& root = pos.moveLists[RootPly];
+  generateAllMoves(pos, RootPly, side, root);
+  filterLegalMoves(root, pos, RootPly, side);
   if (searchLimits.searchMoveCount <= 0) return;
   int kept = 0;
   for (int i = 0; i < root.count; ++i) {
@@ -47,15 +45,15 @@ void buildRootList(Position& pos, std::uint8_t side) {
 // Step 4: a first score for every root move, the static value after it from side's view, captures
 // made with lighter men slightly preferred.
 void orderRootList(Position& pos, std::uint8_t side) {
-  MoveList& root = pos.moveLists[1];
+  MoveList& root = pos.moveLists[RootPly];
   for (int i = 0; i < root.count; ++i) {
     ScoredMove& entry = root.entries[i];
-    makeMove(pos, 1, entry, side);
+    makeMove(pos, RootPly, entry, side);
     std::int32_t score = evaluate(pos);
     if (side == Black) score = -score;
     if (moveCaptured(entry.move) != NoKind) score -= movePiece(entry.move);
     entry.score = score;
-    unmakeMove(pos, 1, entry.move, side);
+    unmakeMove(pos, RootPly, entry.move, side);
   }
   sortMoveList(root);
 }
@@ -101,7 +99,7 @@ std::int32_t iterativeDeepening(Position& pos, std::uint8_t side, const SearchLi
   refutationCount = 0;
 
   buildRootList(pos, side);
-  MoveList& root = pos.moveLists[1];
+  MoveList& root = pos.moveLists[RootPly];
   if (limits.bookProbe != nullptr && limits.bookProbe(pos, side, root)) {
     reportSearchEnd(SearchSummary{BOOK_SCORE, 0, 0, readClock() - thinkStartTime, true, false});
     return BOOK_SCORE;
@@ -115,7 +113,7 @@ std::int32_t iterativeDeepening(Position& pos, std::uint8_t side, const SearchLi
   abortSearch = 0;
   // The PV record starts with the first legal move, so that a search stopped before any root move
   // was accepted still leaves a move of this position to play, never one of an earlier search.
-  ScoredMove& pvMove = pos.pvTable[1].entries[1];
+  ScoredMove& pvMove = pos.pvTable[RootPly].entries[1];
   if (root.count > 0) pvMove.move = root.entries[0].move;
   pvMove.score = 0;
   std::int32_t previousScore = 0;

@@ -95,9 +95,7 @@ void scoreCaptures(const Position& pos, std::uint8_t side, MoveList& list) {
 [[gnu::noinline]] bool startAllMoves(Position& pos, int ply, std::uint8_t side) {
   MoveList& list = pos.moveLists[ply];
   pickPhase[ply] = PhaseRemaining;
-  list.count = 0;
-  generateCaptures(pos, ply, side, list);
-  generateQuietMoves(pos, ply, side, list);
+  generateAllMoves(pos, ply, side, list);
   list.cursor = -1;
   if (list.count == 0) {
     pickPhase[ply] = PhaseDone;
@@ -118,7 +116,7 @@ bool nextMove(Position& pos, int ply, std::uint8_t side) {
 
     case PhasePvMove:
       pickPhase[ply] = PhaseCaptures;
-      return offerStoredMove(pos, ply, side, pos.pvTable[1].entries[ply]);
+      return offerStoredMove(pos, ply, side, pos.pvTable[RootPly].entries[ply]);
 
     case PhaseCaptures:
       return startCaptures(pos, ply, side);

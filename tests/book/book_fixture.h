@@ -85,10 +85,8 @@ inline void writeBookFile(const std::vector<Record>& records) {
 
 // Legal moves of side in the current position, as the root list is built.
 inline void buildRootList(MoveList& list, std::uint8_t side) {
-  list.count = 0;
-  generateCaptures(thePosition, 1, side, list);
-  generateQuietMoves(thePosition, 1, side, list);
-  filterLegalMoves(list, thePosition, 1, side);
+  generateAllMoves(thePosition, RootPly, side, list);
+  filterLegalMoves(list, thePosition, RootPly, side);
 }
 
 // The root-list entry going from one square to another (coordinates such as "e2e4").

@@ -23,7 +23,7 @@ class BookProbe : public BookTest {
     BookTest::TearDown();
   }
 
-  static MoveList& root() { return thePosition.moveLists[1]; }
+  static MoveList& root() { return thePosition.moveLists[RootPly]; }
 
   // A book built by hand and loaded through the loader.
   static void useBook(const std::vector<Record>& records) {
@@ -77,7 +77,7 @@ TEST_F(BookProbe, HeavierMoveBelowHalfTheRangeLighterAbove) {
   for (bool lowHalf : {true, false}) {
     const std::uint32_t state = stateGiving(lowHalf);
     ASSERT_TRUE(probeWith(state));
-    const ScoredMove& chosen = thePosition.pvTable[1].entries[1];
+    const ScoredMove& chosen = thePosition.pvTable[RootPly].entries[1];
     EXPECT_EQ(chosen.move, lowHalf ? e4.move : d4.move) << "state " << state;
     EXPECT_EQ(chosen.score, lowHalf ? 500 : 20);
   }
@@ -91,8 +91,8 @@ TEST_F(BookProbe, SingleBookMoveIsAlwaysPlayed) {
   useBook({{keyAfter({"g1f3"}), White, 12}});
   for (bool lowHalf : {true, false}) {
     ASSERT_TRUE(probeWith(stateGiving(lowHalf)));
-    EXPECT_EQ(thePosition.pvTable[1].entries[1].move, nf3.move);
-    EXPECT_EQ(thePosition.pvTable[1].count, 1);
+    EXPECT_EQ(thePosition.pvTable[RootPly].entries[1].move, nf3.move);
+    EXPECT_EQ(thePosition.pvTable[RootPly].count, 1);
   }
 }
 
@@ -105,7 +105,7 @@ TEST_F(BookProbe, PvRowHoldsTheBookMovesHeaviestFirstAndTheChoice) {
            {keyAfter({"d2d4"}), White, STARTING_SECTION_WEIGHT},
            {keyAfter({"e2e4", "e7e5"}), Black, 900}});  // deeper: no root move reaches it
   ASSERT_TRUE(probeWith(stateGiving(false)));
-  const MoveList& row = thePosition.pvTable[1];
+  const MoveList& row = thePosition.pvTable[RootPly];
   EXPECT_EQ(row.count, 3);
   EXPECT_EQ(row.entries[0].move, d4.move);  // a starting-section move ranks first
   EXPECT_EQ(row.entries[0].score, static_cast<std::int32_t>(STARTING_SECTION_WEIGHT));
@@ -122,9 +122,9 @@ TEST_F(BookProbe, PvRowHoldsTheBookMovesHeaviestFirstAndTheChoice) {
 std::map<Move, int> choicesOverProbes(int probes) {
   std::map<Move, int> chosen;
   for (int i = 0; i < probes; ++i) {
-    buildRootList(thePosition.moveLists[1], White);
-    EXPECT_TRUE(bookChooseMove(thePosition, White, thePosition.moveLists[1]));
-    chosen[thePosition.pvTable[1].entries[1].move] += 1;
+    buildRootList(thePosition.moveLists[RootPly], White);
+    EXPECT_TRUE(bookChooseMove(thePosition, White, thePosition.moveLists[RootPly]));
+    chosen[thePosition.pvTable[RootPly].entries[1].move] += 1;
   }
   return chosen;
 }
@@ -158,8 +158,8 @@ TEST_F(BookProbe, CountBeyondTheScoreRangeStillRanksFirst) {
   const ScoredMove nf3 = rootMove(root(), "g1f3");
   useBook({{keyAfter({"e2e4"}), White, 500}, {keyAfter({"g1f3"}), White, 0xFFFFFFF0u}});
   ASSERT_TRUE(probeWith(stateGiving(true)));
-  EXPECT_EQ(thePosition.pvTable[1].count, 2);
-  EXPECT_EQ(thePosition.pvTable[1].entries[1].move, nf3.move);
+  EXPECT_EQ(thePosition.pvTable[RootPly].count, 2);
+  EXPECT_EQ(thePosition.pvTable[RootPly].entries[1].move, nf3.move);
 }
 
 TEST_F(BookProbe, HitIsJournalled) {

@@ -65,7 +65,7 @@ Move storedMove(int from, int to, int piece, int captured = 0) { return encodeMo
 constexpr int E2 = 52, E4 = 36, D2 = 51, D4 = 35, B1 = 57, G1 = 62, F3 = 45, E5 = 28, D5 = 27;
 
 TEST_F(PickerTest, QuietNodeWithoutStoredMovesRunsEveryStageOnceThenEveryMove) {
-  load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  load(StartFen);
   const std::vector<std::string> steps = trace();
   // No hash or PV move, no captures, no killers: straight from stage 3 through 5 and 6 to 8.
   EXPECT_EQ(head(steps, 5), (std::vector<std::string>{"-@2", "-@3", "-@5", "-@6", "-@8"}));
@@ -123,10 +123,10 @@ TEST_F(PickerTest, LosingCapturesAndQuietPromotionsWaitForTheLastStage) {
 }
 
 TEST_F(PickerTest, StoredMovesAreOfferedBeforeGenerationAndAgainInTheFullList) {
-  load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  load(StartFen);
   Position& pos = thePosition;
   pos.hashMoves[Ply] = ScoredMove{storedMove(E2, E4, Pawn), 0};
-  pos.pvTable[1].entries[Ply] = ScoredMove{storedMove(D2, D4, Pawn), 0};
+  pos.pvTable[RootPly].entries[Ply] = ScoredMove{storedMove(D2, D4, Pawn), 0};
   pos.killers[Ply] = KillerPair{storedMove(E2, E4, Pawn), 3, storedMove(G1, F3, Knight), 1};
 
   pickPhase[Ply] = PhaseHashMove;
@@ -153,7 +153,7 @@ TEST_F(PickerTest, StoredMovesAreOfferedBeforeGenerationAndAgainInTheFullList) {
 }
 
 TEST_F(PickerTest, KillerHitCounterBecomesItsScore) {
-  load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  load(StartFen);
   thePosition.killers[Ply] = KillerPair{storedMove(B1, 42, Knight), 7, 0, 0};
   pickPhase[Ply] = PhaseKiller1;
   ASSERT_TRUE(nextMove(thePosition, Ply, side));
@@ -171,7 +171,7 @@ TEST_F(PickerTest, StaleStoredMovesAreSkipped) {
   load("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2");
   Position& pos = thePosition;
   pos.hashMoves[Ply] = ScoredMove{storedMove(E2, E4, Pawn), 0};
-  pos.pvTable[1].entries[Ply] = ScoredMove{storedMove(E4, D5, Pawn, Pawn), 0};
+  pos.pvTable[RootPly].entries[Ply] = ScoredMove{storedMove(E4, D5, Pawn, Pawn), 0};
   pos.killers[Ply] = KillerPair{storedMove(B1, D2, Knight), 2, storedMove(F3, E5, Knight, Pawn), 2};
   EXPECT_EQ(head(trace(), 5), (std::vector<std::string>{"-@2", "-@3", "-@5", "-@6", "-@8"}));
 }

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr std::int32_t Wide = INFINITE_SCORE;
-constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 std::string squareName(int sq) { return {static_cast<char>('a' + sq % 8), static_cast<char>('8' - sq / 8)}; }
 std::string moveText(Move move) { return squareName(moveFrom(move)) + squareName(moveTo(move)); }

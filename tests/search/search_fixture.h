@@ -33,7 +33,6 @@ struct BudgetCase {
 inline const BudgetCase ClassicBudgetCases[] = {{30000, 0, 1000}, {5999, 0, 100},    {3000, 0, 100},
                                                 {2999, 0, 1},     {0, 0, 1},         {30000, 300, 260},
                                                 {30000, 200, 170}, {30000, 12, 1},   {30000, 2, 1}};
-inline const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 using frontend_test::readJournal;
 
@@ -151,9 +150,8 @@ class SearchTest : public ::testing::Test {
   // The legal moves of the side to move, from a list of its own (the search's lists stay untouched).
   MoveList legalMoves() {
     MoveList list{};
-    generateCaptures(thePosition, 1, side, list);
-    generateQuietMoves(thePosition, 1, side, list);
-    filterLegalMoves(list, thePosition, 1, side);
+    generateAllMoves(thePosition, RootPly, side, list);
+    filterLegalMoves(list, thePosition, RootPly, side);
     return list;
   }
 

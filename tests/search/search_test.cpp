@@ -84,14 +84,14 @@ TEST_F(RepetitionTest, FirstRepetitionInsideTheTreeScoresZero) {
 
   // The parent would take the draw (beta > 0): the move that led here joins its line.
   thePosition.lineMoves[2] = marker;
-  thePosition.pvTable[1].entries[1] = old;
+  thePosition.pvTable[RootPly].entries[1] = old;
   EXPECT_EQ(alphaBeta(thePosition, 4, 2, side, -100, 100, true), 0);
-  EXPECT_EQ(thePosition.pvTable[1].entries[1].move, marker.move);
+  EXPECT_EQ(thePosition.pvTable[RootPly].entries[1].move, marker.move);
 
   // With beta at or below 0 the line is left alone.
-  thePosition.pvTable[1].entries[1] = old;
+  thePosition.pvTable[RootPly].entries[1] = old;
   EXPECT_EQ(alphaBeta(thePosition, 4, 2, side, -100, 0, true), 0);
-  EXPECT_EQ(thePosition.pvTable[1].entries[1].move, old.move);
+  EXPECT_EQ(thePosition.pvTable[RootPly].entries[1].move, old.move);
 }
 
 // A null move that refutes the node returns before the picker is started, so pickPhase of the node
@@ -161,13 +161,13 @@ TEST_F(SearchTest, PrincipalVariationTravelsUpToTheRootRow) {
   ASSERT_NE(blackMove, 0u);
   iterationDepth = 2;
   thePosition.lineMoves[2] = ScoredMove{blackMove, 0};
-  makeMove(thePosition, 1, ScoredMove{blackMove, 0}, Black);
+  makeMove(thePosition, RootPly, ScoredMove{blackMove, 0}, Black);
   thePosition.inCheckAt[2] = false;
   // White to move at ply 2 with a mate in one: the line a1a8 is written into row 1 behind g8h8.
   const std::int32_t score = alphaBeta(thePosition, 2, 2, White, -INFINITE_SCORE, INFINITE_SCORE, true);
   EXPECT_EQ(score, MATE_SCORE - 3);  // Black is mated at ply 3
-  EXPECT_EQ(moveText(thePosition.pvTable[1].entries[1].move), "g8h8");
-  EXPECT_EQ(moveText(thePosition.pvTable[1].entries[2].move), "a1a8");
+  EXPECT_EQ(moveText(thePosition.pvTable[RootPly].entries[1].move), "g8h8");
+  EXPECT_EQ(moveText(thePosition.pvTable[RootPly].entries[2].move), "a1a8");
 }
 
 // Thinking output of a new best root move in each mode.
@@ -176,13 +176,13 @@ class ThinkingTest : public SearchTest {
   void SetUp() override {
     SearchTest::SetUp();
     load(StartFen);
-    MoveList& pv = thePosition.pvTable[1];
+    MoveList& pv = thePosition.pvTable[RootPly];
     pv.entries[1] = ScoredMove{findMove("e2e4"), 0};
     pv.entries[2] = ScoredMove{encodeMove(12, 28, Pawn), 0};
     pv.entries[3] = ScoredMove{encodeMove(62, 45, Knight), 0};
     thePosition.lineMoves[2] = ScoredMove{pv.entries[1].move, 35};
-    thePosition.moveLists[1].cursor = 1;
-    thePosition.moveLists[1].count = 20;
+    thePosition.moveLists[RootPly].cursor = 1;
+    thePosition.moveLists[RootPly].count = 20;
     nodeCount = 1234;
     thinkStartTime = readClock() - 150;
     deepeningStartTime = readClock() - 250;
@@ -199,8 +199,8 @@ TEST_F(ThinkingTest, ConsoleLineAndJournal) {
   EXPECT_TRUE(matchesPattern(out, "\r [3] ( 2/20)  n:     1234  1.5#      0.35 e2e4 e7e5 g1f3 \n")) << out;
   EXPECT_TRUE(matchesPattern(readJournal(), "\r[ 3] ( 2/20) n:     1234   1.5#      0.35 e2e4 e7e5 g1f3 \n"))
       << readJournal();
-  EXPECT_EQ(thePosition.pvTable[1].count, 3);
-  EXPECT_EQ(thePosition.pvTable[1].entries[1].score, 35);
+  EXPECT_EQ(thePosition.pvTable[RootPly].count, 3);
+  EXPECT_EQ(thePosition.pvTable[RootPly].entries[1].score, 35);
 }
 
 TEST_F(ThinkingTest, ProtocolLineWithPost) {
@@ -224,7 +224,7 @@ TEST_F(ThinkingTest, ProtocolWithoutPostWritesNothing) {
   postThinking = 0;
   EXPECT_EQ(think(), "");
   EXPECT_EQ(readJournal(), "");
-  EXPECT_EQ(thePosition.pvTable[1].entries[1].score, 35);
+  EXPECT_EQ(thePosition.pvTable[RootPly].entries[1].score, 35);
 }
 
 TEST_F(ThinkingTest, StaleTailOfTheLineIsNotShown) {
@@ -240,7 +240,7 @@ TEST_F(ThinkingTest, StaleTailOfTheLineIsNotShown) {
       {encodeMove(57, 42, Knight), "e2e4 e7e5 b1c3 "},
   };
   for (const Case& c : cases) {
-    thePosition.pvTable[1].entries[3] = ScoredMove{c.third, 0};
+    thePosition.pvTable[RootPly].entries[3] = ScoredMove{c.third, 0};
     frontend_test::clearJournal();
     const std::string out = think();
     SCOPED_TRACE(out);
@@ -269,7 +269,7 @@ class RootProgressTest : public SearchTest {
  protected:
   std::string searchDepthOne() {
     load(StartFen);
-    MoveList& root = thePosition.moveLists[1];
+    MoveList& root = thePosition.moveLists[RootPly];
     root = legalMoves();
     root.cursor = -1;
     iterationDepth = 1;
@@ -290,8 +290,8 @@ TEST_F(RootProgressTest, ConsoleOverwritesOneProgressLinePerMove) {
   const long thinkingLines = countOccurrences(out, "  n: ");
   EXPECT_GE(thinkingLines, 1);
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), thinkingLines);
-  EXPECT_TRUE(isLegal(thePosition.pvTable[1].entries[1].move));
-  EXPECT_EQ(thePosition.pvTable[1].entries[1].score, score);
+  EXPECT_TRUE(isLegal(thePosition.pvTable[RootPly].entries[1].move));
+  EXPECT_EQ(thePosition.pvTable[RootPly].entries[1].score, score);
 }
 
 TEST_F(RootProgressTest, AnalysisWritesStatusBeforeEveryMove) {
@@ -319,7 +319,7 @@ TEST_F(RootProgressTest, ProtocolOutsideAnalysisShowsOnlyThinking) {
 
 TEST_F(SearchTest, EmptyRootListAnswersAlphaSilently) {
   load(BackRankMated);
-  MoveList& root = thePosition.moveLists[1];
+  MoveList& root = thePosition.moveLists[RootPly];
   root.count = 0;
   root.cursor = -1;
   testing::internal::CaptureStdout();

@@ -160,7 +160,7 @@ TEST_F(TranspositionTest, BoundsCutOnlyOutsideTheWindow) {
 
   // Lower bound from a cut-off.
   pos.hashKey ^= 0x10000000000ull;  // another position on the same slot
-  ASSERT_TRUE(table->storeCutoff(pos, 1, 5, White, -300, 0, 0));
+  ASSERT_TRUE(table->storeCutoff(pos, RootPly, 5, White, -300, 0, 0));
   alpha = -32767;
   beta = -300;
   EXPECT_EQ(probe(5, 4, alpha, beta), ProbeLowerCut);
@@ -173,7 +173,7 @@ TEST_F(TranspositionTest, BoundsCutOnlyOutsideTheWindow) {
 }
 
 TEST_F(TranspositionTest, CutoffReplacesEqualDepthButResultDoesNot) {
-  ASSERT_TRUE(table->storeCutoff(pos, 1, 4, White, 77, 0, 0));
+  ASSERT_TRUE(table->storeCutoff(pos, RootPly, 4, White, 77, 0, 0));
   EXPECT_FALSE(storeResultWithMove(1, 4, 12, 0, 0x123));
   EXPECT_EQ(ttCollisions, 0);  // a refused end-of-node store counts nothing
 
@@ -181,7 +181,7 @@ TEST_F(TranspositionTest, CutoffReplacesEqualDepthButResultDoesNot) {
   EXPECT_EQ(probe(1, 4, alpha, beta), ProbeLowerCut);
   EXPECT_EQ(beta, 77);
 
-  ASSERT_TRUE(table->storeCutoff(pos, 1, 4, White, 88, 0, 0));
+  ASSERT_TRUE(table->storeCutoff(pos, RootPly, 4, White, 88, 0, 0));
   beta = 50;
   EXPECT_EQ(probe(1, 4, alpha, beta), ProbeLowerCut);
   EXPECT_EQ(beta, 88);
@@ -195,17 +195,17 @@ TEST_F(TranspositionTest, CutoffReplacesEqualDepthButResultDoesNot) {
 
 TEST_F(TranspositionTest, DeeperEntryRefusesShallowerStoresAndCountsOnlyCutoffs) {
   ASSERT_TRUE(storeResultWithMove(1, 6, 40, 0, 0x456));
-  EXPECT_FALSE(table->storeCutoff(pos, 1, 5, White, 90, 0, 0));
+  EXPECT_FALSE(table->storeCutoff(pos, RootPly, 5, White, 90, 0, 0));
   EXPECT_EQ(ttCollisions, 1);
   EXPECT_FALSE(storeResultWithMove(1, 5, 90, 0, 0x789));
   EXPECT_EQ(ttCollisions, 1);
   // Any position sharing the slot is refused too: the rules never look at the stored key.
   pos.hashKey += 0x100000000ull;
-  EXPECT_FALSE(table->storeCutoff(pos, 1, 2, White, 90, 0, 0));
+  EXPECT_FALSE(table->storeCutoff(pos, RootPly, 2, White, 90, 0, 0));
   EXPECT_EQ(ttCollisions, 2);
   std::int32_t alpha = -100, beta = 100;
   EXPECT_EQ(probe(1, 1, alpha, beta), ProbeMiss);  // same index, different key
-  EXPECT_TRUE(table->storeCutoff(pos, 1, 6, White, 90, 0, 0));
+  EXPECT_TRUE(table->storeCutoff(pos, RootPly, 6, White, 90, 0, 0));
   EXPECT_EQ(probe(1, 6, alpha, beta), ProbeNoCut);
   EXPECT_EQ(ttHits, 1);
 }

@@ -328,7 +328,7 @@ class SessionMaker {
 
   std::string fen() {
     static const char* const Fens[] = {
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        StartFen,
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
         "8/4P3/8/8/8/8/k7/4K3 w - - 0 1",
         "4k3/4Q3/4K3/8/8/8/8/8 b - - 0 1",
