@@ -28,11 +28,11 @@ void reportRootMove(int index, int count) {
     sendUciCurrentMove(index, count);
   } else if (xboardMode) {
     if (analyzeMode) {
-      std::printf("stat01: %d %d %d %d %d\n", readClock() - deepeningStartTime, nodeCount, iterationDepth,
+      std::printf("stat01: %d %d %d %d %d\n", readClock() - searchClock.deepeningStart, nodeCount, searchProgress.iterationDepth,
                   count - index - 1, count);
     }
   } else if (postThinking) {
-    std::printf("\r [%d] (%2d/%d)", iterationDepth, index + 1, count);
+    std::printf("\r [%d] (%2d/%d)", searchProgress.iterationDepth, index + 1, count);
   }
 }
 
@@ -75,14 +75,14 @@ void reportNewBestLine(Position& pos, std::uint8_t side, int depth) {
 
   char text[VARIATION_SIZE];
   variationOfRow(text, pv, side);
-  const std::int32_t sinceAsked = readClock() - thinkStartTime;
+  const std::int32_t sinceAsked = readClock() - searchClock.thinkStart;
   const double seconds = sinceAsked * SecondsPerCentisecond;
   const double pawns = score * PawnsPerCentipawn;
 
   if (xboardMode) {
     if (analyzeMode) {
       // The opening parenthesis is never closed: that is the analysis line interfaces expect here.
-      std::printf("%d %d %d %d (%s\n", depth, xboardScore(score), readClock() - deepeningStartTime, nodeCount, text);
+      std::printf("%d %d %d %d (%s\n", depth, xboardScore(score), readClock() - searchClock.deepeningStart, nodeCount, text);
     } else {
       std::printf("%d %d %d %d %s\n", depth, xboardScore(score), sinceAsked, nodeCount, text);
     }

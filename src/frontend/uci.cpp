@@ -453,7 +453,7 @@ void sendUciThinking(Position& pos, std::uint8_t side, int depth) {
     moves[length] = 0;
   }
   if (length > 0) moves[length - 1] = 0;
-  const std::int32_t elapsed = readClock() - thinkStartTime;
+  const std::int32_t elapsed = readClock() - searchClock.thinkStart;
   const long long milliseconds = static_cast<long long>(elapsed) * MillisecondsPerCentisecond;
   const long long nodes = static_cast<std::uint32_t>(nodeCount);
   constexpr long long MillisecondsPerSecond = 1000;
@@ -476,10 +476,10 @@ void sendUciThinking(Position& pos, std::uint8_t side, int depth) {
 void sendUciCurrentMove(int index, int count) {
   // Only in long searches: a line per root move would flood the interface otherwise.
   constexpr std::int32_t QuietCentiseconds = CentisecondsPerSecond;
-  if (readClock() - thinkStartTime < QuietCentiseconds || index >= count) return;
+  if (readClock() - searchClock.thinkStart < QuietCentiseconds || index >= count) return;
   char text[UciMoveTextSize];
   uciMoveText(thePosition.moveLists[RootPly].entries[index], text);
-  send("info depth %d currmove %s currmovenumber %d", static_cast<int>(iterationDepth), text, index + 1);
+  send("info depth %d currmove %s currmovenumber %d", static_cast<int>(searchProgress.iterationDepth), text, index + 1);
 }
 
 bool uciInputStopsSearch() {

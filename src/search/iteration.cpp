@@ -5,11 +5,9 @@
 #include "makeunmake/makeunmake.h"
 #include "moves/moves.h"
 
-std::int32_t iterationDepth = 0;
 volatile std::sig_atomic_t abortSearch = 0;
-std::int32_t ttHits = 0;
-std::int32_t ttCollisions = 0;
-std::int32_t refutationCount = 0;
+SearchProgress searchProgress;
+SearchStatistics searchStatistics;
 SearchLimits searchLimits;
 LineExtras lineExtras;
 
@@ -75,8 +73,8 @@ bool stopRuleFires(std::int32_t score, std::int32_t previousScore) {
     return true;
   }
   if (!analysing && score <= -MATE_BOUND) return true;
-  if (iterationDepth >= DrawStopDepth && score == 0) return true;
-  return !analysing && iterationDepth > SuddenGainDepth && score - previousScore >= SuddenGain;
+  if (searchProgress.iterationDepth >= DrawStopDepth && score == 0) return true;
+  return !analysing && searchProgress.iterationDepth > SuddenGainDepth && score - previousScore >= SuddenGain;
 }
 
 // The managed clock lets no iteration start that it could not finish, nor one after the hard limit.
@@ -85,32 +83,37 @@ bool clockForbidsNextIteration() {
 }
 
 SearchSummary summaryOf(std::int32_t score) {
-  return SearchSummary{score, iterationDepth, nodeCount, readClock() - thinkStartTime, false, abortSearch != 0};
+  return SearchSummary{score, searchProgress.iterationDepth, nodeCount, readClock() - searchClock.thinkStart, false, abortSearch != 0};
 }
 
 }  // namespace
 
+void resetSearchProgress() {
+  nodeCount = 0;
+  abortSearch = 0;
+  searchProgress = SearchProgress{};
+}
+
+void resetSearchStatistics() { searchStatistics = SearchStatistics{}; }
+
 std::int32_t iterativeDeepening(Position& pos, std::uint8_t side, const SearchLimits& limits) {
   searchLimits = limits;
   boundSearchForReplay(searchLimits);
-  thinkStartTime = limits.startTime;
-  ttHits = 0;
-  ttCollisions = 0;
-  refutationCount = 0;
+  searchClock.thinkStart = limits.startTime;
+  resetSearchStatistics();
 
   buildRootList(pos, side);
   MoveList& root = pos.moveLists[RootPly];
   if (limits.bookProbe != nullptr && limits.bookProbe(pos, side, root)) {
-    reportSearchEnd(SearchSummary{BOOK_SCORE, 0, 0, readClock() - thinkStartTime, true, false});
+    reportSearchEnd(SearchSummary{BOOK_SCORE, 0, 0, readClock() - searchClock.thinkStart, true, false});
     return BOOK_SCORE;
   }
   orderRootList(pos, side);
 
   startSearchClock(limits);
 
-  nodeCount = 0;
-  iterationDepth = 1;
-  abortSearch = 0;
+  resetSearchProgress();
+  searchProgress.iterationDepth = 1;
   // The PV record starts with the first legal move, so that a search stopped before any root move
   // was accepted still leaves a move of this position to play, never one of an earlier search.
   ScoredMove& pvMove = pos.pvTable[RootPly].entries[1];
@@ -119,15 +122,15 @@ std::int32_t iterativeDeepening(Position& pos, std::uint8_t side, const SearchLi
   std::int32_t previousScore = 0;
 
   const std::int32_t finalDepth = lastIteration();
-  while (iterationDepth <= finalDepth && !abortSearch) {
+  while (searchProgress.iterationDepth <= finalDepth && !abortSearch) {
     root.cursor = -1;
     std::int32_t alpha = -INFINITE_SCORE;
     std::int32_t beta = INFINITE_SCORE;
-    if (iterationDepth > 1) {
+    if (searchProgress.iterationDepth > 1) {
       alpha = pvMove.score - AspirationWindow;
       beta = pvMove.score + AspirationWindow;
     }
-    std::int32_t score = searchRoot(pos, iterationDepth, side, alpha, beta);
+    std::int32_t score = searchRoot(pos, searchProgress.iterationDepth, side, alpha, beta);
 
     // One widening only, resuming at the root move that left the window.
     if (score >= beta) {
@@ -135,23 +138,23 @@ std::int32_t iterativeDeepening(Position& pos, std::uint8_t side, const SearchLi
       beta = INFINITE_SCORE;
       root.cursor -= 1;
       reportFailHigh();
-      score = searchRoot(pos, iterationDepth, side, alpha, beta);
+      score = searchRoot(pos, searchProgress.iterationDepth, side, alpha, beta);
     } else if (score <= alpha) {
       alpha = -INFINITE_SCORE;
       root.cursor -= 1;
       reportFailLow();
-      score = searchRoot(pos, iterationDepth, side, alpha, beta);
+      score = searchRoot(pos, searchProgress.iterationDepth, side, alpha, beta);
     }
 
     if (stopRuleFires(score, previousScore)) break;
 
     sortMoveList(root);
-    iterationDepth += 1;
+    searchProgress.iterationDepth += 1;
     previousScore = score;
     if (clockForbidsNextIteration()) break;
   }
 
-  iterationDepth -= 1;
+  searchProgress.iterationDepth -= 1;
   reportSearchEnd(summaryOf(pvMove.score));
   return pvMove.score;
 }

@@ -65,7 +65,7 @@ std::int32_t quiesce(Position& pos, int ply, std::uint8_t side, std::int32_t alp
   // Step 7
   list.cursor = -1;
   sortMoveList(list);
-  pickPhase[ply] = PhaseGoodCaptures;
+  searchProgress.pickPhase[ply] = PhaseGoodCaptures;
 
   // Step 8: best first; the picker's first false ends the loop.
   const std::uint8_t opponent = opponentOf(side);

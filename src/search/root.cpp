@@ -55,7 +55,7 @@ std::int32_t searchRoot(Position& pos, int depth, std::uint8_t side, std::int32_
 
     if (abortSearch) break;
     if (score > best) {
-      recordNewBestLine(pos, side, iterationDepth);
+      recordNewBestLine(pos, side, searchProgress.iterationDepth);
       if (score >= beta) return score;
       best = score;
     } else if (i == 0) {

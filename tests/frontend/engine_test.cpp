@@ -255,8 +255,8 @@ TEST_F(GameDriverTest, FirstProtocolBudgetIsAThirtiethOfTheClockToTheCentisecond
     engineTime = c.clock;
     ASSERT_TRUE(input("e2e4"));
     // A one-iteration search polls the clock once or twice at most.
-    EXPECT_LE(timeBudget, c.budget);
-    EXPECT_GE(timeBudget, c.budget - 2);
+    EXPECT_LE(searchClock.budget, c.budget);
+    EXPECT_GE(searchClock.budget, c.budget - 2);
   }
 }
 
@@ -302,8 +302,8 @@ TEST_F(GameDriverTest, ManagedBudgetSpendsMoreThanAThirtiethAtFastControls) {
   engineTime = 2000;
   opponentTime = 2000;
   ASSERT_TRUE(input("e2e4"));
-  EXPECT_GT(timeBudget, 20);
-  EXPECT_LT(timeBudget, 2000);
+  EXPECT_GT(searchClock.budget, 20);
+  EXPECT_LT(searchClock.budget, 2000);
 }
 
 TEST_F(GameDriverTest, UndoTakesBackTheReplyAndTheEngineMovesAgain) {

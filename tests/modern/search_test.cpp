@@ -149,11 +149,11 @@ TEST_F(ModernSearch, SeveralThreadsPlayALegalMoveAndStopAtTheLimits) {
     searchFen(fen, 9, 3);
     EXPECT_TRUE(bestMoveIsLegal()) << fen;
     EXPECT_TRUE(bestLineIsLegal()) << fen;
-    EXPECT_EQ(iterationDepth, 9) << fen;
+    EXPECT_EQ(searchProgress.iterationDepth, 9) << fen;
     // A node limit stops all three threads; the move comes from the last finished iteration or the first move.
     searchFen(fen, MAX_PLY, 3, 30000);
     EXPECT_TRUE(bestMoveIsLegal()) << fen;
-    EXPECT_LT(iterationDepth, MAX_PLY) << fen;
+    EXPECT_LT(searchProgress.iterationDepth, MAX_PLY) << fen;
   }
 }
 

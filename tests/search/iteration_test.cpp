@@ -45,7 +45,7 @@ TEST_P(MateTest, FoundWithMateScoreAndSearchStops) {
       << moveText(thePosition.pvTable[RootPly].entries[1].move);
   // The mate stop rule ends the search before the depth limit.
   EXPECT_NE(out.find("Mate\n"), std::string::npos) << out;
-  EXPECT_LT(iterationDepth, 5);
+  EXPECT_LT(searchProgress.iterationDepth, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,7 +81,7 @@ TEST_F(SearchTest, MateInOneStopsAfterTheFirstIteration) {
   EXPECT_EQ(search(), MATE_SCORE - 2);
   testing::internal::GetCapturedStdout();
   // One less than the last iteration entered.
-  EXPECT_EQ(iterationDepth, 0);
+  EXPECT_EQ(searchProgress.iterationDepth, 0);
 }
 
 TEST_F(SearchTest, MateInTwoFailsHighOutOfItsWindow) {
@@ -138,7 +138,7 @@ TEST_F(SearchTest, DepthLimitEndsTheSearchAfterThatIteration) {
   testing::internal::CaptureStdout();
   const std::int32_t score = search();
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(iterationDepth, 3);
+  EXPECT_EQ(searchProgress.iterationDepth, 3);
   EXPECT_EQ(thePosition.pvTable[RootPly].count, 3);
   EXPECT_EQ(thePosition.pvTable[RootPly].entries[1].score, score);
   EXPECT_TRUE(isLegal(thePosition.pvTable[RootPly].entries[1].move));
@@ -155,7 +155,7 @@ TEST_F(SearchTest, DrawScoreAtDepthFortyEndsTheSearchAlsoInAnalysis) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(search(), 0);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(iterationDepth, 39) << "analysis " << int{analysing};
+    EXPECT_EQ(searchProgress.iterationDepth, 39) << "analysis " << int{analysing};
     EXPECT_FALSE(abortSearch);
   }
 }
@@ -207,8 +207,8 @@ TEST_P(BudgetTest, SetFromTheClockOrTheMoveTime) {
   search();
   testing::internal::GetCapturedStdout();
   // A depth-1 search of a few moves polls the clock at most once or twice.
-  EXPECT_LE(timeBudget, c.budget);
-  EXPECT_GE(timeBudget, c.budget - 2);
+  EXPECT_LE(searchClock.budget, c.budget);
+  EXPECT_GE(searchClock.budget, c.budget - 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, BudgetTest, ::testing::ValuesIn(search_test::ClassicBudgetCases));
@@ -361,7 +361,7 @@ TEST_F(SearchTest, BookMoveAnswers1000BeforeAnythingIsReset) {
   openingBook.entries = &entry;
   openingBook.entryCount = 1;
   nodeCount = 4321;
-  ttHits = 9;
+  searchStatistics.ttHits = 9;
 
   const std::int32_t score = search();
   openingBook.entries = savedEntries;
@@ -369,7 +369,7 @@ TEST_F(SearchTest, BookMoveAnswers1000BeforeAnythingIsReset) {
   EXPECT_EQ(score, 1000);
   EXPECT_EQ(thePosition.pvTable[RootPly].entries[1].move, e2e4);
   EXPECT_EQ(nodeCount, 4321);
-  EXPECT_EQ(ttHits, 0);
+  EXPECT_EQ(searchStatistics.ttHits, 0);
 }
 
 // A game's searches give the position back exactly: man sets, board and key agree. After a pass the

@@ -23,7 +23,7 @@ class QuiesceTest : public ::testing::Test {
   void TearDown() override {
     resetPosition(thePosition);
     setupPosition(thePosition);
-    std::fill(std::begin(pickPhase), std::end(pickPhase), 0);
+    std::fill(std::begin(searchProgress.pickPhase), std::end(searchProgress.pickPhase), 0);
     nodeCount = savedNodeCount;
   }
 

@@ -109,8 +109,8 @@ class SearchTest : public ::testing::Test {
     limits.bookProbe = bookChooseMove;  // the book may answer, as in a game (it holds nothing unless a test fills it)
     // Interior searches called directly read the record of the search under way.
     searchLimits = limits;
-    timeBudget = UnlimitedBudget;  // interior searches called directly must not time out
-    thinkStartTime = readClock();
+    searchClock.budget = UnlimitedBudget;  // interior searches called directly must not time out
+    searchClock.thinkStart = readClock();
     std::remove("Tarzo.log");
   }
 
@@ -128,7 +128,8 @@ class SearchTest : public ::testing::Test {
     resetFrontEndFlags();
     searchLimits = SearchLimits{};
     transTable = nullptr;
-    abortSearch = 0;
+    resetSearchProgress();
+    resetSearchStatistics();
   }
 
   // A whole search of the loaded position under the test's limits, asked for now.

@@ -38,7 +38,7 @@ TEST_F(SearchTest, AbortAndSpentBudgetAnswerBetaUnlessAnalysing) {
   EXPECT_EQ(alphaBeta(thePosition, 3, 2, side, -50, 70, true), 70);
   abortSearch = 0;
 
-  timeBudget = 0;
+  searchClock.budget = 0;
   EXPECT_EQ(alphaBeta(thePosition, 2, 2, side, -50, 70, true), 70);
   // Analysis and the tool's fixed-depth searches never look at the budget.
   searchLimits.analyse = true;
@@ -94,7 +94,7 @@ TEST_F(RepetitionTest, FirstRepetitionInsideTheTreeScoresZero) {
   EXPECT_EQ(thePosition.pvTable[RootPly].entries[1].move, old.move);
 }
 
-// A null move that refutes the node returns before the picker is started, so pickPhase of the node
+// A null move that refutes the node returns before the picker is started, so searchProgress.pickPhase of the node
 // keeps a sentinel exactly when the null move was tried (the side to move is far ahead in all cases).
 struct NullMoveCase {
   const char* name;
@@ -122,12 +122,12 @@ TEST_P(NullMoveTest, TriedOnlyWithMenDepthAndNoCheck) {
   const NullMoveCase& c = GetParam();
   load(c.fen);
   thePosition.inCheckAt[2] = c.inCheck;
-  pickPhase[2] = Sentinel;
+  searchProgress.pickPhase[2] = Sentinel;
   thePosition.epSquareWhite[3] = 44;
   thePosition.epSquareBlack[3] = 20;
   const std::int32_t score = alphaBeta(thePosition, c.depth, 2, side, 0, 1, c.nullOk);
   EXPECT_GE(score, 1);
-  EXPECT_EQ(pickPhase[2] == Sentinel, c.tried);
+  EXPECT_EQ(searchProgress.pickPhase[2] == Sentinel, c.tried);
   if (c.tried) {
     // The en-passant squares of the next ply come back as they were.
     EXPECT_EQ(thePosition.epSquareWhite[3], 44);
@@ -150,16 +150,16 @@ TEST_F(SearchTest, TableHitWithoutCutForbidsTheNullMove) {
   // An upper bound of 500 at depth 10: above alpha 0, so it gives no cut.
   thePosition.pvTable[2].entries[2] = ScoredMove{0, 0};
   ASSERT_TRUE(table->storeResult(thePosition, 2, 10, side, 500, 600));
-  pickPhase[2] = Sentinel;
+  searchProgress.pickPhase[2] = Sentinel;
   alphaBeta(thePosition, 4, 2, side, 0, 1, true);
-  EXPECT_NE(pickPhase[2], Sentinel);
+  EXPECT_NE(searchProgress.pickPhase[2], Sentinel);
 }
 
 TEST_F(SearchTest, PrincipalVariationTravelsUpToTheRootRow) {
   load("6k1/5ppp/8/8/8/8/5PPP/R5K1 b - - 0 1");  // Black to move, White mates with a1a8 next
   const Move blackMove = findMove("g8h8");
   ASSERT_NE(blackMove, 0u);
-  iterationDepth = 2;
+  searchProgress.iterationDepth = 2;
   thePosition.lineMoves[2] = ScoredMove{blackMove, 0};
   makeMove(thePosition, RootPly, ScoredMove{blackMove, 0}, Black);
   thePosition.inCheckAt[2] = false;
@@ -184,8 +184,8 @@ class ThinkingTest : public SearchTest {
     thePosition.moveLists[RootPly].cursor = 1;
     thePosition.moveLists[RootPly].count = 20;
     nodeCount = 1234;
-    thinkStartTime = readClock() - 150;
-    deepeningStartTime = readClock() - 250;
+    searchClock.thinkStart = readClock() - 150;
+    searchClock.deepeningStart = readClock() - 250;
   }
   std::string think() {
     testing::internal::CaptureStdout();
@@ -272,9 +272,9 @@ class RootProgressTest : public SearchTest {
     MoveList& root = thePosition.moveLists[RootPly];
     root = legalMoves();
     root.cursor = -1;
-    iterationDepth = 1;
+    searchProgress.iterationDepth = 1;
     nodeCount = 0;
-    deepeningStartTime = readClock();
+    searchClock.deepeningStart = readClock();
     testing::internal::CaptureStdout();
     score = searchRoot(thePosition, 1, side, -INFINITE_SCORE, INFINITE_SCORE);
     return testing::internal::GetCapturedStdout();

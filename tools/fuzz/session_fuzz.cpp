@@ -197,9 +197,8 @@ void resetEngine(const std::uint8_t* data, std::size_t size) {
   resetFrontEndFlags();
   restoreTable();
   searchLimits = SearchLimits{};
-  nodeCount = 0;
-  iterationDepth = 0;
-  abortSearch = 0;
+  resetSearchProgress();
+  resetSearchStatistics();
   formFileName(journal);
   emptyScratchDirectory();
   // Every input starts with the classic search; sessions choose the modern one (and its threads) with
