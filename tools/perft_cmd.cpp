@@ -61,7 +61,8 @@ int perftCommand(int argc, char** argv) {
   if (!loadPositionArgument(argv[0], side)) return 2;
 
   const auto start = std::chrono::steady_clock::now();
-  const std::uint64_t nodes = divideRoot ? divide(thePosition, depth, side, how) : countLeafNodes(thePosition, RootPly, depth, side, how);
+  const std::uint64_t nodes =
+      divideRoot ? divide(thePosition, depth, side, how) : countLeafNodes(thePosition, RootPly, depth, side, how);
   const auto elapsed = std::chrono::steady_clock::now() - start;
   const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
   const long long micros = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();

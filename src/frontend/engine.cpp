@@ -229,7 +229,8 @@ bool playEngineMove(char* reply) {
     const ScoredMove best = thePosition.pvTable[RootPly].entries[1];
     makeGameMove(thePosition, best, sideToMove);
     sideToMove ^= 1;
-    journalPrintf(journal, "\n\nTransposition hits: %d, collisions: %d\n", searchStatistics.ttHits, searchStatistics.ttCollisions);
+    journalPrintf(journal, "\n\nTransposition hits: %d, collisions: %d\n", searchStatistics.ttHits,
+                  searchStatistics.ttCollisions);
     journalPrintf(journal, "Refutation: %d\n", searchStatistics.refutations);
     moveToText(best, reply);
     if (!gameIsOver(gameEndAnnouncement)) gameEndAnnouncement[0] = 0;

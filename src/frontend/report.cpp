@@ -28,8 +28,8 @@ void reportRootMove(int index, int count) {
     sendUciCurrentMove(index, count);
   } else if (xboardMode) {
     if (analyzeMode) {
-      std::printf("stat01: %d %d %d %d %d\n", readClock() - searchClock.deepeningStart, nodeCount, searchProgress.iterationDepth,
-                  count - index - 1, count);
+      std::printf("stat01: %d %d %d %d %d\n", readClock() - searchClock.deepeningStart, nodeCount,
+                  searchProgress.iterationDepth, count - index - 1, count);
     }
   } else if (postThinking) {
     std::printf("\r [%d] (%2d/%d)", searchProgress.iterationDepth, index + 1, count);
@@ -82,7 +82,8 @@ void reportNewBestLine(Position& pos, std::uint8_t side, int depth) {
   if (xboardMode) {
     if (analyzeMode) {
       // The opening parenthesis is never closed: that is the analysis line interfaces expect here.
-      std::printf("%d %d %d %d (%s\n", depth, xboardScore(score), readClock() - searchClock.deepeningStart, nodeCount, text);
+      std::printf("%d %d %d %d (%s\n", depth, xboardScore(score), readClock() - searchClock.deepeningStart, nodeCount,
+                  text);
     } else {
       std::printf("%d %d %d %d %s\n", depth, xboardScore(score), sinceAsked, nodeCount, text);
     }

@@ -72,4 +72,3 @@ int loadPosition(Position& pos, const char* fileName) {
   }
   return side;
 }
-

@@ -83,7 +83,8 @@ bool clockForbidsNextIteration() {
 }
 
 SearchSummary summaryOf(std::int32_t score) {
-  return SearchSummary{score, searchProgress.iterationDepth, nodeCount, readClock() - searchClock.thinkStart, false, abortSearch != 0};
+  return SearchSummary{
+      score, searchProgress.iterationDepth, nodeCount, readClock() - searchClock.thinkStart, false, abortSearch != 0};
 }
 
 }  // namespace

@@ -144,7 +144,8 @@ std::int32_t alphaBeta(Position& pos, int depth, int ply, std::uint8_t side, std
   if (alpha != alphaAtEntry) {
     MoveList& parentRow = pos.pvTable[ply - 1];
     const MoveList& row = pos.pvTable[ply];
-    const int lastEntry = searchProgress.iterationDepth + 1 < MAX_MOVES ? searchProgress.iterationDepth + 1 : MAX_MOVES - 1;
+    const int lastEntry =
+        searchProgress.iterationDepth + 1 < MAX_MOVES ? searchProgress.iterationDepth + 1 : MAX_MOVES - 1;
     for (int j = ply; j <= lastEntry; ++j) parentRow.entries[j] = row.entries[j];
     parentRow.entries[ply - 1] = pos.lineMoves[ply];
   }

@@ -98,10 +98,10 @@ std::int32_t iterativeDeepening(Position& pos, std::uint8_t side, const SearchLi
 
 // Clock, budget and poll: the one place that reads the clock for the search.
 struct SearchClock {
-  std::int32_t budget = 0;          // centiseconds left before the hard limit
-  std::int32_t lastPoll = 0;        // the clock at the last poll
-  std::int32_t deepeningStart = 0;  // the clock when the iterations started
-  std::int32_t thinkStart = 0;      // the clock when the move was asked for
+  std::int32_t budget = 0;                 // centiseconds left before the hard limit
+  std::int32_t lastPoll = 0;               // the clock at the last poll
+  std::int32_t deepeningStart = 0;         // the clock when the iterations started
+  std::int32_t thinkStart = 0;             // the clock when the move was asked for
   std::int32_t softLimit = NO_TIME_LIMIT;  // centiseconds after deepeningStart from which no iteration starts
 };
 extern SearchClock searchClock;

@@ -11,7 +11,6 @@
 
 namespace {
 
-
 class FenTest : public ::testing::Test {
  protected:
   void TearDown() override {

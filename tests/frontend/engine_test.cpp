@@ -58,8 +58,8 @@ TEST_F(GameDriverTest, RefusedMovesLeaveEverythingAsItWas) {
   const RefusalCase cases[] = {
       {StartFen, "e2e5", "Pas genere.\n"},
       {StartFen, "g1g3", "Pas genere.\n"},
-      {StartFen, "e7e5", ""},      // not White's man
-      {StartFen, "Quit", ""},      // a capitalised command is read as a move
+      {StartFen, "e7e5", ""},  // not White's man
+      {StartFen, "Quit", ""},  // a capitalised command is read as a move
       {StartFen, "xyzzy", ""},
       {StartFen, "e2", "Illegal move: e2\n\n"},  // an algebraic pawn move to an own man's square
       {StartFen, "Nf6", "Illegal move: Nf6\n\n"},

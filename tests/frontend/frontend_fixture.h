@@ -20,7 +20,6 @@
 
 namespace frontend_test {
 
-
 // Test programs of one folder share a working directory and may run side by side: each process
 // moves into a fresh directory of its own, removed when the process ends.
 inline void enterPrivateWorkDir() {

@@ -17,7 +17,6 @@
 
 namespace {
 
-
 // Hand-made positions: openings, middlegames with open kings, pawn endings, passers, drawish endings.
 const char* const KnownFens[] = {
     StartFen,

@@ -143,8 +143,7 @@ TEST_F(ModernSearch, APerpetualCheckScoresAsADrawByRepetition) {
 
 TEST_F(ModernSearch, SeveralThreadsPlayALegalMoveAndStopAtTheLimits) {
   const char* fens[] = {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-                        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-                        StartFen};
+                        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", StartFen};
   for (const char* fen : fens) {
     searchFen(fen, 9, 3);
     EXPECT_TRUE(bestMoveIsLegal()) << fen;

@@ -26,9 +26,7 @@ class TranspositionTest : public ::testing::Test {
     pos.hashKey = 0x0123456789ABCDEFull;
     for (ScoredMove& m : pos.hashMoves) m = {0, 0};
   }
-  void TearDown() override {
-    resetSearchStatistics();
-  }
+  void TearDown() override { resetSearchStatistics(); }
 
   // Stores score as an end-of-node result with move as the best move of the row at ply.
   bool storeResultWithMove(int ply, int depth, std::int32_t score, std::int32_t alphaAtEntry, Move move,

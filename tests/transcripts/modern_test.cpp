@@ -34,7 +34,8 @@ bool isLegalUciMove(const char* fen, const std::string& text) {
   if (text.size() == 5) promotion = std::string(" pnbrq").find(text[4]);
   ScoredMove found{0, 0};
   const Move wanted = encodeMove(from, to, kind, 0, false, false, promotion == static_cast<int>(std::string::npos) ? 0 : promotion);
-  return findLegalMove(thePosition, RootPly, side, wanted, found) == MoveLookup::Legal && movePromotion(found.move) == promotion;
+  return findLegalMove(thePosition, RootPly, side, wanted, found) == MoveLookup::Legal &&
+         movePromotion(found.move) == promotion;
 }
 
 // A UCI engine with the modern search on two threads.
