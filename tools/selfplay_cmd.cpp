@@ -187,7 +187,7 @@ int selfplayCommand(int argc, char** argv) {
   // The journal of self-play is of no use to anyone.
   std::strcpy(journal.fileName, "/dev/null");
   resetFrontEndFlags();
-  openingBook.entryCount = 0;
+  unloadBook();
 
   std::mt19937 random(static_cast<std::uint32_t>(options.seed));
   TTableTrans table(SelfplayTableMegabytes);

@@ -58,12 +58,12 @@ int defaultBenchDepth() { return std::strcmp(chosenSearchName(), "Modern") == 0 
 
 std::int32_t searchToDepth(std::uint8_t side, int depth) {
   resetFrontEndFlags();
-  openingBook.entryCount = 0;
+  unloadBook();
   SearchLimits limits;
   limits.depth = depth;
   limits.ignoreBudget = true;
   limits.ignoreInput = true;
-  // The book is emptied above, but probed as every bench has probed it: the miss leaves the root list in
+  // No book is in memory, but it is probed as every bench has probed it: the miss leaves the root list in
   // the PV row the first iteration starts from, and the signature counts on it.
   limits.bookProbe = bookChooseMove;
 
