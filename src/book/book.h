@@ -17,6 +17,7 @@ static_assert(sizeof(BookEntry) == 16, "book records are 16 bytes");
 
 constexpr std::uint32_t STARTING_SECTION_WEIGHT = 268435455;
 
+// The position key an entry stands for.
 inline std::uint64_t entryKey(const BookEntry& entry) {
   return (static_cast<std::uint64_t>(entry.keyHigh) << 32) | entry.keyLow;
 }
@@ -56,6 +57,9 @@ bool writeBookKeys(const char* fileName);
 
 // Book probing
 std::uint32_t bookLookup(std::uint64_t key, std::uint8_t side);
+// The probe the front end gives a search (SearchLimits::bookProbe): scores the legal root list by the
+// book; true, the chosen move in row 1 of the PV record, when the book holds one. After three misses
+// (counted in the position) it no longer looks.
 bool bookChooseMove(Position& pos, std::uint8_t side, MoveList& rootList);
 int bookRandom();  // 0..32767, never seeded
 // Which of the heaviest book moves r picks (1 or 2): r * bookMoves / 32768 + 1.
