@@ -97,10 +97,9 @@ bool isAmong(Move move, const std::vector<Move>& moves) {
 // Searches the global position for side with a fixed time or depth; the best move is in row 1.
 void searchPosition(std::uint8_t side, int milliseconds, int depth) {
   resetFrontEndFlags();
-  bookEntryCount = 0;
+  unloadBook();
   SearchLimits limits;
   limits.ignoreInput = true;
-  limits.useBook = false;
   limits.timeRule = TimeRule::Managed;
   if (milliseconds > 0) {
     limits.moveTime = milliseconds / MillisecondsPerCentisecond;

@@ -17,23 +17,21 @@ constexpr int MaxPerftDepth = MAX_PLY - 1;  // every ply of the walk needs its o
 
 // Root moves one by one, each with the leaves below it, in generation order.
 std::uint64_t divide(Position& pos, int depth, std::uint8_t side, LeafCount how) {
-  MoveList& root = pos.moveLists[1];
-  root.count = 0;
-  generateCaptures(pos, 1, side, root);
-  generateQuietMoves(pos, 1, side, root);
+  MoveList& root = pos.moveLists[RootPly];
+  generateAllMoves(pos, RootPly, side, root);
   std::uint64_t total = 0;
   for (int i = 0; i < root.count; i++) {
     const ScoredMove entry = root.entries[i];
-    makeMove(pos, 1, entry, side);
+    makeMove(pos, RootPly, entry, side);
     if (!inCheck(pos, side)) {
-      const std::uint64_t nodes = countLeafNodes(pos, 2, depth - 1, side ? 0 : 1, how);
+      const std::uint64_t nodes = countLeafNodes(pos, RootPly + 1, depth - 1, side ? 0 : 1, how);
       char text[5] = {};
       writeSquareText(moveFrom(entry.move), text);
       writeSquareText(moveTo(entry.move), text + 2);
       std::printf("%s: %" PRIu64 "\n", text, nodes);
       total += nodes;
     }
-    unmakeMove(pos, 1, entry.move, side);
+    unmakeMove(pos, RootPly, entry.move, side);
   }
   return total;
 }
@@ -63,7 +61,8 @@ int perftCommand(int argc, char** argv) {
   if (!loadPositionArgument(argv[0], side)) return 2;
 
   const auto start = std::chrono::steady_clock::now();
-  const std::uint64_t nodes = divideRoot ? divide(thePosition, depth, side, how) : countLeafNodes(thePosition, 1, depth, side, how);
+  const std::uint64_t nodes =
+      divideRoot ? divide(thePosition, depth, side, how) : countLeafNodes(thePosition, RootPly, depth, side, how);
   const auto elapsed = std::chrono::steady_clock::now() - start;
   const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
   const long long micros = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();

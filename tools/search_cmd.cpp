@@ -28,11 +28,11 @@ bool takeSearchChoice(int& argc, char** argv) {
 }
 
 void bestMoveText(char* text) {
-  if (thePosition.moveLists[1].count == 0) {
+  if (thePosition.moveLists[RootPly].count == 0) {
     std::strcpy(text, "none");
     return;
   }
-  moveToText(thePosition.pvTable[1].entries[1], text);
+  moveToText(thePosition.pvTable[RootPly].entries[1], text);
 }
 
 void printBenchPosition(int index, std::int32_t score, long long nodes) {

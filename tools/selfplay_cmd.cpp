@@ -54,18 +54,16 @@ std::vector<std::vector<std::string>> readOpeningLines(const char* path) {
 }
 
 void legalMoves(std::uint8_t side, MoveList& list) {
-  list.count = 0;
   list.cursor = 0;
-  generateCaptures(thePosition, 1, side, list);
-  generateQuietMoves(thePosition, 1, side, list);
-  filterLegalMoves(list, thePosition, 1, side);
+  generateAllMoves(thePosition, RootPly, side, list);
+  filterLegalMoves(list, thePosition, RootPly, side);
 }
 
 // Plays the line's moves as far as they are legal, then a few random ones.
 void playOpening(const std::vector<std::string>& line, std::mt19937& random, std::uint8_t& side) {
   for (const std::string& word : line) {
     ScoredMove move{};
-    if (!parseAlgebraicMove(thePosition, word.c_str(), 1, side, move)) break;
+    if (!parseAlgebraicMove(thePosition, word.c_str(), RootPly, side, move)) break;
     makeGameMove(thePosition, move, side);
     side ^= 1;
   }
@@ -86,7 +84,6 @@ std::int32_t searchMove(std::uint8_t side, int nodes) {
   limits.nodes = nodes;
   limits.ignoreBudget = true;
   limits.ignoreInput = true;
-  limits.useBook = false;
   limits.startTime = readClock();
   QuietOutput quiet;
   return runChosenSearch(thePosition, side, limits);
@@ -115,9 +112,9 @@ GameOutcome playGame(std::uint8_t side, int nodes, TTableTrans& table) {
 
     const std::string fen = fenOf(thePosition, side);
     const std::int32_t score = searchMove(side, nodes);
-    ScoredMove best = thePosition.pvTable[1].entries[1];
-    if (thePosition.pvTable[1].count < 1 ||
-        findLegalMove(thePosition, 1, side, best.move, best) != MoveLookup::Legal) {
+    ScoredMove best = thePosition.pvTable[RootPly].entries[1];
+    if (thePosition.pvTable[RootPly].count < 1 ||
+        findLegalMove(thePosition, RootPly, side, best.move, best) != MoveLookup::Legal) {
       best = legal.entries[0];
     }
     const bool quiet = !inCheck(thePosition, side) && moveCaptured(best.move) == 0 && movePromotion(best.move) == 0 &&
@@ -190,7 +187,7 @@ int selfplayCommand(int argc, char** argv) {
   // The journal of self-play is of no use to anyone.
   std::strcpy(journal.fileName, "/dev/null");
   resetFrontEndFlags();
-  bookEntryCount = 0;
+  unloadBook();
 
   std::mt19937 random(static_cast<std::uint32_t>(options.seed));
   TTableTrans table(SelfplayTableMegabytes);

@@ -35,7 +35,6 @@ constexpr const char* UsageText =
 }  // namespace
 
 bool loadPositionArgument(const char* text, std::uint8_t& side) {
-  static constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
   const char* fen = std::strcmp(text, "startpos") == 0 ? StartFen : text;
   const char* error = "";
   if (loadFen(thePosition, fen, side, &error)) return true;

@@ -29,6 +29,9 @@ inline int squareFromText(const char* text) {
   return (text[0] - 'a') + 8 * ('8' - text[1]);
 }
 
+// The initial position, as FEN.
+constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
 // Sides: 1 = White, 0 = Black.
 constexpr std::uint8_t White = 1;
 constexpr std::uint8_t Black = 0;
@@ -48,6 +51,8 @@ constexpr const char* KindLetters = " PNBRQK";
 // Per-ply arrays hold plies 0..59; the search stops at MAX_PLY.
 constexpr int PLY_SLOTS = 60;
 constexpr int MAX_PLY = 59;
+// The game position is searched and its moves looked up at the root ply.
+constexpr int RootPly = 1;
 // Game history: room for a long game (1000+ plies) plus the deepest search line.
 constexpr int HISTORY_SIZE = 1200;
 constexpr int MAX_GAME_MOVES = HISTORY_SIZE - PLY_SLOTS - 1;
@@ -119,7 +124,7 @@ struct Position {
   Bitboard rays[8][64];                      // by direction, in the order of RaySteps
   std::int32_t bookMissCount;
   std::int32_t direction[64][64];            // step between squares on one line, else 0
-  MoveList moveLists[PLY_SLOTS];             // one list per ply; [1] is the root list
+  MoveList moveLists[PLY_SLOTS];             // one list per ply; [RootPly] is the root list
   MoveList pvTable[PLY_SLOTS];               // triangular principal variation, indexed by absolute ply
   ScoredMove lineMoves[LINE_MOVES_SIZE];     // [p] = move that led to ply p
   ScoredMove hashMoves[PLY_SLOTS];           // move of the last table hit per ply

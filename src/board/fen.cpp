@@ -282,9 +282,9 @@ bool loadFen(Position& pos, const char* fen, std::uint8_t& side, const char** er
   clearPosition(pos);
   std::memcpy(pos.board, board, sizeof board);
   setupPosition(pos);
-  pos.castleLost[1] = lost;
-  if (newSide == White) pos.epSquareBlack[1] = epSquare;
-  else pos.epSquareWhite[1] = epSquare;
+  pos.castleLost[RootPly] = lost;
+  if (newSide == White) pos.epSquareBlack[RootPly] = epSquare;
+  else pos.epSquareWhite[RootPly] = epSquare;
   pos.fiftyCount = static_cast<std::int32_t>(halfMoves);
   pos.moveCount = 0;
   side = newSide;

@@ -24,14 +24,14 @@ void appendPlacement(const Position& pos, std::string& fen) {
 void appendCastling(const Position& pos, std::string& fen) {
   const std::size_t before = fen.size();
   for (const CastleRule* rule : CastleRulesInFenOrder) {
-    if (castlingRightHeld(*rule, pos.board, pos.castleLost[1])) fen += rule->letter;
+    if (castlingRightHeld(*rule, pos.board, pos.castleLost[RootPly])) fen += rule->letter;
   }
   if (fen.size() == before) fen += '-';
 }
 
 // The square passed by the opponent's double step just made, if any.
 void appendEnPassant(const Position& pos, std::uint8_t side, std::string& fen) {
-  const int square = side == White ? pos.epSquareBlack[1] : pos.epSquareWhite[1];
+  const int square = side == White ? pos.epSquareBlack[RootPly] : pos.epSquareWhite[RootPly];
   if (square == NO_SQUARE) {
     fen += '-';
     return;

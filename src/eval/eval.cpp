@@ -1,7 +1,7 @@
 // Static evaluation of the position from White's point of view.
 #include "eval/eval.h"
 
-#include "search/search.h"
+std::int32_t nodeCount = 0;
 
 namespace {
 

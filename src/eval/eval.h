@@ -5,6 +5,8 @@
 
 #include "board/board.h"
 
+// Evaluations since the search began: the classic search's node count (its reset belongs to the search).
+extern std::int32_t nodeCount;
 // Adds 1 to nodeCount on every call; keeps its pawn terms in one table of the process.
 std::int32_t evaluate(const Position& pos);
 

@@ -22,7 +22,7 @@ constexpr long long MillisecondsPerSecond = 1000;
 // Openings, middlegames, tactics and endgames, both colours to move. Changing the list or the depth
 // changes the signature; no key file is read, so it holds in any directory.
 constexpr const char* BenchPositions[] = {
-    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    StartFen,
     "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
     "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
@@ -58,11 +58,14 @@ int defaultBenchDepth() { return std::strcmp(chosenSearchName(), "Modern") == 0 
 
 std::int32_t searchToDepth(std::uint8_t side, int depth) {
   resetFrontEndFlags();
-  bookEntryCount = 0;
+  unloadBook();
   SearchLimits limits;
   limits.depth = depth;
   limits.ignoreBudget = true;
   limits.ignoreInput = true;
+  // No book is in memory, but it is probed as every bench has probed it: the miss leaves the root list in
+  // the PV row the first iteration starts from, and the signature counts on it.
+  limits.bookProbe = bookChooseMove;
 
   TTableTrans table(BenchTableMegabytes);
   TTableTrans* kept = transTable;

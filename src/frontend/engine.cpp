@@ -51,12 +51,12 @@ void endAnalysisSearch() {
   analysis.nodes += static_cast<std::uint32_t>(nodeCount);
   if (abortSearch) {
     // Stopped inside the iteration after the last completed one, at the root move under the cursor.
-    analysis.depth = iterationDepth + 1;
+    analysis.depth = searchProgress.iterationDepth + 1;
     const std::int32_t left = root.count - 1 - root.cursor;
     analysis.movesLeft = left < 0 ? 0 : (left > root.count ? root.count : left);
     if (root.cursor >= 0 && root.cursor < root.count) moveToText(root.entries[root.cursor], analysis.currentMove);
   } else {
-    analysis.depth = iterationDepth;
+    analysis.depth = searchProgress.iterationDepth;
     analysis.movesLeft = 0;
   }
 }
@@ -68,8 +68,7 @@ void clearList(MoveList& list) {
 
 void fillGeneratedMoves(MoveList& list) {
   clearList(list);
-  generateCaptures(thePosition, RootPly, sideToMove, list);
-  generateQuietMoves(thePosition, RootPly, sideToMove, list);
+  generateAllMoves(thePosition, RootPly, sideToMove, list);
 }
 
 void replyIllegal(const char* word, char* reply) { std::snprintf(reply, REPLY_SIZE, "Illegal move: %s", word); }
@@ -172,7 +171,7 @@ SearchLimits gameSearchLimits() {
   limits.timeRule = protocolVersion >= 2 ? TimeRule::Managed : TimeRule::Classic;
   limits.analyse = analyzeMode != 0;
   // An analysis always searches: the book would show nothing but its move.
-  limits.useBook = !limits.analyse;
+  limits.bookProbe = limits.analyse ? nullptr : bookChooseMove;
   limits.ignoreInput = thinkingIgnoresInput;
   limits.startTime = readClock();
   return limits;
@@ -230,8 +229,9 @@ bool playEngineMove(char* reply) {
     const ScoredMove best = thePosition.pvTable[RootPly].entries[1];
     makeGameMove(thePosition, best, sideToMove);
     sideToMove ^= 1;
-    journalPrintf(journal, "\n\nTransposition hits: %d, collisions: %d\n", ttHits, ttCollisions);
-    journalPrintf(journal, "Refutation: %d\n", refutationCount);
+    journalPrintf(journal, "\n\nTransposition hits: %d, collisions: %d\n", searchStatistics.ttHits,
+                  searchStatistics.ttCollisions);
+    journalPrintf(journal, "Refutation: %d\n", searchStatistics.refutations);
     moveToText(best, reply);
     if (!gameIsOver(gameEndAnnouncement)) gameEndAnnouncement[0] = 0;
   }

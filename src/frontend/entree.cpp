@@ -1,4 +1,4 @@
-// Input side of the front end: flags and clocks, the command interpreter and move text parsing.
+// Input side of the front end: flags and clocks and the command interpreter.
 #include "frontend/frontend.h"
 
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include "frontend/input.h"
 #include "makeunmake/makeunmake.h"
 #include "moves/moves.h"
+#include "notation/positionfile.h"
 #include "search/search.h"
 
 namespace {
@@ -184,7 +185,9 @@ bool readFileNameArgument(char* name, int size) {
 bool commandLoadpos(char* reply) {
   std::printf("Entrez le nom de fichier: ");
   char name[LoadNameSize + 1];
-  const bool loaded = readFileNameArgument(name, sizeof name) && loadPosition(thePosition, name);
+  const int side = readFileNameArgument(name, sizeof name) ? loadPosition(thePosition, name) : PositionNotLoaded;
+  const bool loaded = side != PositionNotLoaded;
+  if (loaded) sideToMove = static_cast<std::uint8_t>(side);
   // The outcome is the reply, so that it ends its line wherever replies are written.
   std::snprintf(reply, REPLY_SIZE, "%s", loaded ? "Chargement ok." : "Chargement pas reussi.");
   // A position loaded starts play afresh with the opponent to move, also after a finished game.
@@ -242,7 +245,7 @@ bool commandBlack(char*) {
 
 // Toggles book variety; a first-protocol interface sends it at every game and always got the same moves.
 bool commandRandom(char*) {
-  if (!xboardMode || protocolVersion >= 2) turnBookVariety(!bookVariety);
+  if (!xboardMode || protocolVersion >= 2) turnBookVariety(!openingBook.variety);
   return true;
 }
 
@@ -543,181 +546,6 @@ const CommandEntry* findCommand(const char* word, const CommandEntry (&table)[N]
   return nullptr;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Move text parsing
-// ---------------------------------------------------------------------------------------------
-
-constexpr int CoordinateLength = 4;
-constexpr int AlgebraicBufferSize = 128;
-constexpr int NotGiven = -1;
-constexpr int Unrecognizable = -1;
-// A promotion letter outside the table: a kind that no generated move carries.
-constexpr int NoSuchPromotion = 7;
-constexpr int KingsFile = 4;
-constexpr int ShortCastleFile = 6;
-constexpr int LongCastleFile = 2;
-constexpr int WhiteHomeRow = 7;
-constexpr int BlackHomeRow = 0;
-
-// Piece letters by position / 2. The second table has a doubled "B" and no "b", so that a
-// lower-case b in front of a square stays a file letter (bxc3).
-constexpr const char* PromotionLetters = "  PpNnBbRrQqKk";
-constexpr const char* PieceLetters = "  PpNnBBRrQqKk";
-
-// The promotion letters of the coordinate form, in the order of their kinds from the knight on.
-constexpr const char* CoordinatePromotionLetters = "nbrq";
-
-// Kind a coordinate move's promotion letter names, or NoKind.
-int promotionKindOf(char letter) {
-  const char* found = letter != 0 ? std::strchr(CoordinatePromotionLetters, letter) : nullptr;
-  return found ? Knight + static_cast<int>(found - CoordinatePromotionLetters) : NoKind;
-}
-
-bool isFileLetter(char c) { return c >= 'a' && c <= 'h'; }
-bool isRankDigit(char c) { return c >= '1' && c <= '8'; }
-int columnOf(char fileLetter) { return fileLetter - 'a'; }
-int rowOfRank(char rankDigit) { return '8' - rankDigit; }
-
-// Kind named by a letter in one of the tables, or -1 when the letter is not there.
-int kindOfLetter(const char* table, char letter) {
-  if (letter == ' ' || letter == 0) return -1;
-  const char* found = std::strchr(table, letter);
-  return found ? static_cast<int>(found - table) / 2 : -1;
-}
-
-struct AlgebraicConstraints {
-  int kind = 0;  // 0 not given, -1 unrecognizable
-  int fromColumn = NotGiven;
-  int fromRow = NotGiven;
-  int toColumn = NotGiven;
-  int toRow = NotGiven;
-  bool capture = false;
-  bool check = false;
-  int promotion = 0;
-};
-
-template <std::size_t N>
-bool isOneOf(const char* text, const char* const (&forms)[N]) {
-  for (const char* form : forms) {
-    if (std::strcmp(text, form) == 0) return true;
-  }
-  return false;
-}
-
-// Castling forms; a "+" after them asks for no check.
-bool readCastling(const char* text, std::uint8_t side, AlgebraicConstraints& c) {
-  static const char* const ShortForms[] = {"o-o", "o-o+", "O-O", "O-O+", "0-0", "0-0+"};
-  static const char* const LongForms[] = {"o-o-o", "o-o-o+", "O-O-O", "O-O-O+", "0-0-0", "0-0-0+"};
-  int toColumn;
-  if (isOneOf(text, ShortForms)) {
-    toColumn = ShortCastleFile;
-  } else if (isOneOf(text, LongForms)) {
-    toColumn = LongCastleFile;
-  } else {
-    return false;
-  }
-  c.kind = King;
-  c.fromColumn = KingsFile;
-  c.toColumn = toColumn;
-  c.fromRow = c.toRow = side ? WhiteHomeRow : BlackHomeRow;
-  return true;
-}
-
-// Takes a non-castling text apart from both ends; text is the parser's own copy.
-void readAlgebraicParts(char* text, AlgebraicConstraints& c) {
-  if (text[0] == 'b' && text[1] == 'b') text[0] = 'B';  // bb5 is a bishop move
-  if (char* plus = std::strchr(text, '+')) {
-    *plus = 0;
-    c.check = true;
-  }
-  if (char* equals = std::strchr(text, '=')) {
-    const int kind = kindOfLetter(PromotionLetters, equals[1]);
-    c.promotion = kind < 0 ? NoSuchPromotion : kind;
-    *equals = 0;
-  }
-  std::size_t length = std::strlen(text);
-  if (length > 0 && isRankDigit(text[length - 1])) {
-    c.toRow = rowOfRank(text[--length]);
-    text[length] = 0;
-  }
-  if (length > 0 && isFileLetter(text[length - 1])) {
-    c.toColumn = columnOf(text[--length]);
-    text[length] = 0;
-  }
-  const char* rest = text;
-  if (length > 0) {
-    const int kind = kindOfLetter(PieceLetters, rest[0]);
-    if (kind >= 0) {
-      c.kind = kind;
-      ++rest;
-      --length;
-    }
-  }
-  if (length > 0 && rest[length - 1] == 'x') {
-    c.capture = true;
-    --length;
-  }
-  if (length > 0) {
-    if (isFileLetter(rest[0])) {
-      c.fromColumn = columnOf(rest[0]);
-      if (length == 2) {
-        if (isRankDigit(rest[1])) {
-          c.fromRow = rowOfRank(rest[1]);
-        } else {
-          c.kind = Unrecognizable;
-        }
-      }
-    } else if (isRankDigit(rest[0])) {
-      c.fromRow = rowOfRank(rest[0]);
-    } else {
-      c.kind = Unrecognizable;
-    }
-  }
-}
-
-// Piece letters as standard algebraic notation writes them; a pawn move names no piece.
-constexpr const char* SanPieceLetters = "NBRQK";
-constexpr const char* SanPromotionLetters = "NBRQ";
-
-bool isSquareText(const char* text) { return squareFromText(text) != NO_SQUARE; }
-
-// A piece move after its letter: an optional origin file and rank, an optional "x", the destination.
-bool isPieceMoveTail(const char* text, std::size_t length) {
-  if (length < 2 || !isSquareText(text + length - 2)) return false;
-  std::size_t origin = length - 2;
-  if (origin > 0 && text[origin - 1] == 'x') --origin;
-  std::size_t at = 0;
-  if (at < origin && isFileLetter(text[at])) ++at;
-  if (at < origin && isRankDigit(text[at])) ++at;
-  return at == origin;
-}
-
-// A pawn move: the destination, or the origin file, "x" and the destination; then "=" and a piece to promote to.
-bool isPawnMove(const char* text, std::size_t length) {
-  if (length >= 2 && text[length - 2] == '=' && std::strchr(SanPromotionLetters, text[length - 1]) != nullptr) {
-    length -= 2;
-  }
-  if (length == 2) return isSquareText(text);
-  return length == 4 && isFileLetter(text[0]) && text[1] == 'x' && isSquareText(text + 2);
-}
-
-bool fitsField(int wanted, int actual) { return wanted == NotGiven || wanted == actual; }
-
-bool matchesConstraints(Move m, const AlgebraicConstraints& c) {
-  return movePiece(m) == c.kind && fitsField(c.fromColumn, fileOf(moveFrom(m))) &&
-         fitsField(c.fromRow, rowOf(moveFrom(m))) && fitsField(c.toColumn, fileOf(moveTo(m))) &&
-         fitsField(c.toRow, rowOf(moveTo(m))) && (!c.capture || moveCaptured(m) != 0) &&
-         (c.promotion == 0 || (movePromotion(m) != NoKind && c.promotion >= Knight && c.promotion <= Queen));
-}
-
-// Tries the move on the position: the own king must stay safe, and a check sign must give check.
-bool playsLegally(Position& pos, int ply, std::uint8_t side, const ScoredMove& move, bool needsCheck) {
-  makeMove(pos, ply, move, side);
-  const bool legal = !inCheck(pos, side) && (!needsCheck || inCheck(pos, side ^ 1));
-  unmakeMove(pos, ply, move.move, side);
-  return legal;
-}
-
 }  // namespace
 
 bool interpretCommand(const char* word, char* reply) {
@@ -738,90 +566,4 @@ bool commandResumesAnalysis(const char* word) {
   if (findCommand(word, ProtocolTwoCommands) != nullptr) return true;
   if (protocolVersion < 2 || findCommand(word, Commands) == nullptr) return false;
   return std::strcmp(word, "exit") != 0 && std::strcmp(word, "quit") != 0 && std::strcmp(word, "edit") != 0;
-}
-
-bool parseCoordinateMove(Position& pos, const char* text, int, std::uint8_t side, ScoredMove& result) {
-  // Four character positions are read, and a fifth names the piece a pawn promotes to; a shorter or
-  // longer text is no move at all.
-  const std::size_t length = std::strlen(text);
-  if (length < CoordinateLength || length > CoordinateLength + 1) return false;
-  // Any characters give some square: each is cut to its six low bits.
-  const int from = static_cast<int>(static_cast<unsigned>(columnOf(text[0]) + 8 * rowOfRank(text[1])) & 63u);
-  const int to = static_cast<int>(static_cast<unsigned>(columnOf(text[2]) + 8 * rowOfRank(text[3])) & 63u);
-  const int mover = pos.board[from];
-  const int target = pos.board[to];
-  if (side ? mover <= 0 : mover >= 0) return false;
-  if (side ? target > 0 : target < 0) return false;
-  // A pawn promotes on the other side's home row.
-  const bool promotes = std::abs(mover) == Pawn && rowOf(to) == (side ? BlackHomeRow : WhiteHomeRow);
-  int promotion = promotes ? Queen : NoKind;  // a promotion without a letter makes a queen
-  if (length > CoordinateLength) {
-    promotion = promotionKindOf(text[CoordinateLength]);
-    if (!promotes || promotion == NoKind) return false;
-  }
-  result.move = encodeMove(from, to, std::abs(mover), std::abs(target), false, false, promotion);
-  result.score = 0;
-  return true;
-}
-
-bool isAlgebraicMoveText(const char* text) {
-  std::size_t length = std::strlen(text);
-  if (length > 0 && (text[length - 1] == '+' || text[length - 1] == '#')) --length;
-  if (length == 0 || length >= AlgebraicBufferSize) return false;
-  char body[AlgebraicBufferSize];
-  std::memcpy(body, text, length);
-  body[length] = 0;
-  AlgebraicConstraints castling;
-  if (readCastling(body, White, castling)) return true;
-  if (std::strchr(SanPieceLetters, body[0]) != nullptr) return isPieceMoveTail(body + 1, length - 1);
-  return isPawnMove(body, length);
-}
-
-bool parseAlgebraicMove(Position& pos, const char* text, int ply, std::uint8_t side, ScoredMove& result) {
-  if (text[0] == 0) return false;
-  if (isFileLetter(text[0]) && isRankDigit(text[1]) && isFileLetter(text[2]) && isRankDigit(text[3])) {
-    return parseCoordinateMove(pos, text, ply, side, result);
-  }
-  // make writes the state of ply + 1, which must stay inside the per-ply arrays.
-  if (ply < 0 || ply >= MAX_PLY) return false;
-
-  char work[AlgebraicBufferSize];
-  std::snprintf(work, sizeof work, "%s", text);
-  if (char* mate = std::strchr(work, '#')) *mate = 0;
-
-  AlgebraicConstraints c;
-  if (!readCastling(work, side, c)) readAlgebraicParts(work, c);
-  if (c.kind == 0) c.kind = Pawn;
-
-  MoveList list;
-  list.count = 0;
-  list.cursor = 0;
-  generateCaptures(pos, ply, side, list);
-  generateQuietMoves(pos, ply, side, list);
-
-  int candidates = 0;
-  ScoredMove chosen{};
-  for (int i = 0; i < list.count; ++i) {
-    const ScoredMove& move = list.entries[i];
-    if (!matchesConstraints(move.move, c)) continue;
-    // Taking a king is never made on the board; it only arises after an illegal position.
-    if (moveCaptured(move.move) == King) continue;
-    // The generator promotes to a queen only; the text may name another piece.
-    const ScoredMove named{c.promotion != 0 ? withPromotion(move.move, c.promotion) : move.move, move.score};
-    if (!playsLegally(pos, ply, side, named, c.check)) continue;
-    if (candidates++ == 0) chosen = named;
-  }
-  if (candidates == 1) {
-    result = chosen;
-    return true;
-  }
-
-  if (c.kind == Unrecognizable) {
-    journalPrintf(journal, "Illegal move (unrecognizable): %s\n", text);
-  } else if (candidates == 0) {
-    journalPrintf(journal, "Illegal move: %s\n", text);
-  } else {
-    journalPrintf(journal, "Illegal move (ambiguous): %s\n", text);
-  }
-  return false;
 }

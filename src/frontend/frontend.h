@@ -1,4 +1,4 @@
-// Front end: flags and clocks, journal, command interpreter, move text parsing and output, game driver, board editor, main loop.
+// Front end: flags and clocks, journal, command interpreter, move line, game driver, board editor, main loop.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "notation/movetext.h"
 
 // Front-end flags (0 or 1), clocks in centiseconds and the game's search settings.
 extern std::uint8_t sideToMove;      // 1 White, 0 Black
@@ -37,10 +38,6 @@ void turnBookVariety(bool on);
 // Text buffers: a word and a reply hold 255 characters; a reply must fit "Illegal move: " and a whole word.
 constexpr int WORD_SIZE = 256;
 constexpr int REPLY_SIZE = 512;
-constexpr int MOVE_TEXT_SIZE = 5;
-constexpr int VARIATION_SIZE = 256;
-// The game position is searched and its moves looked up at the root ply.
-constexpr int RootPly = 1;
 // Scores are in centipawns and shown in pawns.
 constexpr double PawnsPerCentipawn = 0.01;
 
@@ -121,13 +118,6 @@ bool commandResumesAnalysis(const char* word);
 // Carries out a word meant for a person at the terminal (help, board, d); false for any other word.
 bool interpretConsoleCommand(const char* word);
 
-// Move text parsing
-bool parseCoordinateMove(Position& pos, const char* text, int ply, std::uint8_t side, ScoredMove& result);
-bool parseAlgebraicMove(Position& pos, const char* text, int ply, std::uint8_t side, ScoredMove& result);
-// True when the text is shaped as a standard algebraic move as a person types it (Nf3, exd5, R1a3,
-// O-O, 0-0-0, e8=Q, with "+" or "#"); false for the coordinate form and every other word.
-bool isAlgebraicMoveText(const char* text);
-
 // Scores as the front ends show them. Mate in N moves (negative when mated) from a mate score.
 int mateInMoves(std::int32_t score);
 bool isMateScore(std::int32_t score);
@@ -195,11 +185,7 @@ void printAnalysisStatus();
 // No position analysed yet and no game result waiting to be written.
 void forgetAnalysis();
 
-// Move and variation text
-void moveToText(const ScoredMove& move, char* text);
-// Entries 1..row.count of a principal-variation row (or its first moves entries).
-void variationToText(char* text, const MoveList& row);
-void variationToText(char* text, const MoveList& row, int moves);
+// Move line (the move and variation text itself is notation/movetext.h)
 // The row's line from the root, for side to move there, only as far as its moves are legal one after another.
 void variationOfRow(char* text, const MoveList& row, std::uint8_t side);
 void sendMove(const char* text);

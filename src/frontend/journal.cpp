@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "book/book.h"
+#include "notation/positionfile.h"
+
 namespace {
 
 // Most messages fit here; longer ones are formatted again into a buffer of their own size.
@@ -84,3 +87,22 @@ void journalPrintf(TJournal& j, const char* format, ...) {
 }
 
 void journalText(TJournal& j, const char* text) { appendLine(j, text); }
+
+// The lower layers' journal lines: the book's, the move-text parser's and the position-file loader's.
+void reportBookLine(const char* line) { journalText(journal, line); }
+
+void reportPositionFileLine(const char* line) { journalText(journal, line); }
+
+void reportMoveTextFault(MoveTextFault fault, const char* text) {
+  switch (fault) {
+    case MoveTextFault::Unrecognizable:
+      journalPrintf(journal, "Illegal move (unrecognizable): %s\n", text);
+      break;
+    case MoveTextFault::NoSuchMove:
+      journalPrintf(journal, "Illegal move: %s\n", text);
+      break;
+    case MoveTextFault::Ambiguous:
+      journalPrintf(journal, "Illegal move (ambiguous): %s\n", text);
+      break;
+  }
+}

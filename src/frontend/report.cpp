@@ -28,11 +28,11 @@ void reportRootMove(int index, int count) {
     sendUciCurrentMove(index, count);
   } else if (xboardMode) {
     if (analyzeMode) {
-      std::printf("stat01: %d %d %d %d %d\n", readClock() - deepeningStartTime, nodeCount, iterationDepth,
-                  count - index - 1, count);
+      std::printf("stat01: %d %d %d %d %d\n", readClock() - searchClock.deepeningStart, nodeCount,
+                  searchProgress.iterationDepth, count - index - 1, count);
     }
   } else if (postThinking) {
-    std::printf("\r [%d] (%2d/%d)", iterationDepth, index + 1, count);
+    std::printf("\r [%d] (%2d/%d)", searchProgress.iterationDepth, index + 1, count);
   }
 }
 
@@ -69,20 +69,21 @@ void reportNewBestLine(Position& pos, std::uint8_t side, int depth) {
     return;
   }
   if (!postThinking) return;
-  const MoveList& pv = pos.pvTable[1];
-  const MoveList& root = pos.moveLists[1];
+  const MoveList& pv = pos.pvTable[RootPly];
+  const MoveList& root = pos.moveLists[RootPly];
   const std::int32_t score = pv.entries[1].score;
 
   char text[VARIATION_SIZE];
   variationOfRow(text, pv, side);
-  const std::int32_t sinceAsked = readClock() - thinkStartTime;
+  const std::int32_t sinceAsked = readClock() - searchClock.thinkStart;
   const double seconds = sinceAsked * SecondsPerCentisecond;
   const double pawns = score * PawnsPerCentipawn;
 
   if (xboardMode) {
     if (analyzeMode) {
       // The opening parenthesis is never closed: that is the analysis line interfaces expect here.
-      std::printf("%d %d %d %d (%s\n", depth, xboardScore(score), readClock() - deepeningStartTime, nodeCount, text);
+      std::printf("%d %d %d %d (%s\n", depth, xboardScore(score), readClock() - searchClock.deepeningStart, nodeCount,
+                  text);
     } else {
       std::printf("%d %d %d %d %s\n", depth, xboardScore(score), sinceAsked, nodeCount, text);
     }

@@ -98,7 +98,7 @@ void resetSearchChoice() {
 std::int32_t runChosenSearch(Position& pos, std::uint8_t side, const SearchLimits& limits) {
   lineExtras = LineExtras{};
   if (!choice.modern) return iterativeDeepening(pos, side, limits);
-  ttHits = ttCollisions = refutationCount = 0;
+  resetSearchStatistics();
   choice.settings.tableMegabytes = chosenTableMegabytes();
   return modernSearch(pos, side, limits, choice.settings);
 }

@@ -1,35 +1,7 @@
-// Output side of the front end: move text, variation text and the move line.
+// Output side of the front end: the move line.
 #include "frontend/frontend.h"
 
 #include <iostream>
-
-namespace {
-
-// "e2e4" plus the blank that follows each move of a variation.
-constexpr int VariationMoveChars = MOVE_TEXT_SIZE;
-
-}  // namespace
-
-void moveToText(const ScoredMove& move, char* text) {
-  writeSquareText(moveFrom(move.move), text);
-  writeSquareText(moveTo(move.move), text + 2);
-  text[4] = 0;
-}
-
-void variationToText(char* text, const MoveList& row) { variationToText(text, row, row.count); }
-
-// The buffer holds VARIATION_SIZE bytes: a line too long for it stops after the last whole move that fits.
-void variationToText(char* text, const MoveList& row, int moves) {
-  int length = 0;
-  text[0] = 0;
-  for (int i = 1; i <= moves && i < MAX_MOVES; ++i) {
-    if (length + VariationMoveChars >= VARIATION_SIZE) break;
-    moveToText(row.entries[i], text + length);
-    length += VariationMoveChars - 1;
-    text[length++] = ' ';
-    text[length] = 0;
-  }
-}
 
 void sendMove(const char* text) {
   if (xboardMode) {

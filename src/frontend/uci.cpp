@@ -38,7 +38,6 @@ constexpr int UciLineSize = 16384;
 constexpr int TokenSize = 256;
 constexpr int MillisecondsPerCentisecond = 10;
 constexpr std::int32_t MaxMillisecondsValue = 2000000000;
-constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 constexpr int UciMoveTextSize = 6;
 
 bool ownBook = true;
@@ -137,8 +136,8 @@ bool findUciMove(const char* text, ScoredMove& move) {
   const std::size_t length = std::strlen(text);
   if (length < 4 || squareFromText(text) == NO_SQUARE || squareFromText(text + 2) == NO_SQUARE) return false;
   ScoredMove parsed{0, 0};
-  if (!parseCoordinateMove(thePosition, text, 1, sideToMove, parsed)) return false;
-  return findLegalMove(thePosition, 1, sideToMove, parsed.move, move) == MoveLookup::Legal;
+  if (!parseCoordinateMove(thePosition, text, RootPly, sideToMove, parsed)) return false;
+  return findLegalMove(thePosition, RootPly, sideToMove, parsed.move, move) == MoveLookup::Legal;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -400,7 +399,7 @@ SearchLimits goLimits(Tokens tokens, bool& infinite) {
   if (infinite) limits.analyse = true;
   // Only a timed move may come from the book: an analysis, or a search to a depth or a node count,
   // asks what the search thinks.
-  limits.useBook = ownBook && !infinite && (moveTime >= 0 || times[own] >= 0);
+  if (ownBook && !infinite && (moveTime >= 0 || times[own] >= 0)) limits.bookProbe = bookChooseMove;
   return limits;
 }
 
@@ -428,12 +427,12 @@ void go(Tokens tokens) {
   runChosenSearch(thePosition, sideToMove, limits);
   // A search that ended before "stop" may not answer yet.
   if (infinite && !searchInterrupted) waitForStop();
-  if (thePosition.moveLists[1].count == 0) {
+  if (thePosition.moveLists[RootPly].count == 0) {
     send("bestmove 0000");
     return;
   }
   char text[UciMoveTextSize];
-  uciMoveText(thePosition.pvTable[1].entries[1], text);
+  uciMoveText(thePosition.pvTable[RootPly].entries[1], text);
   if (lastSearch.fromBook) send("info string %s from the book", text);
   send("bestmove %s", text);
 }
@@ -441,9 +440,9 @@ void go(Tokens tokens) {
 }  // namespace
 
 void sendUciThinking(Position& pos, std::uint8_t side, int depth) {
-  const MoveList& pv = pos.pvTable[1];
+  const MoveList& pv = pos.pvTable[RootPly];
   const std::int32_t score = pv.entries[1].score;
-  const int legal = legalLineLength(pos, 1, side, pv.entries + 1, pv.count);
+  const int legal = legalLineLength(pos, RootPly, side, pv.entries + 1, pv.count);
   char moves[UciLineSize / 4];
   int length = 0;
   moves[0] = 0;
@@ -454,7 +453,7 @@ void sendUciThinking(Position& pos, std::uint8_t side, int depth) {
     moves[length] = 0;
   }
   if (length > 0) moves[length - 1] = 0;
-  const std::int32_t elapsed = readClock() - thinkStartTime;
+  const std::int32_t elapsed = readClock() - searchClock.thinkStart;
   const long long milliseconds = static_cast<long long>(elapsed) * MillisecondsPerCentisecond;
   const long long nodes = static_cast<std::uint32_t>(nodeCount);
   constexpr long long MillisecondsPerSecond = 1000;
@@ -477,10 +476,10 @@ void sendUciThinking(Position& pos, std::uint8_t side, int depth) {
 void sendUciCurrentMove(int index, int count) {
   // Only in long searches: a line per root move would flood the interface otherwise.
   constexpr std::int32_t QuietCentiseconds = CentisecondsPerSecond;
-  if (readClock() - thinkStartTime < QuietCentiseconds || index >= count) return;
+  if (readClock() - searchClock.thinkStart < QuietCentiseconds || index >= count) return;
   char text[UciMoveTextSize];
-  uciMoveText(thePosition.moveLists[1].entries[index], text);
-  send("info depth %d currmove %s currmovenumber %d", static_cast<int>(iterationDepth), text, index + 1);
+  uciMoveText(thePosition.moveLists[RootPly].entries[index], text);
+  send("info depth %d currmove %s currmovenumber %d", static_cast<int>(searchProgress.iterationDepth), text, index + 1);
 }
 
 bool uciInputStopsSearch() {

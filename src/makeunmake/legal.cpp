@@ -24,9 +24,7 @@ MoveLookup findLegalMove(Position& pos, int ply, std::uint8_t side, Move wanted,
   const int promotion = movePromotion(wanted);
   if (promotion != NoKind && (promotion < Knight || promotion > Queen)) return MoveLookup::NoSuchMove;
   MoveList list;
-  list.count = 0;
-  generateCaptures(pos, ply, side, list);
-  generateQuietMoves(pos, ply, side, list);
+  generateAllMoves(pos, ply, side, list);
   for (int i = 0; i < list.count; i++) {
     Move move = list.entries[i].move;
     if (moveFrom(move) != moveFrom(wanted) || moveTo(move) != moveTo(wanted)) continue;
@@ -101,9 +99,7 @@ std::uint64_t countLegalMoves(Position& pos, int ply, const MoveList& list) {
 template <std::uint8_t Side, LeafCount How>
 std::uint64_t countLeafNodesAs(Position& pos, int ply, int depth) {
   MoveList& list = pos.moveLists[ply];
-  list.count = 0;
-  generateCaptures(pos, ply, Side, list);
-  generateQuietMoves(pos, ply, Side, list);
+  generateAllMoves(pos, ply, Side, list);
   if (How == LeafCount::Bulk && depth == 1) return countLegalMoves<Side>(pos, ply, list);
   std::uint64_t nodes = 0;
   for (int i = 0; i < list.count; i++) {

@@ -57,7 +57,7 @@ void makeMoveAs(Position& pos, int signedPly, const ScoredMove& scored) {
   const unsigned ply = static_cast<unsigned>(signedPly);
   const unsigned count = static_cast<unsigned>(pos.moveCount);
   pos.moveHistory[count] = ScoredMove{move, scored.score};
-  pos.castleHistory[count] = pos.castleLost[1];
+  pos.castleHistory[count] = pos.castleLost[RootPly];
   pos.moveCount = static_cast<std::int32_t>(count + 1);
 
   // Unsigned squares and set numbers index the tables without sign extensions.
@@ -154,10 +154,10 @@ void makeMove(Position& pos, int ply, const ScoredMove& scored, std::uint8_t sid
 
 void makeGameMove(Position& pos, const ScoredMove& move, std::uint8_t side) {
   pos.gameRecords[pos.moveCount] =
-      GameRecord{pos.hashKey, pos.fiftyCount, pos.epSquareWhite[1], pos.epSquareBlack[1], side};
-  makeMove(pos, 1, move, side);
-  pos.castleLost[1] = pos.castleLost[2];
+      GameRecord{pos.hashKey, pos.fiftyCount, pos.epSquareWhite[RootPly], pos.epSquareBlack[RootPly], side};
+  makeMove(pos, RootPly, move, side);
+  pos.castleLost[RootPly] = pos.castleLost[RootPly + 1];
   // Only the mover's double step opens a capture en passant; the other side's entry at ply 2 is stale.
-  epSquaresOf(pos, side)[1] = epSquaresOf(pos, side)[2];
-  epSquaresOf(pos, side ^ 1)[1] = NO_SQUARE;
+  epSquaresOf(pos, side)[RootPly] = epSquaresOf(pos, side)[RootPly + 1];
+  epSquaresOf(pos, side ^ 1)[RootPly] = NO_SQUARE;
 }

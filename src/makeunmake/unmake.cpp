@@ -94,12 +94,12 @@ bool takeBackMove(Position& pos, std::uint8_t& mover) {
   const Move move = pos.moveHistory[pos.moveCount - 1].move;
   // The side to move may have been set by hand since: the man on the destination tells who moved.
   mover = moverOf(pos, move);
-  unmakeMove(pos, 1, move, mover);
+  unmakeMove(pos, RootPly, move, mover);
   const GameRecord& before = pos.gameRecords[pos.moveCount];
-  pos.castleLost[1] = static_cast<std::uint8_t>(pos.castleHistory[pos.moveCount] & 0xFF);
+  pos.castleLost[RootPly] = static_cast<std::uint8_t>(pos.castleHistory[pos.moveCount] & 0xFF);
   // The search's per-ply copy of the clock may have been overwritten by later moves tried at ply 1.
   pos.fiftyCount = before.fiftyCount;
-  pos.epSquareWhite[1] = before.epSquareWhite;
-  pos.epSquareBlack[1] = before.epSquareBlack;
+  pos.epSquareWhite[RootPly] = before.epSquareWhite;
+  pos.epSquareBlack[RootPly] = before.epSquareBlack;
   return true;
 }

@@ -43,8 +43,8 @@ struct ModernSettings {
 };
 
 // Searches the position for side as iterativeDeepening does, through the same limits record and the same
-// reports: the best line lands in row 1 of pos.pvTable, the legal root moves in pos.moveLists[1], and
-// nodeCount, iterationDepth and abortSearch are set at the end. Helper threads search copies of pos.
+// reports: the best line lands in row 1 of pos.pvTable, the legal root moves in pos.moveLists[RootPly], and
+// nodeCount, searchProgress.iterationDepth and abortSearch are set at the end. Helper threads search copies of pos.
 std::int32_t modernSearch(Position& pos, std::uint8_t side, const SearchLimits& limits, const ModernSettings& settings);
 
 // Forgets the table and the histories (a new game, or Clear Hash).

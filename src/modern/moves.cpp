@@ -72,7 +72,7 @@ void generateQuietOnly(const Position& pos, int ply, std::uint8_t side, MoveList
   if (mayPushToPromotion(pos, side)) dropPromotions(list, first);
 }
 
-void generateAllMoves(const Position& pos, int ply, std::uint8_t side, MoveList& list) {
+void generateAllMovesEveryPromotion(const Position& pos, int ply, std::uint8_t side, MoveList& list) {
   generateNoisyMoves(pos, ply, side, list);
   generateQuietOnly(pos, ply, side, list);
 }
@@ -113,7 +113,7 @@ bool exchangeAtLeast(const Position& pos, Move move, std::int32_t threshold) {
 std::uint64_t countLeavesAllPromotions(Position& pos, int ply, int depth, std::uint8_t side) {
   MoveList& list = pos.moveLists[ply];
   list.count = 0;
-  generateAllMoves(pos, ply, side, list);
+  generateAllMovesEveryPromotion(pos, ply, side, list);
   std::uint64_t leaves = 0;
   for (int i = 0; i < list.count; ++i) {
     const ScoredMove move = list.entries[i];

@@ -9,8 +9,8 @@
 void generateNoisyMoves(const Position& pos, int ply, std::uint8_t side, MoveList& list);
 // Moves that neither capture nor promote; pseudo-legal.
 void generateQuietOnly(const Position& pos, int ply, std::uint8_t side, MoveList& list);
-// Both, noisy first.
-void generateAllMoves(const Position& pos, int ply, std::uint8_t side, MoveList& list);
+// Both, noisy first: unlike the classic generateAllMoves (moves/moves.h), every promotion kind.
+void generateAllMovesEveryPromotion(const Position& pos, int ply, std::uint8_t side, MoveList& list);
 
 inline bool isNoisy(Move move) { return moveCaptured(move) != NoKind || movePromotion(move) != NoKind; }
 

@@ -2,7 +2,6 @@
 #include <thread>
 #include <vector>
 
-#include "book/book.h"
 #include "makeunmake/makeunmake.h"
 #include "modern/modern.h"
 #include "modern/moves.h"
@@ -10,7 +9,6 @@
 
 namespace {
 
-constexpr int RootPly = 1;
 // With one legal move and a clock to keep, a shallow search is enough to report a line.
 constexpr int SingleMoveDepth = 4;
 
@@ -47,7 +45,7 @@ void stopAll() { pool().shared.stop.store(true, std::memory_order_relaxed); }
 // The counters the reports read: evaluations for the classic search, nodes here, 32 bits as there.
 void publishCounters(int depth) {
   nodeCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(totalNodes()));
-  iterationDepth = depth;
+  searchProgress.iterationDepth = depth;
 }
 
 void pollMain() {
@@ -151,7 +149,7 @@ void buildRootList(Position& pos, std::uint8_t side, const SearchLimits& limits)
   MoveList& root = pos.moveLists[RootPly];
   root.count = 0;
   root.cursor = -1;
-  generateAllMoves(pos, RootPly, side, root);
+  generateAllMovesEveryPromotion(pos, RootPly, side, root);
   filterLegalMoves(root, pos, RootPly, side);
   if (limits.searchMoveCount <= 0) return;
   int kept = 0;
@@ -166,8 +164,8 @@ void startClock(const SearchLimits& limits) {
   SearchPool& p = pool();
   p.start = readClock();
   p.lastPoll = p.start;
-  deepeningStartTime = p.start;
-  thinkStartTime = limits.startTime;
+  searchClock.deepeningStart = p.start;
+  searchClock.thinkStart = limits.startTime;
   const MoveTimeLimits allowed = moveTimeLimits(limits);
   // Time the interface has already charged for this move counts too.
   const std::int32_t spent = limits.timeRule == TimeRule::Managed ? p.start - limits.startTime : 0;
@@ -195,19 +193,17 @@ std::int32_t modernSearch(Position& pos, std::uint8_t side, const SearchLimits& 
   p.shared.onRootMove = reportRootMoveOf;
   p.shared.onWidening = reportWidening;
   p.shared.stop.store(false, std::memory_order_relaxed);
-  thinkStartTime = limits.startTime;
+  searchClock.thinkStart = limits.startTime;
   lineExtras = LineExtras{};
 
   buildRootList(pos, side, limits);
   MoveList& root = pos.moveLists[RootPly];
-  if (limits.useBook && bookChooseMove(pos, side, root)) {
+  if (limits.bookProbe != nullptr && limits.bookProbe(pos, side, root)) {
     reportSearchEnd(SearchSummary{BOOK_SCORE, 0, 0, readClock() - limits.startTime, true, false});
     return BOOK_SCORE;
   }
   startClock(limits);
-  abortSearch = 0;
-  nodeCount = 0;
-  iterationDepth = 0;
+  resetSearchProgress();
   // The PV record starts with the first legal move: a search stopped at once still plays a move of this position.
   MoveList& row = pos.pvTable[RootPly];
   row.count = root.count > 0 ? 1 : 0;

@@ -10,7 +10,6 @@
 namespace {
 
 // Plies are counted from the root, 0; the position's per-ply arrays count from its root ply, 1.
-constexpr int RootPly = 1;
 inline int boardPly(int ply) { return ply + RootPly; }
 
 // Mate scores: the side mated at board ply p scores p - MATE_SCORE, as the reports read them.

@@ -188,3 +188,26 @@ void generateQuietMoves(const Position& pos, int ply, std::uint8_t side, MoveLis
   addPieceQuietMoves<King>(pos, pos.manSets[WhiteKings + colour], out);
   out.finish(list);
 }
+
+void generateAllMoves(const Position& pos, int ply, std::uint8_t side, MoveList& list) {
+  list.count = 0;
+  generateCaptures(pos, ply, side, list);
+  generateQuietMoves(pos, ply, side, list);
+}
+
+void sortMoveList(MoveList& list) {
+  // Clamped so that a corrupt count never reads past the entries.
+  const int count = list.count < MAX_MOVES ? list.count : MAX_MOVES;
+  // Entry i is held in a register while the rest of the list is swept: every exchange with it is one store.
+  for (int i = 0; i < count - 1; ++i) {
+    ScoredMove held = list.entries[i];
+    for (int j = i + 1; j < count; ++j) {
+      if (held.score < list.entries[j].score) {
+        const ScoredMove higher = list.entries[j];
+        list.entries[j] = held;
+        held = higher;
+      }
+    }
+    list.entries[i] = held;
+  }
+}

@@ -31,6 +31,11 @@ inline constexpr LineTable DiagonalLines = emptyBoardLines(true);
 // Generation: append to list (never past MAX_MOVES); ply selects en-passant and castling state.
 void generateCaptures(const Position& pos, int ply, std::uint8_t side, MoveList& list);
 void generateQuietMoves(const Position& pos, int ply, std::uint8_t side, MoveList& list);
+// Empties list and fills it with every pseudo-legal move of side: the captures, then the quiet moves
+// (a pawn reaching the last rank promotes to a queen only).
+void generateAllMoves(const Position& pos, int ply, std::uint8_t side, MoveList& list);
+// Sorts the list's entries by score, highest first (a selection sort: equal scores keep no promised order).
+void sortMoveList(MoveList& list);
 
 // Attacks to a square
 // 0 when not attacked, else the first attacking kind found (pawn, knight, bishop, rook, queen, king).

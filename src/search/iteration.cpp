@@ -1,17 +1,13 @@
 // Iterative deepening, stop rules and the search globals.
 #include "search/search.h"
 
-#include "book/book.h"
 #include "eval/eval.h"
 #include "makeunmake/makeunmake.h"
 #include "moves/moves.h"
 
-std::int32_t nodeCount = 0;
-std::int32_t iterationDepth = 0;
 volatile std::sig_atomic_t abortSearch = 0;
-std::int32_t ttHits = 0;
-std::int32_t ttCollisions = 0;
-std::int32_t refutationCount = 0;
+SearchProgress searchProgress;
+SearchStatistics searchStatistics;
 SearchLimits searchLimits;
 LineExtras lineExtras;
 
@@ -33,11 +29,9 @@ bool isSearchMove(Move move) {
 
 // Step 2: the legal moves of side at the root, only those asked for when the limits name some.
 void buildRootList(Position& pos, std::uint8_t side) {
-  MoveList& root = pos.moveLists[1];
-  root.count = 0;
-  generateCaptures(pos, 1, side, root);
-  generateQuietMoves(pos, 1, side, root);
-  filterLegalMoves(root, pos, 1, side);
+  MoveList& root = pos.moveLists[RootPly];
+  generateAllMoves(pos, RootPly, side, root);
+  filterLegalMoves(root, pos, RootPly, side);
   if (searchLimits.searchMoveCount <= 0) return;
   int kept = 0;
   for (int i = 0; i < root.count; ++i) {
@@ -49,15 +43,15 @@ void buildRootList(Position& pos, std::uint8_t side) {
 // Step 4: a first score for every root move, the static value after it from side's view, captures
 // made with lighter men slightly preferred.
 void orderRootList(Position& pos, std::uint8_t side) {
-  MoveList& root = pos.moveLists[1];
+  MoveList& root = pos.moveLists[RootPly];
   for (int i = 0; i < root.count; ++i) {
     ScoredMove& entry = root.entries[i];
-    makeMove(pos, 1, entry, side);
+    makeMove(pos, RootPly, entry, side);
     std::int32_t score = evaluate(pos);
     if (side == Black) score = -score;
     if (moveCaptured(entry.move) != NoKind) score -= movePiece(entry.move);
     entry.score = score;
-    unmakeMove(pos, 1, entry.move, side);
+    unmakeMove(pos, RootPly, entry.move, side);
   }
   sortMoveList(root);
 }
@@ -79,8 +73,8 @@ bool stopRuleFires(std::int32_t score, std::int32_t previousScore) {
     return true;
   }
   if (!analysing && score <= -MATE_BOUND) return true;
-  if (iterationDepth >= DrawStopDepth && score == 0) return true;
-  return !analysing && iterationDepth > SuddenGainDepth && score - previousScore >= SuddenGain;
+  if (searchProgress.iterationDepth >= DrawStopDepth && score == 0) return true;
+  return !analysing && searchProgress.iterationDepth > SuddenGainDepth && score - previousScore >= SuddenGain;
 }
 
 // The managed clock lets no iteration start that it could not finish, nor one after the hard limit.
@@ -89,49 +83,55 @@ bool clockForbidsNextIteration() {
 }
 
 SearchSummary summaryOf(std::int32_t score) {
-  return SearchSummary{score, iterationDepth, nodeCount, readClock() - thinkStartTime, false, abortSearch != 0};
+  return SearchSummary{
+      score, searchProgress.iterationDepth, nodeCount, readClock() - searchClock.thinkStart, false, abortSearch != 0};
 }
 
 }  // namespace
 
+void resetSearchProgress() {
+  nodeCount = 0;
+  abortSearch = 0;
+  searchProgress = SearchProgress{};
+}
+
+void resetSearchStatistics() { searchStatistics = SearchStatistics{}; }
+
 std::int32_t iterativeDeepening(Position& pos, std::uint8_t side, const SearchLimits& limits) {
   searchLimits = limits;
   boundSearchForReplay(searchLimits);
-  thinkStartTime = limits.startTime;
-  ttHits = 0;
-  ttCollisions = 0;
-  refutationCount = 0;
+  searchClock.thinkStart = limits.startTime;
+  resetSearchStatistics();
 
   buildRootList(pos, side);
-  MoveList& root = pos.moveLists[1];
-  if (limits.useBook && bookChooseMove(pos, side, root)) {
-    reportSearchEnd(SearchSummary{BOOK_SCORE, 0, 0, readClock() - thinkStartTime, true, false});
+  MoveList& root = pos.moveLists[RootPly];
+  if (limits.bookProbe != nullptr && limits.bookProbe(pos, side, root)) {
+    reportSearchEnd(SearchSummary{BOOK_SCORE, 0, 0, readClock() - searchClock.thinkStart, true, false});
     return BOOK_SCORE;
   }
   orderRootList(pos, side);
 
   startSearchClock(limits);
 
-  nodeCount = 0;
-  iterationDepth = 1;
-  abortSearch = 0;
+  resetSearchProgress();
+  searchProgress.iterationDepth = 1;
   // The PV record starts with the first legal move, so that a search stopped before any root move
   // was accepted still leaves a move of this position to play, never one of an earlier search.
-  ScoredMove& pvMove = pos.pvTable[1].entries[1];
+  ScoredMove& pvMove = pos.pvTable[RootPly].entries[1];
   if (root.count > 0) pvMove.move = root.entries[0].move;
   pvMove.score = 0;
   std::int32_t previousScore = 0;
 
   const std::int32_t finalDepth = lastIteration();
-  while (iterationDepth <= finalDepth && !abortSearch) {
+  while (searchProgress.iterationDepth <= finalDepth && !abortSearch) {
     root.cursor = -1;
     std::int32_t alpha = -INFINITE_SCORE;
     std::int32_t beta = INFINITE_SCORE;
-    if (iterationDepth > 1) {
+    if (searchProgress.iterationDepth > 1) {
       alpha = pvMove.score - AspirationWindow;
       beta = pvMove.score + AspirationWindow;
     }
-    std::int32_t score = searchRoot(pos, iterationDepth, side, alpha, beta);
+    std::int32_t score = searchRoot(pos, searchProgress.iterationDepth, side, alpha, beta);
 
     // One widening only, resuming at the root move that left the window.
     if (score >= beta) {
@@ -139,23 +139,23 @@ std::int32_t iterativeDeepening(Position& pos, std::uint8_t side, const SearchLi
       beta = INFINITE_SCORE;
       root.cursor -= 1;
       reportFailHigh();
-      score = searchRoot(pos, iterationDepth, side, alpha, beta);
+      score = searchRoot(pos, searchProgress.iterationDepth, side, alpha, beta);
     } else if (score <= alpha) {
       alpha = -INFINITE_SCORE;
       root.cursor -= 1;
       reportFailLow();
-      score = searchRoot(pos, iterationDepth, side, alpha, beta);
+      score = searchRoot(pos, searchProgress.iterationDepth, side, alpha, beta);
     }
 
     if (stopRuleFires(score, previousScore)) break;
 
     sortMoveList(root);
-    iterationDepth += 1;
+    searchProgress.iterationDepth += 1;
     previousScore = score;
     if (clockForbidsNextIteration()) break;
   }
 
-  iterationDepth -= 1;
+  searchProgress.iterationDepth -= 1;
   reportSearchEnd(summaryOf(pvMove.score));
   return pvMove.score;
 }

@@ -3,8 +3,6 @@
 
 #include "moves/moves.h"
 
-std::int32_t pickPhase[PLY_SLOTS];
-
 namespace {
 
 // Material won by bare values: the victim minus the capturer.
@@ -45,7 +43,7 @@ void scoreCaptures(const Position& pos, std::uint8_t side, MoveList& list) {
   MoveList& list = pos.moveLists[ply];
   list.cursor += 1;
   if (list.count <= 0 || list.cursor >= list.count) {
-    pickPhase[ply] = PhaseKiller1;
+    searchProgress.pickPhase[ply] = PhaseKiller1;
     return false;
   }
   int best = list.cursor;
@@ -53,7 +51,7 @@ void scoreCaptures(const Position& pos, std::uint8_t side, MoveList& list) {
     if (list.entries[i].score > list.entries[best].score) best = i;
   }
   if (list.entries[best].score < 0) {
-    pickPhase[ply] = PhaseKiller1;
+    searchProgress.pickPhase[ply] = PhaseKiller1;
     return false;
   }
   if (best != list.cursor) {
@@ -72,19 +70,19 @@ void scoreCaptures(const Position& pos, std::uint8_t side, MoveList& list) {
     const Move move = list.entries[list.cursor].move;
     if (moveCaptured(move) == NoKind || bareGain(move) <= 0) return true;
   }
-  pickPhase[ply] = PhaseDone;
+  searchProgress.pickPhase[ply] = PhaseDone;
   return false;
 }
 
 // Stage 3: the captures, scored, and the best of them.
 [[gnu::noinline]] bool startCaptures(Position& pos, int ply, std::uint8_t side) {
   MoveList& list = pos.moveLists[ply];
-  pickPhase[ply] = PhaseGoodCaptures;
+  searchProgress.pickPhase[ply] = PhaseGoodCaptures;
   list.cursor = -1;
   list.count = 0;
   generateCaptures(pos, ply, side, list);
   if (list.count == 0) {
-    pickPhase[ply] = PhaseKiller1;
+    searchProgress.pickPhase[ply] = PhaseKiller1;
     return false;
   }
   scoreCaptures(pos, side, list);
@@ -94,13 +92,11 @@ void scoreCaptures(const Position& pos, std::uint8_t side, MoveList& list) {
 // Stage 8: every move, captures first in generation order.
 [[gnu::noinline]] bool startAllMoves(Position& pos, int ply, std::uint8_t side) {
   MoveList& list = pos.moveLists[ply];
-  pickPhase[ply] = PhaseRemaining;
-  list.count = 0;
-  generateCaptures(pos, ply, side, list);
-  generateQuietMoves(pos, ply, side, list);
+  searchProgress.pickPhase[ply] = PhaseRemaining;
+  generateAllMoves(pos, ply, side, list);
   list.cursor = -1;
   if (list.count == 0) {
-    pickPhase[ply] = PhaseDone;
+    searchProgress.pickPhase[ply] = PhaseDone;
     return false;
   }
   return pickRemaining(pos, ply);
@@ -111,14 +107,14 @@ void scoreCaptures(const Position& pos, std::uint8_t side, MoveList& list) {
 // Each stage is a function of its own, kept out of line: the picker runs for every move of every node,
 // and a call then costs the stage's own work and a jump, not the registers the largest stage needs.
 bool nextMove(Position& pos, int ply, std::uint8_t side) {
-  switch (pickPhase[ply]) {
+  switch (searchProgress.pickPhase[ply]) {
     case PhaseHashMove:
-      pickPhase[ply] = PhasePvMove;
+      searchProgress.pickPhase[ply] = PhasePvMove;
       return offerStoredMove(pos, ply, side, pos.hashMoves[ply]);
 
     case PhasePvMove:
-      pickPhase[ply] = PhaseCaptures;
-      return offerStoredMove(pos, ply, side, pos.pvTable[1].entries[ply]);
+      searchProgress.pickPhase[ply] = PhaseCaptures;
+      return offerStoredMove(pos, ply, side, pos.pvTable[RootPly].entries[ply]);
 
     case PhaseCaptures:
       return startCaptures(pos, ply, side);
@@ -127,11 +123,11 @@ bool nextMove(Position& pos, int ply, std::uint8_t side) {
       return pickGoodCapture(pos, ply);
 
     case PhaseKiller1:
-      pickPhase[ply] = PhaseKiller2;
+      searchProgress.pickPhase[ply] = PhaseKiller2;
       return offerKiller(pos, ply, side, pos.killers[ply].move1, pos.killers[ply].hits1);
 
     case PhaseKiller2:
-      pickPhase[ply] = PhaseAllMoves;
+      searchProgress.pickPhase[ply] = PhaseAllMoves;
       return offerKiller(pos, ply, side, pos.killers[ply].move2, pos.killers[ply].hits2);
 
     case PhaseAllMoves:

@@ -3,10 +3,7 @@
 
 #include <time.h>
 
-std::int32_t timeBudget = 0;
-std::int32_t lastPollTime = 0;
-std::int32_t deepeningStartTime = 0;
-std::int32_t thinkStartTime = 0;
+SearchClock searchClock;
 
 namespace {
 
@@ -14,9 +11,6 @@ constexpr long NanosecondsPerCentisecond = 10000000;
 // The poll runs when the evaluation count is 255 modulo 256; masking keeps that true after the
 // 32-bit count wraps in a long analysis.
 constexpr std::int32_t PollMask = 255;
-
-// Centiseconds after deepeningStartTime from which no new iteration starts.
-std::int32_t softLimit = NO_TIME_LIMIT;
 
 // Set for a search bounded by a replaying harness: the poll runs once this many evaluations have passed
 // since the last (the count rarely stands at 255 modulo 256 as a node starts, so the mask alone would
@@ -61,26 +55,26 @@ std::int32_t readClock() {
 }
 
 void startSearchClock(const SearchLimits& limits) {
-  deepeningStartTime = readClock();
-  lastPollTime = deepeningStartTime;
+  searchClock.deepeningStart = readClock();
+  searchClock.lastPoll = searchClock.deepeningStart;
   const MoveTimeLimits allowed = moveTimeLimits(limits);
   // Time the interface has already charged for this move (reading it, ordering the root) counts too.
-  const std::int32_t spent = limits.timeRule == TimeRule::Managed ? deepeningStartTime - limits.startTime : 0;
-  timeBudget = allowed.hard - spent;
-  softLimit = allowed.soft == NO_TIME_LIMIT ? NO_TIME_LIMIT : allowed.soft - spent;
+  const std::int32_t spent = limits.timeRule == TimeRule::Managed ? searchClock.deepeningStart - limits.startTime : 0;
+  searchClock.budget = allowed.hard - spent;
+  searchClock.softLimit = allowed.soft == NO_TIME_LIMIT ? NO_TIME_LIMIT : allowed.soft - spent;
 }
 
 void pollClockAndInput() {
   if (!pollDue()) return;
   if (searchLimits.nodes > 0 && nodeCount >= searchLimits.nodes) abortSearch = 1;
   const std::int32_t now = readClock();
-  if (now == lastPollTime && !replaying) return;
-  timeBudget -= now - lastPollTime;
-  lastPollTime = now;
+  if (now == searchClock.lastPoll && !replaying) return;
+  searchClock.budget -= now - searchClock.lastPoll;
+  searchClock.lastPoll = now;
   if (!searchLimits.ignoreInput && nodeCount >= inputFromNode && inputStopsSearch()) abortSearch = 1;
 }
 
 bool softLimitReached() {
-  if (searchLimits.analyse || searchLimits.ignoreBudget || softLimit == NO_TIME_LIMIT) return false;
-  return readClock() - deepeningStartTime >= softLimit;
+  if (searchLimits.analyse || searchLimits.ignoreBudget || searchClock.softLimit == NO_TIME_LIMIT) return false;
+  return readClock() - searchClock.deepeningStart >= searchClock.softLimit;
 }

@@ -1,4 +1,4 @@
-// Quiescence search over captures, and the exchange sort of move lists.
+// Quiescence search over captures.
 #include "search/search.h"
 
 #include "eval/eval.h"
@@ -65,7 +65,7 @@ std::int32_t quiesce(Position& pos, int ply, std::uint8_t side, std::int32_t alp
   // Step 7
   list.cursor = -1;
   sortMoveList(list);
-  pickPhase[ply] = PhaseGoodCaptures;
+  searchProgress.pickPhase[ply] = PhaseGoodCaptures;
 
   // Step 8: best first; the picker's first false ends the loop.
   const std::uint8_t opponent = opponentOf(side);
@@ -91,21 +91,4 @@ std::int32_t quiesce(Position& pos, int ply, std::uint8_t side, std::int32_t alp
   if (alpha == alphaAtEntry) return alpha;
   pos.pvTable[ply - 1].entries[ply - 1] = pos.lineMoves[ply];
   return alpha;
-}
-
-void sortMoveList(MoveList& list) {
-  // Clamped so that a corrupt count never reads past the entries.
-  const int count = list.count < MAX_MOVES ? list.count : MAX_MOVES;
-  // Entry i is held in a register while the rest of the list is swept: every exchange with it is one store.
-  for (int i = 0; i < count - 1; ++i) {
-    ScoredMove held = list.entries[i];
-    for (int j = i + 1; j < count; ++j) {
-      if (held.score < list.entries[j].score) {
-        const ScoredMove higher = list.entries[j];
-        list.entries[j] = held;
-        held = higher;
-      }
-    }
-    list.entries[i] = held;
-  }
 }

@@ -6,8 +6,6 @@
 
 namespace {
 
-// The game position is the position of the root ply.
-constexpr int GamePly = 1;
 // Rows of the squares a double step passes: the sixth rank for a capture by White, the third for Black.
 constexpr int WhiteCaptureRow = 2;
 constexpr int BlackCaptureRow = 5;
@@ -63,7 +61,7 @@ int enPassantRight(Position& pos, std::uint8_t side, int square) {
                            pos.manSets[manSetIndex(Pawn, side)];
   for (Bitboard walk = inScanOrder(captors); walk;) {
     const ScoredMove capture{encodeMove(takeNextSquare(walk), square, Pawn, Pawn, false, true), 0};
-    if (!moveLeavesKingAttacked(pos, GamePly, capture, side)) return square;
+    if (!moveLeavesKingAttacked(pos, RootPly, capture, side)) return square;
   }
   return NO_SQUARE;
 }
@@ -75,11 +73,11 @@ int enPassantRight(Position& pos, std::uint8_t side, int square) {
 int earlierGameOccurrences(Position& pos, std::uint8_t side) {
   int first = pos.moveCount - pos.fiftyCount;
   if (first < 0) first = 0;  // a clock from a loaded position may predate the recorded history
-  const int epNow = enPassantRight(pos, side, epSquaresOf(pos, side ^ 1)[GamePly]);
+  const int epNow = enPassantRight(pos, side, epSquaresOf(pos, side ^ 1)[RootPly]);
   int found = 0;
   for (int i = first; i < pos.moveCount; i++) {
     const GameRecord& then = pos.gameRecords[i];
-    if (then.key != pos.hashKey || then.mover != side || pos.castleHistory[i] != pos.castleLost[GamePly]) continue;
+    if (then.key != pos.hashKey || then.mover != side || pos.castleHistory[i] != pos.castleLost[RootPly]) continue;
     if (enPassantRight(pos, side, side ? then.epSquareBlack : then.epSquareWhite) == epNow) found++;
   }
   return found;

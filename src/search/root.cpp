@@ -9,15 +9,15 @@ namespace {
 // A child search of the root move just made: the interior search while depth remains, else the
 // quiescence search.
 std::int32_t searchChild(Position& pos, int newDepth, std::uint8_t opponent, std::int32_t alpha, std::int32_t beta) {
-  if (newDepth > 0) return -alphaBeta(pos, newDepth, 2, opponent, -beta, -alpha, true);
-  return -quiesce(pos, 2, opponent, -beta, -alpha);
+  if (newDepth > 0) return -alphaBeta(pos, newDepth, RootPly + 1, opponent, -beta, -alpha, true);
+  return -quiesce(pos, RootPly + 1, opponent, -beta, -alpha);
 }
 
 }  // namespace
 
 // The root list's cursor walks the ordered legal moves of the root.
 bool nextRootMove(Position& pos, std::uint8_t) {
-  MoveList& root = pos.moveLists[1];
+  MoveList& root = pos.moveLists[RootPly];
   root.cursor += 1;
   return root.cursor < root.count;
 }
@@ -25,7 +25,7 @@ bool nextRootMove(Position& pos, std::uint8_t) {
 std::int32_t searchRoot(Position& pos, int depth, std::uint8_t side, std::int32_t alpha, std::int32_t beta) {
   pollClockAndInput();
   std::int32_t best = alpha;
-  MoveList& root = pos.moveLists[1];
+  MoveList& root = pos.moveLists[RootPly];
   const std::uint8_t opponent = side ^ 1;
 
   while (nextRootMove(pos, side) && !abortSearch) {
@@ -33,12 +33,12 @@ std::int32_t searchRoot(Position& pos, int depth, std::uint8_t side, std::int32_
     reportRootMove(i, root.count);
 
     ScoredMove& entry = root.entries[i];
-    makeMove(pos, 1, entry, side);
-    pos.lineMoves[2] = entry;
+    makeMove(pos, RootPly, entry, side);
+    pos.lineMoves[RootPly + 1] = entry;
 
     // A root move that gives check is searched one ply deeper.
     const bool check = inCheck(pos, opponent) != 0;
-    pos.inCheckAt[2] = check;
+    pos.inCheckAt[RootPly + 1] = check;
     const int newDepth = depth - 1 + (check ? 1 : 0);
 
     std::int32_t score;
@@ -49,13 +49,13 @@ std::int32_t searchRoot(Position& pos, int depth, std::uint8_t side, std::int32_
       if (score > best && score < beta) score = searchChild(pos, newDepth, opponent, best, beta);
     }
 
-    pos.lineMoves[2].score = score;
+    pos.lineMoves[RootPly + 1].score = score;
     entry.score = score;
-    unmakeMove(pos, 1, entry.move, side);
+    unmakeMove(pos, RootPly, entry.move, side);
 
     if (abortSearch) break;
     if (score > best) {
-      recordNewBestLine(pos, side, iterationDepth);
+      recordNewBestLine(pos, side, searchProgress.iterationDepth);
       if (score >= beta) return score;
       best = score;
     } else if (i == 0) {
@@ -67,9 +67,9 @@ std::int32_t searchRoot(Position& pos, int depth, std::uint8_t side, std::int32_
 }
 
 void recordNewBestLine(Position& pos, std::uint8_t side, int depth) {
-  MoveList& pv = pos.pvTable[1];
+  MoveList& pv = pos.pvTable[RootPly];
   pv.count = depth;
   // The move too: a child answered from the table writes no line, and row 1 would name an older move.
-  pv.entries[1] = pos.lineMoves[2];
+  pv.entries[1] = pos.lineMoves[RootPly + 1];
   reportNewBestLine(pos, side, depth);
 }

@@ -27,7 +27,7 @@ std::int32_t searchChild(Position& pos, int newDepth, int childPly, std::uint8_t
 
 // Credits the killer slot that produced a cut-off, or makes a generated move a killer.
 void updateKillers(Position& pos, Move move, int ply) {
-  switch (pickPhase[ply]) {
+  switch (searchProgress.pickPhase[ply]) {
     case PickedKiller1: pos.killers[ply].hits1 += 1; break;
     case PickedKiller2: pos.killers[ply].hits2 += 1; break;
     case PickedGenerated: recordKiller(pos, move, ply); break;
@@ -86,9 +86,9 @@ std::int32_t alphaBeta(Position& pos, int depth, int ply, std::uint8_t side, std
 
   // Step 8: the moves, in the picker's order.
   MoveList& list = pos.moveLists[ply];
-  pickPhase[ply] = PhaseHashMove;
+  searchProgress.pickPhase[ply] = PhaseHashMove;
   int movesSearched = 0;
-  while (pickPhase[ply] != PhaseDone) {
+  while (searchProgress.pickPhase[ply] != PhaseDone) {
     if (!nextMove(pos, ply, side)) continue;
     const ScoredMove move = list.entries[list.cursor];
     makeMove(pos, ply, move, side);
@@ -125,7 +125,7 @@ std::int32_t alphaBeta(Position& pos, int depth, int ply, std::uint8_t side, std
     if (score > alpha) {
       if (score >= beta) {
         if (transTable != nullptr) transTable->storeCutoff(pos, ply, depth, side, score, alpha, beta);
-        refutationCount += 1;
+        searchStatistics.refutations += 1;
         updateKillers(pos, move.move, ply);
         return score;
       }
@@ -144,7 +144,8 @@ std::int32_t alphaBeta(Position& pos, int depth, int ply, std::uint8_t side, std
   if (alpha != alphaAtEntry) {
     MoveList& parentRow = pos.pvTable[ply - 1];
     const MoveList& row = pos.pvTable[ply];
-    const int lastEntry = iterationDepth + 1 < MAX_MOVES ? iterationDepth + 1 : MAX_MOVES - 1;
+    const int lastEntry =
+        searchProgress.iterationDepth + 1 < MAX_MOVES ? searchProgress.iterationDepth + 1 : MAX_MOVES - 1;
     for (int j = ply; j <= lastEntry; ++j) parentRow.entries[j] = row.entries[j];
     parentRow.entries[ply - 1] = pos.lineMoves[ply];
   }

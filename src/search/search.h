@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "eval/eval.h"  // nodeCount, the evaluations since the search began
 
 // Score scale (side to move's view).
 constexpr std::int32_t INFINITE_SCORE = 32767;
@@ -13,6 +14,8 @@ constexpr std::int32_t MATE_BOUND = 29950;
 
 // Clock units: every time in the search is in centiseconds.
 constexpr std::int32_t CentisecondsPerSecond = 100;
+// A limit that never falls due.
+constexpr std::int32_t NO_TIME_LIMIT = 0x3FFFFFFF;
 // The clock a new game starts with: five minutes.
 constexpr std::int32_t DEFAULT_CLOCK = 30000;
 // The score iterativeDeepening answers when the opening book chose the move.
@@ -35,7 +38,10 @@ struct SearchLimits {
   bool analyse = false;       // no budget and no mate or gain stop; only input or a signal ends it
   bool ignoreInput = false;   // the poll never asks for input (tool and tests)
   bool ignoreBudget = false;  // never consult the budget; unlike analysis, output and stop rules stay
-  bool useBook = true;        // the opening book may answer first
+  // The opening book's probe, when the book may answer first: the front end fills it (bookChooseMove of
+  // book/book.h). Called with the legal root list once it is built; true when it chose the move, which it
+  // leaves in row 1 of the PV record. Null: no book.
+  bool (*bookProbe)(Position& pos, std::uint8_t side, MoveList& rootList) = nullptr;
   std::int32_t nodes = 0;     // evaluations after which the search stops; 0 = no limit
   std::int32_t startTime = 0; // the clock when the move was asked for (thinking lines count from it)
   // When searchMoveCount > 0, only these root moves are searched.
@@ -62,25 +68,46 @@ struct LineExtras {
 extern LineExtras lineExtras;
 
 // Search globals
-extern std::int32_t nodeCount;           // evaluations since the search began
-extern std::int32_t iterationDepth;
-extern volatile std::sig_atomic_t abortSearch;  // set by the poll and the signal handler
-extern std::int32_t ttHits;
-extern std::int32_t ttCollisions;
-extern std::int32_t refutationCount;
-extern std::int32_t pickPhase[PLY_SLOTS];
 extern SearchLimits searchLimits;        // the record of the search under way
+// Set by the poll and the signal handler: a global of its own, since only a volatile std::sig_atomic_t
+// object may be written from a signal handler.
+extern volatile std::sig_atomic_t abortSearch;
+
+// The search under way: the iteration it is in (the last completed one once it ends) and the picker's
+// stage at each ply. resetSearchProgress zeroes it with nodeCount and abortSearch, once the book has not
+// answered.
+struct SearchProgress {
+  std::int32_t iterationDepth = 0;
+  std::int32_t pickPhase[PLY_SLOTS] = {};
+};
+extern SearchProgress searchProgress;
+void resetSearchProgress();
+
+// The table's and the cut-offs' statistics of the journal's line after each move. resetSearchStatistics
+// zeroes them as each search starts, before the book may answer.
+struct SearchStatistics {
+  std::int32_t ttHits = 0;
+  std::int32_t ttCollisions = 0;
+  std::int32_t refutations = 0;  // cut-offs made by a move that was not first
+};
+extern SearchStatistics searchStatistics;
+void resetSearchStatistics();
 
 // Iterative deepening
 std::int32_t iterativeDeepening(Position& pos, std::uint8_t side, const SearchLimits& limits);
 
 // Clock, budget and poll: the one place that reads the clock for the search.
-extern std::int32_t timeBudget;          // centiseconds left before the hard limit
-extern std::int32_t lastPollTime;
-extern std::int32_t deepeningStartTime;
-extern std::int32_t thinkStartTime;      // the clock when the move was asked for
+struct SearchClock {
+  std::int32_t budget = 0;                 // centiseconds left before the hard limit
+  std::int32_t lastPoll = 0;               // the clock at the last poll
+  std::int32_t deepeningStart = 0;         // the clock when the iterations started
+  std::int32_t thinkStart = 0;             // the clock when the move was asked for
+  std::int32_t softLimit = NO_TIME_LIMIT;  // centiseconds after deepeningStart from which no iteration starts
+};
+extern SearchClock searchClock;
 std::int32_t readClock();                // centiseconds, monotonic
-// Starts the clock of one search: start times, the hard budget and the soft limit from the limits record.
+// The clock's one reset: starts the clock of one search, its start times, the hard budget and the soft
+// limit from the limits record.
 void startSearchClock(const SearchLimits& limits);
 // When the count says so, charges the time since the last poll to the budget and asks for input.
 void pollClockAndInput();
@@ -102,7 +129,7 @@ constexpr std::int32_t ReplayPollInterval = 64;
 bool isReplayingSearch();
 bool replayInputVisible(std::uint64_t nodes);
 // The hard limit has passed: interior nodes return at once (never in analysis or without a budget).
-inline bool budgetSpent() { return timeBudget <= 0 && !searchLimits.analyse && !searchLimits.ignoreBudget; }
+inline bool budgetSpent() { return searchClock.budget <= 0 && !searchLimits.analyse && !searchLimits.ignoreBudget; }
 // The soft limit has passed: no new iteration should start.
 bool softLimitReached();
 
@@ -111,7 +138,6 @@ struct MoveTimeLimits {
   std::int32_t soft;  // centiseconds after which no new iteration starts
   std::int32_t hard;  // centiseconds after which the search stops at once
 };
-constexpr std::int32_t NO_TIME_LIMIT = 0x3FFFFFFF;
 MoveTimeLimits moveTimeLimits(const SearchLimits& limits);
 // The console's own clock after a move that took elapsed centiseconds: it loses whole seconds only.
 std::int32_t clockAfterMove(std::int32_t clock, std::int32_t elapsed);
@@ -138,7 +164,7 @@ std::int32_t alphaBeta(Position& pos, int depth, int ply, std::uint8_t side, std
                        std::int32_t beta, bool nullOk);
 
 // Move ordering and selection
-// Picker stages held in pickPhase[ply], in the order they run; the interior search starts a node at
+// Picker stages held in searchProgress.pickPhase[ply], in the order they run; the interior search starts a node at
 // PhaseHashMove and loops until PhaseDone.
 constexpr std::int32_t PhaseHashMove = 9;
 constexpr std::int32_t PhasePvMove = 2;
@@ -149,7 +175,7 @@ constexpr std::int32_t PhaseKiller2 = 6;
 constexpr std::int32_t PhaseAllMoves = 8;
 constexpr std::int32_t PhaseRemaining = 7;
 constexpr std::int32_t PhaseDone = 10;
-// Where a move handed out came from, read as pickPhase[ply] right after nextMove answered true.
+// Where a move handed out came from, read as searchProgress.pickPhase[ply] right after nextMove answered true.
 constexpr std::int32_t PickedHashMove = PhasePvMove;
 constexpr std::int32_t PickedPvMove = PhaseCaptures;
 constexpr std::int32_t PickedCapture = PhaseGoodCaptures;
@@ -159,9 +185,8 @@ constexpr std::int32_t PickedGenerated = PhaseRemaining;
 bool nextMove(Position& pos, int ply, std::uint8_t side);
 void recordKiller(Position& pos, Move move, int ply);
 
-// Quiescence search and list sort
+// Quiescence search (the list sort it shares with the root and the book is moves/moves.h)
 std::int32_t quiesce(Position& pos, int ply, std::uint8_t side, std::int32_t alpha, std::int32_t beta);
-void sortMoveList(MoveList& list);
 
 // Repetition and draw detection
 bool isDrawInTree(const Position& pos, std::uint8_t side);

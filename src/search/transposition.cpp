@@ -120,7 +120,7 @@ ProbeResult TTableTrans::probe(Position& pos, int ply, int depth, std::uint8_t s
 
   pos.hashMoves[ply].move = entryMove(e);
   pos.hashMoves[ply].score = 0;
-  ttHits += 1;
+  searchStatistics.ttHits += 1;
 
   const std::int32_t v = scoreFromTable(entryScore(e), ply);
   switch (entryBound(e)) {
@@ -148,7 +148,7 @@ bool TTableTrans::storeCutoff(Position& pos, int ply, int depth, std::uint8_t si
                               std::int32_t, std::int32_t) {
   TTEntry& e = slot(pos, side);
   if (entryDepth(e) > depth) {
-    ttCollisions += 1;
+    searchStatistics.ttCollisions += 1;
     return false;
   }
   writeEntry(e, pos.hashKey, depth, scoreForTable(score, ply), 0, BoundLower);

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
 class FenTest : public ::testing::Test {
  protected:
   void TearDown() override {

@@ -23,9 +23,9 @@ const std::vector<Record> SampleRecords = {
 TEST_F(BookFiles, LoadReadsEveryRecordInFileOrder) {
   writeBookFile(SampleRecords);
   loadBook();
-  ASSERT_EQ(bookEntryCount, static_cast<std::int32_t>(SampleRecords.size()));
+  ASSERT_EQ(openingBook.entryCount, static_cast<std::int32_t>(SampleRecords.size()));
   for (std::size_t i = 0; i < SampleRecords.size(); ++i) {
-    const BookEntry& e = bookEntries[i];
+    const BookEntry& e = openingBook.entries[i];
     const Record loaded{(static_cast<std::uint64_t>(e.keyHigh) << 32) | e.keyLow, e.side, e.count};
     EXPECT_EQ(loaded, SampleRecords[i]) << "entry " << i;
   }
@@ -35,7 +35,7 @@ TEST_F(BookFiles, WriteKeepsNonEmptyRecordsAboveTenInSlotOrder) {
   writeBookFile(SampleRecords);
   loadBook();
   std::remove("book.bin");
-  ASSERT_TRUE(writeBook(bookEntries, bookEntryCount, "book.bin"));
+  ASSERT_TRUE(writeBook(openingBook.entries, openingBook.entryCount, "book.bin"));
   const std::vector<Record> expected = {SampleRecords[0], SampleRecords[2]};
   EXPECT_EQ(readBookFile(), expected);
   // Byte for byte the records the loader read.
@@ -48,7 +48,7 @@ TEST_F(BookFiles, TrailingPartialRecordIsIgnored) {
   ASSERT_EQ(bytes.size(), 35u);
   writeBytes("book.bin", bytes);
   loadBook();
-  ASSERT_EQ(bookEntryCount, 2);
+  ASSERT_EQ(openingBook.entryCount, 2);
   EXPECT_EQ(bookLookup(0xBBBB, 0), 30u);
 }
 
@@ -59,7 +59,7 @@ TEST_F(BookFiles, EmptyFileGivesEmptyBookSilently) {
   testing::internal::CaptureStderr();
   loadBook();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(bookEntryCount, 0);
+  EXPECT_EQ(openingBook.entryCount, 0);
   EXPECT_EQ(bookLookup(0xAAAA, 1), 0u);
 }
 
@@ -76,7 +76,7 @@ TEST_F(BookFiles, MissingFileIsReportedAndBookStays) {
 TEST_F(BookFiles, UncreatableBookFileAnswersFalse) {
   ASSERT_EQ(mkdir("book.bin", 0755), 0);  // a directory cannot be opened for writing
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(writeBook(bookEntries, bookEntryCount, "book.bin"));
+  EXPECT_FALSE(writeBook(openingBook.entries, openingBook.entryCount, "book.bin"));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // the build that called it says why
   rmdir("book.bin");
 }

@@ -85,10 +85,8 @@ inline void writeBookFile(const std::vector<Record>& records) {
 
 // Legal moves of side in the current position, as the root list is built.
 inline void buildRootList(MoveList& list, std::uint8_t side) {
-  list.count = 0;
-  generateCaptures(thePosition, 1, side, list);
-  generateQuietMoves(thePosition, 1, side, list);
-  filterLegalMoves(list, thePosition, 1, side);
+  generateAllMoves(thePosition, RootPly, side, list);
+  filterLegalMoves(list, thePosition, RootPly, side);
 }
 
 // The root-list entry going from one square to another (coordinates such as "e2e4").
@@ -128,7 +126,7 @@ class BookTest : public ::testing::Test {
     savedPosition() = thePosition;
     savedSide = sideToMove;
     std::memcpy(savedKeys, ZobristKeys, sizeof savedKeys);
-    savedBook.assign(bookEntries, bookEntries + bookEntryCount);
+    savedBook.assign(openingBook.entries, openingBook.entries + openingBook.entryCount);
     home = std::filesystem::current_path();
     char pattern[] = "booktest-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);

@@ -14,16 +14,16 @@ class BookProbe : public BookTest {
  protected:
   void SetUp() override {
     BookTest::SetUp();
-    savedRandomState = bookRandomState;
+    savedRandomState = openingBook.randomState;
     buildRootList(root(), White);
   }
   void TearDown() override {
-    bookRandomState = savedRandomState;
+    openingBook.randomState = savedRandomState;
     setBookVariety(false, 0);
     BookTest::TearDown();
   }
 
-  static MoveList& root() { return thePosition.moveLists[1]; }
+  static MoveList& root() { return thePosition.moveLists[RootPly]; }
 
   // A book built by hand and loaded through the loader.
   static void useBook(const std::vector<Record>& records) {
@@ -34,14 +34,14 @@ class BookProbe : public BookTest {
   // Consults the book for White in the initial position with the generator at a given state.
   static bool probeWith(std::uint32_t state) {
     buildRootList(root(), White);
-    bookRandomState = state;
+    openingBook.randomState = state;
     return bookChooseMove(thePosition, White, root());
   }
 
   // A generator state whose next number is below (or at least) half the range.
   static std::uint32_t stateGiving(bool lowHalf) {
     for (std::uint32_t state = 1;; ++state) {
-      bookRandomState = state;
+      openingBook.randomState = state;
       if ((bookRandom() < 16384) == lowHalf) return state;
     }
   }
@@ -60,12 +60,12 @@ TEST_F(BookProbe, ChoiceSplitsTheRangeBetweenTheTwoHeaviest) {
 }
 
 TEST_F(BookProbe, GeneratorStaysInRangeAndRepeatsFromTheSameState) {
-  bookRandomState = 1;
+  openingBook.randomState = 1;
   std::vector<int> first;
   for (int i = 0; i < 2000; ++i) first.push_back(bookRandom());
   for (int r : first) ASSERT_TRUE(r >= 0 && r <= 32767) << r;
   EXPECT_GT(std::set<int>(first.begin(), first.end()).size(), 1900u);
-  bookRandomState = 1;
+  openingBook.randomState = 1;
   for (int i = 0; i < 2000; ++i) ASSERT_EQ(bookRandom(), first[static_cast<std::size_t>(i)]) << "draw " << i;
 }
 
@@ -77,7 +77,7 @@ TEST_F(BookProbe, HeavierMoveBelowHalfTheRangeLighterAbove) {
   for (bool lowHalf : {true, false}) {
     const std::uint32_t state = stateGiving(lowHalf);
     ASSERT_TRUE(probeWith(state));
-    const ScoredMove& chosen = thePosition.pvTable[1].entries[1];
+    const ScoredMove& chosen = thePosition.pvTable[RootPly].entries[1];
     EXPECT_EQ(chosen.move, lowHalf ? e4.move : d4.move) << "state " << state;
     EXPECT_EQ(chosen.score, lowHalf ? 500 : 20);
   }
@@ -91,8 +91,8 @@ TEST_F(BookProbe, SingleBookMoveIsAlwaysPlayed) {
   useBook({{keyAfter({"g1f3"}), White, 12}});
   for (bool lowHalf : {true, false}) {
     ASSERT_TRUE(probeWith(stateGiving(lowHalf)));
-    EXPECT_EQ(thePosition.pvTable[1].entries[1].move, nf3.move);
-    EXPECT_EQ(thePosition.pvTable[1].count, 1);
+    EXPECT_EQ(thePosition.pvTable[RootPly].entries[1].move, nf3.move);
+    EXPECT_EQ(thePosition.pvTable[RootPly].count, 1);
   }
 }
 
@@ -105,7 +105,7 @@ TEST_F(BookProbe, PvRowHoldsTheBookMovesHeaviestFirstAndTheChoice) {
            {keyAfter({"d2d4"}), White, STARTING_SECTION_WEIGHT},
            {keyAfter({"e2e4", "e7e5"}), Black, 900}});  // deeper: no root move reaches it
   ASSERT_TRUE(probeWith(stateGiving(false)));
-  const MoveList& row = thePosition.pvTable[1];
+  const MoveList& row = thePosition.pvTable[RootPly];
   EXPECT_EQ(row.count, 3);
   EXPECT_EQ(row.entries[0].move, d4.move);  // a starting-section move ranks first
   EXPECT_EQ(row.entries[0].score, static_cast<std::int32_t>(STARTING_SECTION_WEIGHT));
@@ -122,9 +122,9 @@ TEST_F(BookProbe, PvRowHoldsTheBookMovesHeaviestFirstAndTheChoice) {
 std::map<Move, int> choicesOverProbes(int probes) {
   std::map<Move, int> chosen;
   for (int i = 0; i < probes; ++i) {
-    buildRootList(thePosition.moveLists[1], White);
-    EXPECT_TRUE(bookChooseMove(thePosition, White, thePosition.moveLists[1]));
-    chosen[thePosition.pvTable[1].entries[1].move] += 1;
+    buildRootList(thePosition.moveLists[RootPly], White);
+    EXPECT_TRUE(bookChooseMove(thePosition, White, thePosition.moveLists[RootPly]));
+    chosen[thePosition.pvTable[RootPly].entries[1].move] += 1;
   }
   return chosen;
 }
@@ -136,7 +136,7 @@ TEST_F(BookProbe, VarietyDrawsAmongAllTheBookMovesByWeightAndRepeatsFromItsSeed)
   useBook({{keyAfter({"e2e4"}), White, 600}, {keyAfter({"d2d4"}), White, 300}, {keyAfter({"c2c4"}), White, 100}});
   constexpr int Probes = 1000;
   // Without variety only the two heaviest are ever played.
-  bookRandomState = 1;
+  openingBook.randomState = 1;
   std::map<Move, int> chosen = choicesOverProbes(Probes);
   EXPECT_EQ(chosen.count(c4), 0u);
 
@@ -158,8 +158,8 @@ TEST_F(BookProbe, CountBeyondTheScoreRangeStillRanksFirst) {
   const ScoredMove nf3 = rootMove(root(), "g1f3");
   useBook({{keyAfter({"e2e4"}), White, 500}, {keyAfter({"g1f3"}), White, 0xFFFFFFF0u}});
   ASSERT_TRUE(probeWith(stateGiving(true)));
-  EXPECT_EQ(thePosition.pvTable[1].count, 2);
-  EXPECT_EQ(thePosition.pvTable[1].entries[1].move, nf3.move);
+  EXPECT_EQ(thePosition.pvTable[RootPly].count, 2);
+  EXPECT_EQ(thePosition.pvTable[RootPly].entries[1].move, nf3.move);
 }
 
 TEST_F(BookProbe, HitIsJournalled) {

@@ -36,7 +36,7 @@ void PrintTo(const EvalCase& c, std::ostream* os) { *os << c.fen; }
 
 // Expected values worked by hand; the comment says which terms do not cancel.
 const EvalCase EvalCases[] = {
-    {"StartPosition", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0},
+    {"StartPosition", StartFen, 0},
     // The e-pawn leaves -40 on e2 for +8 on e4.
     {"AfterE4", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 48},
     {"AfterE4E5", "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2", 0},

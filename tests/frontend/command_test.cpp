@@ -38,7 +38,7 @@ class CommandTest : public FrontEndTest {
   // Plays White's e2e4 as a game move on the current position.
   static void playWhiteE2E4() {
     ScoredMove move{};
-    ASSERT_TRUE(parseCoordinateMove(thePosition, "e2e4", 1, White, move));
+    ASSERT_TRUE(parseCoordinateMove(thePosition, "e2e4", RootPly, White, move));
     makeGameMove(thePosition, move, White);
   }
 };
@@ -190,12 +190,12 @@ TEST_F(CommandTest, RandomTogglesBookVarietyButForAFirstProtocolInterfaceAndNewE
     xboardMode = c.xboard;
     protocolVersion = c.protocol;
     run("random", "", true);
-    EXPECT_EQ(bookVariety, c.toggles);
+    EXPECT_EQ(openingBook.variety, c.toggles);
     run("random", "", true);
-    EXPECT_FALSE(bookVariety);
+    EXPECT_FALSE(openingBook.variety);
     run("random", "", true);
     run("new", "", true);
-    EXPECT_FALSE(bookVariety);
+    EXPECT_FALSE(openingBook.variety);
   }
 }
 
@@ -226,7 +226,7 @@ TEST_F(CommandTest, UndoTakesBackTheLastMoveAndTheEngineMovesOnlyOutsideForceMod
     for (const std::uint8_t sideAfterMove : {Black, White}) {
       SCOPED_TRACE(std::string(sideAfterMove == White ? "side set to White" : "Black to move") +
                    (force ? ", force mode" : ""));
-      setPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+      setPosition(StartFen);
       const std::uint64_t start = thePosition.hashKey;
       playWhiteE2E4();
       sideToMove = sideAfterMove;

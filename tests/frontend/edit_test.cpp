@@ -64,10 +64,6 @@ class PositionEditing : public FrontEndTest {
     std::fclose(file);
   }
 
-  static bool loadText(const std::string& text) {
-    writePositionFile(text);
-    return loadPosition(thePosition, positionFile().c_str());
-  }
 
   // Feeds words through the game driver, as the main loop does; answers the last reply.
   static std::string play(const std::vector<const char*>& words) {
@@ -76,104 +72,6 @@ class PositionEditing : public FrontEndTest {
     return reply;
   }
 };
-
-TEST_F(PositionEditing, LoaderReadsTheBoardFieldAndTheSideToMove) {
-  struct Case {
-    const char* name;
-    std::string text;
-    std::uint8_t side;
-  };
-  const Case cases[] = {
-      {"white to move", InitialField + " w", White},
-      {"black to move", InitialField + " b", Black},
-      {"rest of the file not read", InitialField + " w KQkq - 0 1\nanything", White},
-      {"no slashes", "rnbqkbnrpppppppp8888PPPPPPPPRNBQKBNR w", White},
-      {"carriage returns and tabs skipped", "rnbqkbnr/pppppppp/8/8/\r8/8/\tPPPPPPPP/RNBQKBNR w\r\n", White},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    setPosition(AfterE4Fen);
-    thePosition.castleLost[1] = WhiteShortLost | BlackLongLost;
-    ASSERT_TRUE(loadText(c.text));
-    EXPECT_EQ(sideToMove, c.side);
-    const std::uint64_t loadedKey = thePosition.hashKey;
-    const std::vector<std::int8_t> loadedBoard(thePosition.board, thePosition.board + 64);
-    resetPosition(thePosition);
-    setupPosition(thePosition);
-    EXPECT_EQ(loadedKey, thePosition.hashKey);
-    EXPECT_EQ(loadedBoard, std::vector<std::int8_t>(thePosition.board, thePosition.board + 64));
-  }
-}
-
-TEST_F(PositionEditing, LoadedPositionStartsWithAllRightsNoEnPassantAndNoHistory) {
-  setPosition(AfterE4Fen);
-  thePosition.castleLost[1] = WhiteShortLost | BlackLongLost;
-  thePosition.fiftyCount = 7;
-  ASSERT_TRUE(loadText(InitialField + " b"));
-  EXPECT_EQ(thePosition.castleLost[1], 0);
-  EXPECT_EQ(thePosition.epSquareWhite[1], NO_SQUARE);
-  EXPECT_EQ(thePosition.epSquareBlack[1], NO_SQUARE);
-  EXPECT_EQ(thePosition.moveCount, 0);
-  EXPECT_EQ(thePosition.fiftyCount, 0);
-  expectConsistent();
-}
-
-TEST_F(PositionEditing, SevenSquareRankLeavesItsEighthSquareEmpty) {
-  ASSERT_TRUE(loadText("rnbqkbn/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w"));
-  EXPECT_EQ(thePosition.board[squareOf("h8")], 0);
-  EXPECT_EQ(thePosition.board[squareOf("g8")], -Knight);
-  EXPECT_EQ(thePosition.board[squareOf("a7")], -Pawn);
-  EXPECT_EQ(thePosition.blackCount[Rook], 1);
-  expectConsistent();
-}
-
-TEST_F(PositionEditing, RefusedFilesLeaveThePreviousPosition) {
-  struct Case {
-    const char* name;
-    std::string text;
-  };
-  const Case cases[] = {
-      {"letter naming no piece", "rnbqkbnr/ppppXppp/8/8/8/8/PPPPPPPP/RNBQKBNR w"},
-      {"no side letter", InitialField},
-      {"blank and no side letter", InitialField + " "},
-      {"two blanks", InitialField + "  w"},
-      {"side letter on the next line", InitialField + "\nw"},
-      {"other side letter", InitialField + " W"},
-      {"man past h1", InitialField + "/P w"},
-      {"empty squares past h1", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR9 w"},
-      {"no kings", "8/8/8/8/8/8/8/8 w"},
-      {"no White king", "4k3/8/8/8/8/8/8/8 w"},
-      {"two White kings", "4k3/8/8/8/8/8/8/3KK3 w"},
-      {"side to move can take the king", "4k3/8/8/8/8/8/8/4R1K1 w"},
-      {"White pawn on the last rank", "P3k3/8/8/8/8/8/8/4K3 w"},
-      {"Black pawn on the first rank", "4k3/8/8/8/8/8/8/p3K3 b"},
-      {"empty file", ""},
-      {"board field over two lines", "rnbqkbnr/pppppppp/8/8/\n8/8/PPPPPPPP/RNBQKBNR w"},
-      {"side letter past the part of the line read", "rnbqkbnr/pppppppp/8/8/" + std::string(300, '\t') +
-                                                          "8/8/PPPPPPPP/RNBQKBNR w"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    setPosition(AfterE4Fen);
-    const Snapshot before = snapshot();
-    EXPECT_FALSE(loadText(c.text));
-    expectUnchanged(before);
-    expectConsistent();
-  }
-  // Files that cannot be read, or never end: refused at once.
-  for (const char* name : {"no-such-position-file.txt", ".", "/dev/zero"}) {
-    SCOPED_TRACE(name);
-    const Snapshot before = snapshot();
-    EXPECT_FALSE(loadPosition(thePosition, name));
-    expectUnchanged(before);
-  }
-}
-
-TEST_F(PositionEditing, KingInCheckOnTheOtherSideIsAccepted) {
-  ASSERT_TRUE(loadText("4k3/8/8/8/8/8/8/4R1K1 b"));
-  EXPECT_EQ(sideToMove, Black);
-  EXPECT_EQ(thePosition.whiteKingSquare, squareOf("g1"));
-}
 
 TEST_F(PositionEditing, LoadCommandAnswersWhetherItLoaded) {
   struct Case {

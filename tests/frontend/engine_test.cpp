@@ -56,13 +56,13 @@ struct RefusalCase {
 
 TEST_F(GameDriverTest, RefusedMovesLeaveEverythingAsItWas) {
   const RefusalCase cases[] = {
-      {frontend_test::StartFen, "e2e5", "Pas genere.\n"},
-      {frontend_test::StartFen, "g1g3", "Pas genere.\n"},
-      {frontend_test::StartFen, "e7e5", ""},      // not White's man
-      {frontend_test::StartFen, "Quit", ""},      // a capitalised command is read as a move
-      {frontend_test::StartFen, "xyzzy", ""},
-      {frontend_test::StartFen, "e2", "Illegal move: e2\n\n"},  // an algebraic pawn move to an own man's square
-      {frontend_test::StartFen, "Nf6", "Illegal move: Nf6\n\n"},
+      {StartFen, "e2e5", "Pas genere.\n"},
+      {StartFen, "g1g3", "Pas genere.\n"},
+      {StartFen, "e7e5", ""},  // not White's man
+      {StartFen, "Quit", ""},  // a capitalised command is read as a move
+      {StartFen, "xyzzy", ""},
+      {StartFen, "e2", "Illegal move: e2\n\n"},  // an algebraic pawn move to an own man's square
+      {StartFen, "Nf6", "Illegal move: Nf6\n\n"},
       {"4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", "Nd2", "Illegal move (ambiguous): Nd2\n\n"},
       {"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", "e8=K", ""},  // no promotion to a king: not even read as algebraic
       // The knight is pinned to its king by the rook on e7.
@@ -96,8 +96,8 @@ struct AlgebraicMoveCase {
 
 TEST_F(GameDriverTest, AlgebraicMovesArePlayedLikeTheirCoordinates) {
   const AlgebraicMoveCase cases[] = {
-      {frontend_test::StartFen, "Nf3", "g1f3"},
-      {frontend_test::StartFen, "e4", "e2e4"},
+      {StartFen, "Nf3", "g1f3"},
+      {StartFen, "e4", "e2e4"},
       {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "O-O", "e1g1"},
       {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "0-0-0", "e1c1"},
       {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "O-O-O", "e8c8"},
@@ -255,8 +255,8 @@ TEST_F(GameDriverTest, FirstProtocolBudgetIsAThirtiethOfTheClockToTheCentisecond
     engineTime = c.clock;
     ASSERT_TRUE(input("e2e4"));
     // A one-iteration search polls the clock once or twice at most.
-    EXPECT_LE(timeBudget, c.budget);
-    EXPECT_GE(timeBudget, c.budget - 2);
+    EXPECT_LE(searchClock.budget, c.budget);
+    EXPECT_GE(searchClock.budget, c.budget - 2);
   }
 }
 
@@ -302,8 +302,8 @@ TEST_F(GameDriverTest, ManagedBudgetSpendsMoreThanAThirtiethAtFastControls) {
   engineTime = 2000;
   opponentTime = 2000;
   ASSERT_TRUE(input("e2e4"));
-  EXPECT_GT(timeBudget, 20);
-  EXPECT_LT(timeBudget, 2000);
+  EXPECT_GT(searchClock.budget, 20);
+  EXPECT_LT(searchClock.budget, 2000);
 }
 
 TEST_F(GameDriverTest, UndoTakesBackTheReplyAndTheEngineMovesAgain) {

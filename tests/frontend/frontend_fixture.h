@@ -20,8 +20,6 @@
 
 namespace frontend_test {
 
-inline const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
 // Test programs of one folder share a working directory and may run side by side: each process
 // moves into a fresh directory of its own, removed when the process ends.
 inline void enterPrivateWorkDir() {

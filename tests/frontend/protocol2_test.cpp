@@ -57,7 +57,7 @@ class ProtocolTwoTest : public FrontEndTest {
   static void play(std::initializer_list<const char*> moves) {
     for (const char* text : moves) {
       MoveList list;
-      moves_test::generateAll(thePosition, 1, sideToMove, list);
+      generateAllMoves(thePosition, RootPly, sideToMove, list);
       const Move* m = moves_test::findMove(list, text);
       ASSERT_NE(m, nullptr) << text;
       makeGameMove(thePosition, ScoredMove{*m, 0}, sideToMove);
@@ -186,7 +186,7 @@ TEST_F(ProtocolTwoTest, SetboardRestartsTheGameFromTheFen) {
   EXPECT_EQ(engineToMove, 0);
   // The en-passant capture and castling rights come from the FEN.
   MoveList list;
-  moves_test::generateAll(thePosition, 1, White, list);
+  generateAllMoves(thePosition, RootPly, White, list);
   const Move* capture = moves_test::findMove(list, "e5f6");
   ASSERT_NE(capture, nullptr);
   EXPECT_EQ(moveCaptured(*capture), Pawn);

@@ -9,7 +9,6 @@
 
 namespace {
 
-using moves_test::generateAll;
 using moves_test::listText;
 using moves_test::setFen;
 using Texts = std::vector<std::string>;
@@ -25,25 +24,25 @@ class LegalFilterTest : public ::testing::Test {
 TEST_F(LegalFilterTest, StartPositionKeepsAllTwentyInOrder) {
   resetPosition(thePosition);
   setupPosition(thePosition);
-  MoveList& list = thePosition.moveLists[1];
-  generateAll(thePosition, 1, White, list);
+  MoveList& list = thePosition.moveLists[RootPly];
+  generateAllMoves(thePosition, RootPly, White, list);
   const Texts before = listText(list);
-  filterLegalMoves(list, thePosition, 1, White);
+  filterLegalMoves(list, thePosition, RootPly, White);
   EXPECT_EQ(listText(list), before);
   EXPECT_EQ(list.cursor, 20);
 }
 
 TEST_F(LegalFilterTest, PinnedKnightLosesItsMovesOthersKeepTheirOrder) {
   const std::uint8_t side = setFen("4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1");
-  MoveList& list = thePosition.moveLists[1];
-  generateAll(thePosition, 1, side, list);
+  MoveList& list = thePosition.moveLists[RootPly];
+  generateAllMoves(thePosition, RootPly, side, list);
   Texts expected;
   for (int i = 0; i < list.count; i++) {
     list.entries[i].score = 10 * i;  // scores must travel with their moves
     if (movePiece(list.entries[i].move) != Knight) expected.push_back(moves_test::moveText(list.entries[i].move));
   }
   ASSERT_GT(list.count, static_cast<int>(expected.size()));
-  filterLegalMoves(list, thePosition, 1, side);
+  filterLegalMoves(list, thePosition, RootPly, side);
   EXPECT_EQ(listText(list), expected);
   EXPECT_EQ(expected, (Texts{"e1f1", "e1d1", "e1f2", "e1d2"}));
   for (int i = 0; i < list.count; i++) EXPECT_EQ(list.entries[i].score % 10, 0);
@@ -67,9 +66,9 @@ TEST_F(LegalFilterTest, OnlyMovesThatLeaveTheKingSafeRemain) {
   };
   for (const FilterCase& c : cases) {
     const std::uint8_t side = setFen(c.fen);
-    MoveList& list = thePosition.moveLists[1];
-    generateAll(thePosition, 1, side, list);
-    filterLegalMoves(list, thePosition, 1, side);
+    MoveList& list = thePosition.moveLists[RootPly];
+    generateAllMoves(thePosition, RootPly, side, list);
+    filterLegalMoves(list, thePosition, RootPly, side);
     std::vector<std::string> got = listText(list);
     EXPECT_EQ(got, c.legal) << c.what;
   }
@@ -79,9 +78,9 @@ TEST_F(LegalFilterTest, PositionIsUnchangedAndAnEmptyListUntouched) {
   const std::uint8_t side = setFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
   const std::uint64_t key = thePosition.hashKey;
   const int moveCount = thePosition.moveCount;
-  MoveList& list = thePosition.moveLists[1];
-  generateAll(thePosition, 1, side, list);
-  filterLegalMoves(list, thePosition, 1, side);
+  MoveList& list = thePosition.moveLists[RootPly];
+  generateAllMoves(thePosition, RootPly, side, list);
+  filterLegalMoves(list, thePosition, RootPly, side);
   EXPECT_EQ(list.count, 48);
   EXPECT_EQ(thePosition.hashKey, key);
   EXPECT_EQ(thePosition.moveCount, moveCount);
@@ -90,7 +89,7 @@ TEST_F(LegalFilterTest, PositionIsUnchangedAndAnEmptyListUntouched) {
 
   list.count = 0;
   list.cursor = -1;
-  filterLegalMoves(list, thePosition, 1, side);
+  filterLegalMoves(list, thePosition, RootPly, side);
   EXPECT_EQ(list.count, 0);
   EXPECT_EQ(list.cursor, -1);
 }
@@ -111,8 +110,8 @@ struct LookupCase {
 TEST_F(LegalFilterTest, LookUpFindsTheLegalMoveWithTheSquaresAndTheKindAsked) {
   constexpr const char* Promotion = "3r4/4P3/8/8/8/8/k7/4K3 w - - 0 1";
   const LookupCase cases[] = {
-      {"quiet move", moves_test::StartFen, "g1f3", NoKind, MoveLookup::Legal, NoKind, NoKind},
-      {"a square no man reaches", moves_test::StartFen, "e2e5", NoKind, MoveLookup::NoSuchMove, NoKind, NoKind},
+      {"quiet move", StartFen, "g1f3", NoKind, MoveLookup::Legal, NoKind, NoKind},
+      {"a square no man reaches", StartFen, "e2e5", NoKind, MoveLookup::NoSuchMove, NoKind, NoKind},
       {"promotion without a kind", Promotion, "e7e8", NoKind, MoveLookup::Legal, Queen, NoKind},
       {"promotion to a queen", Promotion, "e7e8", Queen, MoveLookup::Legal, Queen, NoKind},
       {"promotion to a rook", Promotion, "e7e8", Rook, MoveLookup::Legal, Rook, NoKind},
@@ -131,7 +130,7 @@ TEST_F(LegalFilterTest, LookUpFindsTheLegalMoveWithTheSquaresAndTheKindAsked) {
     const std::uint64_t key = thePosition.hashKey;
     const Move wanted = encodeMove(squareOf(c.squares), squareOf(c.squares + 2), 0, 0, false, false, c.promotionAsked);
     ScoredMove found{0xDEADBEEF, 77};
-    EXPECT_EQ(findLegalMove(thePosition, 1, side, wanted, found), c.answer) << c.what;
+    EXPECT_EQ(findLegalMove(thePosition, RootPly, side, wanted, found), c.answer) << c.what;
     EXPECT_EQ(thePosition.hashKey, key) << c.what;
     if (c.answer != MoveLookup::Legal) {
       EXPECT_EQ(found.move, 0xDEADBEEFu) << c.what;
@@ -146,7 +145,7 @@ TEST_F(LegalFilterTest, LookUpFindsTheLegalMoveWithTheSquaresAndTheKindAsked) {
   // Taking a king is never made: White is in check, and the move is asked for Black, as after "black".
   setFen("4k3/8/8/8/8/8/4r3/4K3 w - - 0 1");
   ScoredMove found{};
-  EXPECT_EQ(findLegalMove(thePosition, 1, Black, encodeMove(squareOf("e2"), squareOf("e1"), 0), found),
+  EXPECT_EQ(findLegalMove(thePosition, RootPly, Black, encodeMove(squareOf("e2"), squareOf("e1"), 0), found),
             MoveLookup::NoSuchMove);
 }
 

@@ -10,7 +10,6 @@
 
 namespace {
 
-using moves_test::generateAll;
 using moves_test::setFen;
 
 // The fields make and unmake must restore; histories are kept for the first entries only (test lines are short).
@@ -67,9 +66,9 @@ class MakeUnmakeTest : public ::testing::Test {
   }
 
   // Makes the generated move with this text at ply 1; the test fails if it is not generated.
-  static ScoredMove play(const std::string& text, std::uint8_t side, int ply = 1) {
+  static ScoredMove play(const std::string& text, std::uint8_t side, int ply = RootPly) {
     MoveList& list = thePosition.moveLists[ply];
-    generateAll(thePosition, ply, side, list);
+    generateAllMoves(thePosition, ply, side, list);
     const Move* m = moves_test::findMove(list, text);
     EXPECT_NE(m, nullptr) << text;
     const ScoredMove entry{m ? *m : 0, 0};
@@ -127,7 +126,7 @@ TEST_F(MakeUnmakeTest, RookMovesAndCapturesOnCornersLoseOneRight) {
   setFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
   play("h1h5", White);
   EXPECT_EQ(thePosition.castleLost[2], WhiteShortLost);
-  unmakeMove(thePosition, 1, thePosition.moveHistory[0].move, White);
+  unmakeMove(thePosition, RootPly, thePosition.moveHistory[0].move, White);
   play("a1a8", White);  // takes the Black rook on its corner
   EXPECT_EQ(thePosition.castleLost[2], WhiteLongLost | BlackLongLost);
   EXPECT_EQ(thePosition.blackCount[Rook], 1);
@@ -150,7 +149,7 @@ TEST_F(MakeUnmakeTest, EnPassantRemovesThePawnBehindTheTarget) {
   EXPECT_EQ(thePosition.blackCount[6], 0);
   EXPECT_EQ(thePosition.blackMaterial, 0);
   expectConsistent("e5xd6");
-  unmakeMove(thePosition, 1, m.move, White);
+  unmakeMove(thePosition, RootPly, m.move, White);
   EXPECT_EQ(thePosition.board[27], -Pawn);
   EXPECT_EQ(thePosition.board[19], 0);
   EXPECT_TRUE(sameSnapshot(before, takeSnapshot(thePosition)));
@@ -179,13 +178,13 @@ TEST_F(MakeUnmakeTest, PromotionToEachPieceChangesCountsAndKeyLikeASetup) {
       const std::int8_t* theirs = c.side ? thePosition.blackCount : thePosition.whiteCount;
       const int ourPieces = ours[0], ourMen = ours[6], theirMen = theirs[6];
       const int ourMaterial = c.side ? thePosition.whiteMaterial : thePosition.blackMaterial;
-      MoveList& list = thePosition.moveLists[1];
-      generateAll(thePosition, 1, c.side, list);
+      MoveList& list = thePosition.moveLists[RootPly];
+      generateAllMoves(thePosition, RootPly, c.side, list);
       const Move* generated = moves_test::findMove(list, c.move);
       ASSERT_NE(generated, nullptr) << context;
       EXPECT_EQ(movePromotion(*generated), Queen);
       const ScoredMove m{withPromotion(*generated, kind), 0};
-      makeMove(thePosition, 1, m, c.side);
+      makeMove(thePosition, RootPly, m, c.side);
       const int to = moveTo(m.move);
       EXPECT_EQ(thePosition.board[to], c.side ? kind : -kind) << context;
       EXPECT_EQ(ours[Pawn], 0) << context;
@@ -197,7 +196,7 @@ TEST_F(MakeUnmakeTest, PromotionToEachPieceChangesCountsAndKeyLikeASetup) {
                 ourMaterial - PieceValue[Pawn] + PieceValue[kind])
           << context;
       expectConsistent(context.c_str());  // the check recomputes the key and the sets from the board
-      unmakeMove(thePosition, 1, m.move, c.side);
+      unmakeMove(thePosition, RootPly, m.move, c.side);
       EXPECT_TRUE(sameSnapshot(before, takeSnapshot(thePosition))) << context;
     }
   }
@@ -215,10 +214,10 @@ TEST_F(MakeUnmakeTest, UnmakeReturnsTheRookOfAKingStepMadeWithoutTheCastleFlag) 
     setFen(c.side ? "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1" : "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1");
     const Snapshot before = takeSnapshot(thePosition);
     const ScoredMove flagless{encodeMove(c.from, c.to, King), 0};
-    makeMove(thePosition, 1, flagless, c.side);
+    makeMove(thePosition, RootPly, flagless, c.side);
     expectConsistent("flagless king step");
     EXPECT_EQ(thePosition.board[c.to > c.from ? c.from + 1 : c.from - 1], c.side ? Rook : -Rook);
-    unmakeMove(thePosition, 1, flagless.move, c.side);
+    unmakeMove(thePosition, RootPly, flagless.move, c.side);
     expectConsistent("flagless king step undone");
     EXPECT_TRUE(sameSnapshot(before, takeSnapshot(thePosition))) << c.from << "-" << c.to;
   }
@@ -227,7 +226,7 @@ TEST_F(MakeUnmakeTest, UnmakeReturnsTheRookOfAKingStepMadeWithoutTheCastleFlag) 
 // Every pseudo-legal move of the position is made and unmade; legal ones are followed depth more plies.
 void checkRoundTrips(int ply, std::uint8_t side, int depth, const std::string& fen, int& checked) {
   MoveList& list = thePosition.moveLists[ply];
-  generateAll(thePosition, ply, side, list);
+  generateAllMoves(thePosition, ply, side, list);
   for (int i = 0; i < list.count; i++) {
     const ScoredMove entry = list.entries[i];
     if (moveCaptured(entry.move) == King) continue;  // never made: it only proves the last move illegal
@@ -266,8 +265,8 @@ TEST_F(MakeUnmakeTest, EveryMoveOfTwoPliesBelowEachDataPositionIsUndoneExactly) 
 TEST_F(MakeUnmakeTest, GameMoveCopiesItsStateDownAndTakeBackRestoresIt) {
   setFen("r3k2r/8/8/8/8/8/4P3/R3K2R w KQkq - 5 9");
   const Snapshot start = takeSnapshot(thePosition);
-  MoveList& list = thePosition.moveLists[1];
-  generateAll(thePosition, 1, White, list);
+  MoveList& list = thePosition.moveLists[RootPly];
+  generateAllMoves(thePosition, RootPly, White, list);
   const ScoredMove kingStep{*moves_test::findMove(list, "e1f1"), 0};
   makeGameMove(thePosition, kingStep, White);
   EXPECT_EQ(thePosition.castleLost[1], WhiteShortLost | WhiteLongLost);
@@ -279,7 +278,7 @@ TEST_F(MakeUnmakeTest, GameMoveCopiesItsStateDownAndTakeBackRestoresIt) {
   EXPECT_EQ(thePosition.castleLost[1], 0);
   EXPECT_TRUE(sameSnapshot(start, takeSnapshot(thePosition)));
 
-  generateAll(thePosition, 1, White, list);
+  generateAllMoves(thePosition, RootPly, White, list);
   const ScoredMove push{*moves_test::findMove(list, "e2e4"), 0};
   makeGameMove(thePosition, push, White);
   EXPECT_EQ(thePosition.epSquareWhite[1], 44);
@@ -319,17 +318,17 @@ TEST_F(MakeUnmakeTest, EveryTakeBackRestoresItsGameMoveExactly) {
   const Step line[] = {{"e2e4", White}, {"a7a6", Black}, {"e4e5", White}, {"d7d5", Black}, {"e5d6", White},
                        {"g8f6", Black}, {"g1f3", White}, {"f6g8", Black}, {"f1e2", White}, {"f7f5", Black},
                        {"e1g1", White}, {"f5f4", Black}, {"g2g4", White}};
-  setFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  setFen(StartFen);
   std::vector<GameState> before;
-  MoveList& list = thePosition.moveLists[1];
+  MoveList& list = thePosition.moveLists[RootPly];
   for (const Step& step : line) {
     before.push_back(takeGameState());
-    generateAll(thePosition, 1, step.side, list);
+    generateAllMoves(thePosition, RootPly, step.side, list);
     const Move* m = moves_test::findMove(list, step.move);
     ASSERT_NE(m, nullptr) << step.move;
     makeGameMove(thePosition, ScoredMove{*m, 0}, step.side);
-    generateAll(thePosition, 1, step.side ^ 1, list);
-    filterLegalMoves(list, thePosition, 1, step.side ^ 1);
+    generateAllMoves(thePosition, RootPly, step.side ^ 1, list);
+    filterLegalMoves(list, thePosition, RootPly, step.side ^ 1);
   }
   // The last double step may be taken en passant; the one before it (f7f5) no longer can.
   EXPECT_EQ(thePosition.epSquareWhite[1], 46);
@@ -346,9 +345,9 @@ TEST_F(MakeUnmakeTest, TakeBackFindsTheMoverWhateverSideWasSetSince) {
   // Two White moves in a row, as after "white" in force mode.
   setFen("4k3/8/8/8/8/8/3PP3/4K3 w - - 0 1");
   const GameState start = takeGameState();
-  MoveList& list = thePosition.moveLists[1];
+  MoveList& list = thePosition.moveLists[RootPly];
   for (const char* text : {"e2e4", "d2d4"}) {
-    generateAll(thePosition, 1, White, list);
+    generateAllMoves(thePosition, RootPly, White, list);
     makeGameMove(thePosition, ScoredMove{*moves_test::findMove(list, text), 0}, White);
   }
   std::uint8_t mover = Black;

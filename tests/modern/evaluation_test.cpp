@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
 // Hand-made positions: openings, middlegames with open kings, pawn endings, passers, drawish endings.
 const char* const KnownFens[] = {
     StartFen,
@@ -78,11 +76,9 @@ std::vector<std::string> randomGamePositions(unsigned seed, int games, int plies
     const char* error = "";
     loadFen(thePosition, StartFen, side, &error);
     for (int ply = 0; ply < plies; ply++) {
-      MoveList& list = thePosition.moveLists[1];
-      list.count = 0;
-      generateCaptures(thePosition, 1, side, list);
-      generateQuietMoves(thePosition, 1, side, list);
-      filterLegalMoves(list, thePosition, 1, side);
+      MoveList& list = thePosition.moveLists[RootPly];
+      generateAllMoves(thePosition, RootPly, side, list);
+      filterLegalMoves(list, thePosition, RootPly, side);
       if (list.count == 0 || thePosition.moveCount >= MAX_GAME_MOVES) break;
       makeGameMove(thePosition, list.entries[generator() % static_cast<unsigned>(list.count)], side);
       side ^= 1;

@@ -25,7 +25,7 @@ struct PerftCase {
 // Public counts, underpromotions included: the start, "kiwipete", the rook endgame, the mirrored
 // promotion position, the promotion-check position and the position where both sides promote at once.
 const PerftCase PerftCases[] = {
-    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 4, 197281},
+    {StartFen, 4, 197281},
     {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 3, 97862},
     {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 5, 674624},
     {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 3, 9467},
@@ -67,7 +67,7 @@ TEST(ModernMoves, PackedTableMovesComeBackAsTheGeneratedWords) {
   const std::uint8_t side = load("r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1");
   MoveList list;
   list.count = 0;
-  generateAllMoves(thePosition, RootPly, side, list);
+  generateAllMovesEveryPromotion(thePosition, RootPly, side, list);
   ASSERT_GT(list.count, 0);
   for (int i = 0; i < list.count; ++i) {
     const Move move = list.entries[i].move;

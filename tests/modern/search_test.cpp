@@ -33,7 +33,6 @@ class ModernSearch : public ::testing::Test {
     limits.nodes = nodes;
     limits.ignoreBudget = true;
     limits.ignoreInput = true;
-    limits.useBook = false;
     limits.startTime = readClock();
     ModernSettings settings;
     settings.threads = threads;
@@ -144,17 +143,16 @@ TEST_F(ModernSearch, APerpetualCheckScoresAsADrawByRepetition) {
 
 TEST_F(ModernSearch, SeveralThreadsPlayALegalMoveAndStopAtTheLimits) {
   const char* fens[] = {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-                        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-                        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"};
+                        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", StartFen};
   for (const char* fen : fens) {
     searchFen(fen, 9, 3);
     EXPECT_TRUE(bestMoveIsLegal()) << fen;
     EXPECT_TRUE(bestLineIsLegal()) << fen;
-    EXPECT_EQ(iterationDepth, 9) << fen;
+    EXPECT_EQ(searchProgress.iterationDepth, 9) << fen;
     // A node limit stops all three threads; the move comes from the last finished iteration or the first move.
     searchFen(fen, MAX_PLY, 3, 30000);
     EXPECT_TRUE(bestMoveIsLegal()) << fen;
-    EXPECT_LT(iterationDepth, MAX_PLY) << fen;
+    EXPECT_LT(searchProgress.iterationDepth, MAX_PLY) << fen;
   }
 }
 

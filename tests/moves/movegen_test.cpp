@@ -9,18 +9,17 @@
 
 namespace {
 
-using moves_test::generateAll;
 using moves_test::listText;
 using moves_test::setFen;
 using Texts = std::vector<std::string>;
 
-MoveList& rootList() { return thePosition.moveLists[1]; }
+MoveList& rootList() { return thePosition.moveLists[RootPly]; }
 
 Texts capturesOf(const std::string& fen) {
   const std::uint8_t side = setFen(fen);
   MoveList& list = rootList();
   list.count = 0;
-  generateCaptures(thePosition, 1, side, list);
+  generateCaptures(thePosition, RootPly, side, list);
   return listText(list);
 }
 
@@ -28,7 +27,7 @@ Texts quietMovesOf(const std::string& fen) {
   const std::uint8_t side = setFen(fen);
   MoveList& list = rootList();
   list.count = 0;
-  generateQuietMoves(thePosition, 1, side, list);
+  generateQuietMoves(thePosition, RootPly, side, list);
   return listText(list);
 }
 
@@ -44,7 +43,7 @@ TEST_F(GenerateTest, StartPositionListsTwentyMovesInScanOrderForBothColours) {
   resetPosition(thePosition);
   setupPosition(thePosition);
   MoveList& list = rootList();
-  generateAll(thePosition, 1, White, list);
+  generateAllMoves(thePosition, RootPly, White, list);
   EXPECT_EQ(listText(list), (Texts{"g1h3", "g1f3", "b1c3", "b1a3", "h2h4", "g2g4", "f2f4", "e2e4", "d2d4", "c2c4",
                                    "b2b4", "a2a4", "h2h3", "g2g3", "f2f3", "e2e3", "d2d3", "c2c3", "b2b3", "a2a3"}));
   for (int i = 0; i < list.count; i++) {
@@ -58,7 +57,7 @@ TEST_F(GenerateTest, StartPositionListsTwentyMovesInScanOrderForBothColours) {
   EXPECT_EQ(list.entries[0].move, encodeMove(62, 47, Knight));
   EXPECT_EQ(list.entries[4].move, encodeMove(55, 39, Pawn));
 
-  generateAll(thePosition, 1, Black, list);
+  generateAllMoves(thePosition, RootPly, Black, list);
   EXPECT_EQ(listText(list), (Texts{"g8h6", "g8f6", "b8c6", "b8a6", "h7h5", "g7g5", "f7f5", "e7e5", "d7d5", "c7c5",
                                    "b7b5", "a7a5", "h7h6", "g7g6", "f7f6", "e7e6", "d7d6", "c7c6", "b7b6", "a7a6"}));
 }
@@ -75,7 +74,7 @@ TEST_F(GenerateTest, CaptureWordsCarryVictimKindAndSpecialMarkers) {
   std::uint8_t side = setFen("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
   MoveList& list = rootList();
   list.count = 0;
-  generateCaptures(thePosition, 1, side, list);
+  generateCaptures(thePosition, RootPly, side, list);
   // e5xd6 takes en passant onto an empty square.
   ASSERT_EQ(listText(list), (Texts{"e5d6"}));
   EXPECT_EQ(list.entries[0].move, encodeMove(28, 19, Pawn, Pawn, false, true));
@@ -86,7 +85,7 @@ TEST_F(GenerateTest, CaptureWordsCarryVictimKindAndSpecialMarkers) {
   // Below an illegal move White could take the king: that capture is generated with captured = 6.
   side = setFen("4k3/8/5N2/8/8/8/8/4K3 b - - 0 1");
   list.count = 0;
-  generateCaptures(thePosition, 1, White, list);
+  generateCaptures(thePosition, RootPly, White, list);
   ASSERT_EQ(listText(list), (Texts{"f6e8"}));
   EXPECT_EQ(list.entries[0].move, encodeMove(21, 4, Knight, King));
 }
@@ -95,7 +94,7 @@ TEST_F(GenerateTest, PawnCapturesOntoTheLastRankPromote) {
   const std::uint8_t side = setFen("1r1n4/2P5/8/8/8/8/8/k3K3 w - - 0 1");
   MoveList& list = rootList();
   list.count = 0;
-  generateCaptures(thePosition, 1, side, list);
+  generateCaptures(thePosition, RootPly, side, list);
   ASSERT_EQ(listText(list), (Texts{"c7d8", "c7b8"}));
   EXPECT_EQ(list.entries[0].move, encodeMove(10, 3, Pawn, Knight, false, false, Queen));
   EXPECT_EQ(list.entries[1].move, encodeMove(10, 1, Pawn, Rook, false, false, Queen));
@@ -105,7 +104,7 @@ TEST_F(GenerateTest, PawnCapturesOntoTheLastRankPromote) {
   EXPECT_EQ(capturesOf("4k3/2P5/8/8/8/8/8/4K3 w - - 0 1").size(), 0u);
   setFen("4k3/8/8/8/8/8/p7/4K3 b - - 0 1");
   list.count = 0;
-  generateQuietMoves(thePosition, 1, Black, list);
+  generateQuietMoves(thePosition, RootPly, Black, list);
   ASSERT_NE(moves_test::findMove(list, "a2a1"), nullptr);
   EXPECT_EQ(*moves_test::findMove(list, "a2a1"), encodeMove(48, 56, Pawn, 0, false, false, Queen));
 }
@@ -123,8 +122,8 @@ TEST_F(GenerateTest, GeneratorsAppendAfterWhatTheCallerLeft) {
   list.count = 3;
   list.cursor = 7;
   for (int i = 0; i < 3; i++) list.entries[i] = ScoredMove{0x1234u + static_cast<Move>(i), 99};
-  generateCaptures(thePosition, 1, White, list);
-  generateQuietMoves(thePosition, 1, White, list);
+  generateCaptures(thePosition, RootPly, White, list);
+  generateQuietMoves(thePosition, RootPly, White, list);
   EXPECT_EQ(list.count, 23);
   EXPECT_EQ(list.cursor, 7);
   EXPECT_EQ(list.entries[2].move, 0x1236u);
@@ -159,7 +158,7 @@ TEST_F(GenerateTest, CastlingNeedsRightsHomeMenEmptyAndSafeSquares) {
   for (const CastlingCase& c : cases) {
     const std::uint8_t side = setFen(c.fen);
     MoveList& list = rootList();
-    generateAll(thePosition, 1, side, list);
+    generateAllMoves(thePosition, RootPly, side, list);
     const Move* found = moves_test::findMove(list, c.move);
     EXPECT_EQ(found != nullptr, c.generated) << c.what;
     if (found != nullptr) {
@@ -174,12 +173,12 @@ TEST_F(GenerateTest, CastlingsComeFirstShortBeforeLong) {
   setFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
   MoveList& list = rootList();
   list.count = 0;
-  generateQuietMoves(thePosition, 1, White, list);
+  generateQuietMoves(thePosition, RootPly, White, list);
   ASSERT_GE(list.count, 2);
   EXPECT_EQ(list.entries[0].move, 0x106FBCu);
   EXPECT_EQ(list.entries[1].move, encodeMove(60, 58, King, 0, true));
   list.count = 0;
-  generateQuietMoves(thePosition, 1, Black, list);
+  generateQuietMoves(thePosition, RootPly, Black, list);
   ASSERT_GE(list.count, 2);
   EXPECT_EQ(list.entries[0].move, encodeMove(4, 6, King, 0, true));
   EXPECT_EQ(list.entries[1].move, 0x106084u);
@@ -196,18 +195,18 @@ TEST_F(GenerateTest, AFullListStopsAtCapacityWithoutTouchingTheNextList) {
   resetPosition(thePosition);
   setupPosition(thePosition);
   MoveList& fresh = thePosition.moveLists[3];
-  generateAll(thePosition, 1, White, fresh);
+  generateAllMoves(thePosition, RootPly, White, fresh);
   ASSERT_EQ(fresh.count, 20);
 
   constexpr int Room = 7;
-  MoveList& full = thePosition.moveLists[1];
+  MoveList& full = thePosition.moveLists[RootPly];
   MoveList& next = thePosition.moveLists[2];
   std::memset(&next, 0x5A, sizeof next);
   static MoveList untouched;
   std::memcpy(&untouched, &next, sizeof next);
   full.count = MAX_MOVES - Room;
-  generateCaptures(thePosition, 1, White, full);
-  generateQuietMoves(thePosition, 1, White, full);
+  generateCaptures(thePosition, RootPly, White, full);
+  generateQuietMoves(thePosition, RootPly, White, full);
   EXPECT_EQ(full.count, MAX_MOVES);
   for (int i = 0; i < Room; i++) EXPECT_EQ(full.entries[MAX_MOVES - Room + i].move, fresh.entries[i].move) << i;
   EXPECT_EQ(std::memcmp(&untouched, &next, sizeof next), 0);
@@ -218,8 +217,8 @@ TEST_F(GenerateTest, AFullListStopsAtCapacityWithoutTouchingTheNextList) {
   setupPosition(thePosition);
   full.count = MAX_MOVES;
   std::memset(&next, 0x5A, sizeof next);
-  generateCaptures(thePosition, 1, White, full);
-  generateQuietMoves(thePosition, 1, White, full);
+  generateCaptures(thePosition, RootPly, White, full);
+  generateQuietMoves(thePosition, RootPly, White, full);
   EXPECT_EQ(full.count, MAX_MOVES);
   EXPECT_EQ(std::memcmp(&untouched, &next, sizeof next), 0);
 }

@@ -1,4 +1,4 @@
-// Shared helpers for the move tests: positions from FEN, move text, full pseudo-legal lists and the perft data file.
+// Shared helpers for the move tests: positions from FEN, move text and the perft data file.
 #pragma once
 
 #include <fstream>
@@ -14,8 +14,6 @@
 #include "moves/moves.h"
 
 namespace moves_test {
-
-inline const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 // Loads a FEN into the global position; the test fails at once on a refused FEN.
 inline std::uint8_t setFen(const std::string& fen) {
@@ -35,13 +33,6 @@ inline std::vector<std::string> listText(const MoveList& list) {
   return texts;
 }
 
-// Captures then quiet moves, as every caller generates a full list.
-inline void generateAll(const Position& pos, int ply, std::uint8_t side, MoveList& list) {
-  list.count = 0;
-  generateCaptures(pos, ply, side, list);
-  generateQuietMoves(pos, ply, side, list);
-}
-
 inline const Move* findMove(const MoveList& list, const std::string& text) {
   for (int i = 0; i < list.count; i++) {
     if (moveText(list.entries[i].move) == text) return &list.entries[i].move;
@@ -55,7 +46,7 @@ template <typename Moves>
 std::uint8_t playGameMoves(std::uint8_t side, const Moves& moves) {
   for (const char* text : moves) {
     MoveList list;
-    generateAll(thePosition, 1, side, list);
+    generateAllMoves(thePosition, RootPly, side, list);
     const Move* move = findMove(list, text);
     EXPECT_NE(move, nullptr) << text;
     if (move == nullptr) break;

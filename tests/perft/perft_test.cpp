@@ -37,7 +37,7 @@ TEST(PerftTest, EveryDataPositionMatchesItsCountsAtEveryListedDepth) {
       for (const LeafCount how : {LeafCount::Bulk, LeafCount::MakeEach}) {
         const char* const way = how == LeafCount::Bulk ? " (bulk)" : " (make each)";
         const std::uint8_t side = moves_test::setFen(c.fen);
-        EXPECT_EQ(countLeafNodes(thePosition, 1, static_cast<int>(depth), side, how), expected)
+        EXPECT_EQ(countLeafNodes(thePosition, RootPly, static_cast<int>(depth), side, how), expected)
             << c.fen << " depth " << depth << way;
         const char* why = nullptr;
         EXPECT_TRUE(positionIsConsistent(thePosition, &why)) << c.fen << ": " << why;
@@ -71,9 +71,9 @@ TEST(PerftTest, BulkCountingAgreesWithMakingEveryLeaf) {
   for (const char* fen : fens) {
     for (int depth = 1; depth <= 4; depth++) {
       std::uint8_t side = moves_test::setFen(fen);
-      const std::uint64_t made = countLeafNodes(thePosition, 1, depth, side, LeafCount::MakeEach);
+      const std::uint64_t made = countLeafNodes(thePosition, RootPly, depth, side, LeafCount::MakeEach);
       side = moves_test::setFen(fen);
-      EXPECT_EQ(countLeafNodes(thePosition, 1, depth, side, LeafCount::Bulk), made) << fen << " depth " << depth;
+      EXPECT_EQ(countLeafNodes(thePosition, RootPly, depth, side, LeafCount::Bulk), made) << fen << " depth " << depth;
     }
   }
   resetPosition(thePosition);

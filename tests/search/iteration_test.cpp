@@ -40,12 +40,12 @@ TEST_P(MateTest, FoundWithMateScoreAndSearchStops) {
   const std::string out = testing::internal::GetCapturedStdout();
 
   EXPECT_EQ(score, c.score);
-  EXPECT_EQ(thePosition.pvTable[1].entries[1].score, score);
-  EXPECT_EQ(c.firstMoves.count(moveText(thePosition.pvTable[1].entries[1].move)), 1u)
-      << moveText(thePosition.pvTable[1].entries[1].move);
+  EXPECT_EQ(thePosition.pvTable[RootPly].entries[1].score, score);
+  EXPECT_EQ(c.firstMoves.count(moveText(thePosition.pvTable[RootPly].entries[1].move)), 1u)
+      << moveText(thePosition.pvTable[RootPly].entries[1].move);
   // The mate stop rule ends the search before the depth limit.
   EXPECT_NE(out.find("Mate\n"), std::string::npos) << out;
-  EXPECT_LT(iterationDepth, 5);
+  EXPECT_LT(searchProgress.iterationDepth, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,7 +71,7 @@ TEST_F(SearchTest, MateAnsweredFromTheTableIsPlayedWithItsOwnRootMove) {
     const std::int32_t score = search();
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(score, MATE_SCORE - 2) << "analysing " << int{analysing};
-    EXPECT_EQ(moveText(thePosition.pvTable[1].entries[1].move), "a1a8") << "analysing " << int{analysing};
+    EXPECT_EQ(moveText(thePosition.pvTable[RootPly].entries[1].move), "a1a8") << "analysing " << int{analysing};
   }
 }
 
@@ -81,7 +81,7 @@ TEST_F(SearchTest, MateInOneStopsAfterTheFirstIteration) {
   EXPECT_EQ(search(), MATE_SCORE - 2);
   testing::internal::GetCapturedStdout();
   // One less than the last iteration entered.
-  EXPECT_EQ(iterationDepth, 0);
+  EXPECT_EQ(searchProgress.iterationDepth, 0);
 }
 
 TEST_F(SearchTest, MateInTwoFailsHighOutOfItsWindow) {
@@ -138,10 +138,10 @@ TEST_F(SearchTest, DepthLimitEndsTheSearchAfterThatIteration) {
   testing::internal::CaptureStdout();
   const std::int32_t score = search();
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(iterationDepth, 3);
-  EXPECT_EQ(thePosition.pvTable[1].count, 3);
-  EXPECT_EQ(thePosition.pvTable[1].entries[1].score, score);
-  EXPECT_TRUE(isLegal(thePosition.pvTable[1].entries[1].move));
+  EXPECT_EQ(searchProgress.iterationDepth, 3);
+  EXPECT_EQ(thePosition.pvTable[RootPly].count, 3);
+  EXPECT_EQ(thePosition.pvTable[RootPly].entries[1].score, score);
+  EXPECT_TRUE(isLegal(thePosition.pvTable[RootPly].entries[1].move));
   EXPECT_EQ(out.find("[4]"), std::string::npos);
 }
 
@@ -155,7 +155,7 @@ TEST_F(SearchTest, DrawScoreAtDepthFortyEndsTheSearchAlsoInAnalysis) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(search(), 0);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(iterationDepth, 39) << "analysis " << int{analysing};
+    EXPECT_EQ(searchProgress.iterationDepth, 39) << "analysis " << int{analysing};
     EXPECT_FALSE(abortSearch);
   }
 }
@@ -175,7 +175,7 @@ TEST_F(SearchTest, SameSearchTwiceGivesTheSameMoveScoreAndNodes) {
     scores[run] = search();
     testing::internal::GetCapturedStdout();
     nodes[run] = nodeCount;
-    moves[run] = thePosition.pvTable[1].entries[1].move;
+    moves[run] = thePosition.pvTable[RootPly].entries[1].move;
   }
   EXPECT_EQ(scores[0], scores[1]);
   EXPECT_EQ(nodes[0], nodes[1]);
@@ -185,12 +185,12 @@ TEST_F(SearchTest, SameSearchTwiceGivesTheSameMoveScoreAndNodes) {
 TEST_F(SearchTest, NoLegalMoveFailsLowAndScoresZero) {
   load("R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1");
   const ScoredMove earlier{encodeMove(52, 36, Pawn), 77};
-  thePosition.pvTable[1].entries[1] = earlier;
+  thePosition.pvTable[RootPly].entries[1] = earlier;
   testing::internal::CaptureStdout();
   EXPECT_EQ(search(), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Fail low\n");
   // The caller must not play it: the driver handles positions without a legal move.
-  EXPECT_EQ(thePosition.pvTable[1].entries[1].move, earlier.move);
+  EXPECT_EQ(thePosition.pvTable[RootPly].entries[1].move, earlier.move);
 }
 
 using search_test::BudgetCase;
@@ -207,8 +207,8 @@ TEST_P(BudgetTest, SetFromTheClockOrTheMoveTime) {
   search();
   testing::internal::GetCapturedStdout();
   // A depth-1 search of a few moves polls the clock at most once or twice.
-  EXPECT_LE(timeBudget, c.budget);
-  EXPECT_GE(timeBudget, c.budget - 2);
+  EXPECT_LE(searchClock.budget, c.budget);
+  EXPECT_GE(searchClock.budget, c.budget - 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, BudgetTest, ::testing::ValuesIn(search_test::ClassicBudgetCases));
@@ -221,7 +221,7 @@ TEST_F(SearchTest, OneCentisecondStillPlaysALegalMoveFromDepthOne) {
   search();
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_LT(secondsSince(start), 1.0);
-  EXPECT_TRUE(isLegal(thePosition.pvTable[1].entries[1].move));
+  EXPECT_TRUE(isLegal(thePosition.pvTable[RootPly].entries[1].move));
   EXPECT_NE(out.find("\r [1] ( 1/"), std::string::npos);
   EXPECT_NE(out.find("n: "), std::string::npos) << "the first iteration reports a best move";
 }
@@ -236,7 +236,7 @@ TEST_F(SearchTest, FixedMoveTimeIsAHardLimit) {
   const double elapsed = secondsSince(start);
   EXPECT_LT(elapsed, 0.30);  // a tenth and a tenth of a second are kept in hand: 17 cs of search
   EXPECT_GT(elapsed, 0.12);
-  EXPECT_TRUE(isLegal(thePosition.pvTable[1].entries[1].move));
+  EXPECT_TRUE(isLegal(thePosition.pvTable[RootPly].entries[1].move));
 }
 
 // Input sent on a pipe that stands in for standard input stops the search at the next poll.
@@ -266,8 +266,8 @@ TEST_F(PendingInputTest, StopsTheSearchAndTheBestMoveStands) {
   testing::internal::GetCapturedStdout();
   EXPECT_LT(secondsSince(start), 1.0);
   EXPECT_TRUE(abortSearch);
-  EXPECT_TRUE(isLegal(thePosition.pvTable[1].entries[1].move));
-  EXPECT_EQ(thePosition.pvTable[1].entries[1].score, score);
+  EXPECT_TRUE(isLegal(thePosition.pvTable[RootPly].entries[1].move));
+  EXPECT_EQ(thePosition.pvTable[RootPly].entries[1].score, score);
   const std::string journalText = readJournal();
   EXPECT_NE(journalText.find("Abort\n"), std::string::npos);
   EXPECT_NE(journalText.find("Abort est a true\n"), std::string::npos);
@@ -313,7 +313,7 @@ class ReplayedSearchTest : public PendingInputTest {
     testing::internal::CaptureStdout();
     search();
     testing::internal::GetCapturedStdout();
-    return {nodeCount, thePosition.pvTable[1].entries[1].move};
+    return {nodeCount, thePosition.pvTable[RootPly].entries[1].move};
   }
 };
 ReplayBounds ReplayedSearchTest::bounds{};
@@ -353,23 +353,23 @@ TEST_F(SearchTest, BookMoveAnswers1000BeforeAnythingIsReset) {
   load(StartFen);
   // A one-entry book holding the position after e2e4, entered by White.
   const Move e2e4 = findMove("e2e4");
-  makeMove(thePosition, 1, ScoredMove{e2e4, 0}, White);
+  makeMove(thePosition, RootPly, ScoredMove{e2e4, 0}, White);
   BookEntry entry{static_cast<std::uint32_t>(thePosition.hashKey), static_cast<std::uint32_t>(thePosition.hashKey >> 32),
                   White, 0, 5};
-  unmakeMove(thePosition, 1, e2e4, White);
-  BookEntry* savedEntries = bookEntries;
-  bookEntries = &entry;
-  bookEntryCount = 1;
+  unmakeMove(thePosition, RootPly, e2e4, White);
+  BookEntry* savedEntries = openingBook.entries;
+  openingBook.entries = &entry;
+  openingBook.entryCount = 1;
   nodeCount = 4321;
-  ttHits = 9;
+  searchStatistics.ttHits = 9;
 
   const std::int32_t score = search();
-  bookEntries = savedEntries;
-  bookEntryCount = 0;
+  openingBook.entries = savedEntries;
+  openingBook.entryCount = 0;
   EXPECT_EQ(score, 1000);
-  EXPECT_EQ(thePosition.pvTable[1].entries[1].move, e2e4);
+  EXPECT_EQ(thePosition.pvTable[RootPly].entries[1].move, e2e4);
   EXPECT_EQ(nodeCount, 4321);
-  EXPECT_EQ(ttHits, 0);
+  EXPECT_EQ(searchStatistics.ttHits, 0);
 }
 
 // A game's searches give the position back exactly: man sets, board and key agree. After a pass the

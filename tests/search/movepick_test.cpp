@@ -26,7 +26,7 @@ class PickerTest : public ::testing::Test {
   void TearDown() override {
     resetPosition(thePosition);
     setupPosition(thePosition);
-    std::fill(std::begin(pickPhase), std::end(pickPhase), 0);
+    std::fill(std::begin(searchProgress.pickPhase), std::end(searchProgress.pickPhase), 0);
   }
 
   // Loads a position with empty killers, hash and PV moves (the loader wipes the record).
@@ -39,12 +39,12 @@ class PickerTest : public ::testing::Test {
 
   // Runs the picker of a fresh node for at most maxCalls calls (or until it is finished).
   std::vector<std::string> trace(int maxCalls = 400) {
-    pickPhase[Ply] = PhaseHashMove;
+    searchProgress.pickPhase[Ply] = PhaseHashMove;
     std::vector<std::string> steps;
-    for (int call = 0; call < maxCalls && pickPhase[Ply] != PhaseDone; ++call) {
+    for (int call = 0; call < maxCalls && searchProgress.pickPhase[Ply] != PhaseDone; ++call) {
       const bool offered = nextMove(thePosition, Ply, side);
       const MoveList& list = thePosition.moveLists[Ply];
-      steps.push_back(stepText(offered, offered ? list.entries[list.cursor].move : 0, pickPhase[Ply]));
+      steps.push_back(stepText(offered, offered ? list.entries[list.cursor].move : 0, searchProgress.pickPhase[Ply]));
     }
     return steps;
   }
@@ -65,7 +65,7 @@ Move storedMove(int from, int to, int piece, int captured = 0) { return encodeMo
 constexpr int E2 = 52, E4 = 36, D2 = 51, D4 = 35, B1 = 57, G1 = 62, F3 = 45, E5 = 28, D5 = 27;
 
 TEST_F(PickerTest, QuietNodeWithoutStoredMovesRunsEveryStageOnceThenEveryMove) {
-  load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  load(StartFen);
   const std::vector<std::string> steps = trace();
   // No hash or PV move, no captures, no killers: straight from stage 3 through 5 and 6 to 8.
   EXPECT_EQ(head(steps, 5), (std::vector<std::string>{"-@2", "-@3", "-@5", "-@6", "-@8"}));
@@ -74,10 +74,10 @@ TEST_F(PickerTest, QuietNodeWithoutStoredMovesRunsEveryStageOnceThenEveryMove) {
   EXPECT_EQ(steps.back(), "-@10");
   // Finished (and any unknown stage value) stays silent.
   EXPECT_FALSE(nextMove(thePosition, Ply, side));
-  EXPECT_EQ(pickPhase[Ply], PhaseDone);
-  pickPhase[Ply] = 11;
+  EXPECT_EQ(searchProgress.pickPhase[Ply], PhaseDone);
+  searchProgress.pickPhase[Ply] = 11;
   EXPECT_FALSE(nextMove(thePosition, Ply, side));
-  EXPECT_EQ(pickPhase[Ply], 11);
+  EXPECT_EQ(searchProgress.pickPhase[Ply], 11);
 }
 
 // Knight c3 takes bishop b5 (+10) or knight d5 (0), bishop b3 takes knight d5 (-10 by bare values, exchange
@@ -123,19 +123,19 @@ TEST_F(PickerTest, LosingCapturesAndQuietPromotionsWaitForTheLastStage) {
 }
 
 TEST_F(PickerTest, StoredMovesAreOfferedBeforeGenerationAndAgainInTheFullList) {
-  load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  load(StartFen);
   Position& pos = thePosition;
   pos.hashMoves[Ply] = ScoredMove{storedMove(E2, E4, Pawn), 0};
-  pos.pvTable[1].entries[Ply] = ScoredMove{storedMove(D2, D4, Pawn), 0};
+  pos.pvTable[RootPly].entries[Ply] = ScoredMove{storedMove(D2, D4, Pawn), 0};
   pos.killers[Ply] = KillerPair{storedMove(E2, E4, Pawn), 3, storedMove(G1, F3, Knight), 1};
 
-  pickPhase[Ply] = PhaseHashMove;
+  searchProgress.pickPhase[Ply] = PhaseHashMove;
   std::vector<std::string> steps;
   for (int call = 0; call < 5; ++call) {
     const bool offered = nextMove(pos, Ply, side);
     const MoveList& list = pos.moveLists[Ply];
-    steps.push_back(stepText(offered, offered ? list.entries[list.cursor].move : 0, pickPhase[Ply]));
-    if (pickPhase[Ply] == PickedKiller2) {
+    steps.push_back(stepText(offered, offered ? list.entries[list.cursor].move : 0, searchProgress.pickPhase[Ply]));
+    if (searchProgress.pickPhase[Ply] == PickedKiller2) {
       // A killer is handed out at entry 0 with its hit counter as score, in a list of no counted entries.
       EXPECT_EQ(list.cursor, 0);
       EXPECT_EQ(list.count, 0);
@@ -153,12 +153,12 @@ TEST_F(PickerTest, StoredMovesAreOfferedBeforeGenerationAndAgainInTheFullList) {
 }
 
 TEST_F(PickerTest, KillerHitCounterBecomesItsScore) {
-  load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  load(StartFen);
   thePosition.killers[Ply] = KillerPair{storedMove(B1, 42, Knight), 7, 0, 0};
-  pickPhase[Ply] = PhaseKiller1;
+  searchProgress.pickPhase[Ply] = PhaseKiller1;
   ASSERT_TRUE(nextMove(thePosition, Ply, side));
   const MoveList& list = thePosition.moveLists[Ply];
-  EXPECT_EQ(pickPhase[Ply], PickedKiller1);
+  EXPECT_EQ(searchProgress.pickPhase[Ply], PickedKiller1);
   EXPECT_EQ(list.cursor, 0);
   EXPECT_EQ(list.count, 0);
   EXPECT_EQ(moveText(list.entries[0].move), "b1c3");
@@ -171,7 +171,7 @@ TEST_F(PickerTest, StaleStoredMovesAreSkipped) {
   load("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2");
   Position& pos = thePosition;
   pos.hashMoves[Ply] = ScoredMove{storedMove(E2, E4, Pawn), 0};
-  pos.pvTable[1].entries[Ply] = ScoredMove{storedMove(E4, D5, Pawn, Pawn), 0};
+  pos.pvTable[RootPly].entries[Ply] = ScoredMove{storedMove(E4, D5, Pawn, Pawn), 0};
   pos.killers[Ply] = KillerPair{storedMove(B1, D2, Knight), 2, storedMove(F3, E5, Knight, Pawn), 2};
   EXPECT_EQ(head(trace(), 5), (std::vector<std::string>{"-@2", "-@3", "-@5", "-@6", "-@8"}));
 }

@@ -33,7 +33,6 @@ struct BudgetCase {
 inline const BudgetCase ClassicBudgetCases[] = {{30000, 0, 1000}, {5999, 0, 100},    {3000, 0, 100},
                                                 {2999, 0, 1},     {0, 0, 1},         {30000, 300, 260},
                                                 {30000, 200, 170}, {30000, 12, 1},   {30000, 2, 1}};
-inline const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 using frontend_test::readJournal;
 
@@ -103,21 +102,22 @@ inline void restoreStdin(int savedStdin, int& writeEnd) {
 class SearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedBookEntryCount = bookEntryCount;
-    bookEntryCount = 0;
+    savedBookEntryCount = openingBook.entryCount;
+    openingBook.entryCount = 0;
     restoreDefaults();
     limits.ignoreInput = true;
+    limits.bookProbe = bookChooseMove;  // the book may answer, as in a game (it holds nothing unless a test fills it)
     // Interior searches called directly read the record of the search under way.
     searchLimits = limits;
-    timeBudget = UnlimitedBudget;  // interior searches called directly must not time out
-    thinkStartTime = readClock();
+    searchClock.budget = UnlimitedBudget;  // interior searches called directly must not time out
+    searchClock.thinkStart = readClock();
     std::remove("Tarzo.log");
   }
 
   void TearDown() override {
     delete table;
     table = nullptr;
-    bookEntryCount = savedBookEntryCount;
+    openingBook.entryCount = savedBookEntryCount;
     restoreDefaults();
     resetPosition(thePosition);
     setupPosition(thePosition);
@@ -128,7 +128,8 @@ class SearchTest : public ::testing::Test {
     resetFrontEndFlags();
     searchLimits = SearchLimits{};
     transTable = nullptr;
-    abortSearch = 0;
+    resetSearchProgress();
+    resetSearchStatistics();
   }
 
   // A whole search of the loaded position under the test's limits, asked for now.
@@ -150,9 +151,8 @@ class SearchTest : public ::testing::Test {
   // The legal moves of the side to move, from a list of its own (the search's lists stay untouched).
   MoveList legalMoves() {
     MoveList list{};
-    generateCaptures(thePosition, 1, side, list);
-    generateQuietMoves(thePosition, 1, side, list);
-    filterLegalMoves(list, thePosition, 1, side);
+    generateAllMoves(thePosition, RootPly, side, list);
+    filterLegalMoves(list, thePosition, RootPly, side);
     return list;
   }
 

@@ -38,7 +38,7 @@ TEST_F(SearchTest, AbortAndSpentBudgetAnswerBetaUnlessAnalysing) {
   EXPECT_EQ(alphaBeta(thePosition, 3, 2, side, -50, 70, true), 70);
   abortSearch = 0;
 
-  timeBudget = 0;
+  searchClock.budget = 0;
   EXPECT_EQ(alphaBeta(thePosition, 2, 2, side, -50, 70, true), 70);
   // Analysis and the tool's fixed-depth searches never look at the budget.
   searchLimits.analyse = true;
@@ -84,17 +84,17 @@ TEST_F(RepetitionTest, FirstRepetitionInsideTheTreeScoresZero) {
 
   // The parent would take the draw (beta > 0): the move that led here joins its line.
   thePosition.lineMoves[2] = marker;
-  thePosition.pvTable[1].entries[1] = old;
+  thePosition.pvTable[RootPly].entries[1] = old;
   EXPECT_EQ(alphaBeta(thePosition, 4, 2, side, -100, 100, true), 0);
-  EXPECT_EQ(thePosition.pvTable[1].entries[1].move, marker.move);
+  EXPECT_EQ(thePosition.pvTable[RootPly].entries[1].move, marker.move);
 
   // With beta at or below 0 the line is left alone.
-  thePosition.pvTable[1].entries[1] = old;
+  thePosition.pvTable[RootPly].entries[1] = old;
   EXPECT_EQ(alphaBeta(thePosition, 4, 2, side, -100, 0, true), 0);
-  EXPECT_EQ(thePosition.pvTable[1].entries[1].move, old.move);
+  EXPECT_EQ(thePosition.pvTable[RootPly].entries[1].move, old.move);
 }
 
-// A null move that refutes the node returns before the picker is started, so pickPhase of the node
+// A null move that refutes the node returns before the picker is started, so searchProgress.pickPhase of the node
 // keeps a sentinel exactly when the null move was tried (the side to move is far ahead in all cases).
 struct NullMoveCase {
   const char* name;
@@ -122,12 +122,12 @@ TEST_P(NullMoveTest, TriedOnlyWithMenDepthAndNoCheck) {
   const NullMoveCase& c = GetParam();
   load(c.fen);
   thePosition.inCheckAt[2] = c.inCheck;
-  pickPhase[2] = Sentinel;
+  searchProgress.pickPhase[2] = Sentinel;
   thePosition.epSquareWhite[3] = 44;
   thePosition.epSquareBlack[3] = 20;
   const std::int32_t score = alphaBeta(thePosition, c.depth, 2, side, 0, 1, c.nullOk);
   EXPECT_GE(score, 1);
-  EXPECT_EQ(pickPhase[2] == Sentinel, c.tried);
+  EXPECT_EQ(searchProgress.pickPhase[2] == Sentinel, c.tried);
   if (c.tried) {
     // The en-passant squares of the next ply come back as they were.
     EXPECT_EQ(thePosition.epSquareWhite[3], 44);
@@ -150,24 +150,24 @@ TEST_F(SearchTest, TableHitWithoutCutForbidsTheNullMove) {
   // An upper bound of 500 at depth 10: above alpha 0, so it gives no cut.
   thePosition.pvTable[2].entries[2] = ScoredMove{0, 0};
   ASSERT_TRUE(table->storeResult(thePosition, 2, 10, side, 500, 600));
-  pickPhase[2] = Sentinel;
+  searchProgress.pickPhase[2] = Sentinel;
   alphaBeta(thePosition, 4, 2, side, 0, 1, true);
-  EXPECT_NE(pickPhase[2], Sentinel);
+  EXPECT_NE(searchProgress.pickPhase[2], Sentinel);
 }
 
 TEST_F(SearchTest, PrincipalVariationTravelsUpToTheRootRow) {
   load("6k1/5ppp/8/8/8/8/5PPP/R5K1 b - - 0 1");  // Black to move, White mates with a1a8 next
   const Move blackMove = findMove("g8h8");
   ASSERT_NE(blackMove, 0u);
-  iterationDepth = 2;
+  searchProgress.iterationDepth = 2;
   thePosition.lineMoves[2] = ScoredMove{blackMove, 0};
-  makeMove(thePosition, 1, ScoredMove{blackMove, 0}, Black);
+  makeMove(thePosition, RootPly, ScoredMove{blackMove, 0}, Black);
   thePosition.inCheckAt[2] = false;
   // White to move at ply 2 with a mate in one: the line a1a8 is written into row 1 behind g8h8.
   const std::int32_t score = alphaBeta(thePosition, 2, 2, White, -INFINITE_SCORE, INFINITE_SCORE, true);
   EXPECT_EQ(score, MATE_SCORE - 3);  // Black is mated at ply 3
-  EXPECT_EQ(moveText(thePosition.pvTable[1].entries[1].move), "g8h8");
-  EXPECT_EQ(moveText(thePosition.pvTable[1].entries[2].move), "a1a8");
+  EXPECT_EQ(moveText(thePosition.pvTable[RootPly].entries[1].move), "g8h8");
+  EXPECT_EQ(moveText(thePosition.pvTable[RootPly].entries[2].move), "a1a8");
 }
 
 // Thinking output of a new best root move in each mode.
@@ -176,16 +176,16 @@ class ThinkingTest : public SearchTest {
   void SetUp() override {
     SearchTest::SetUp();
     load(StartFen);
-    MoveList& pv = thePosition.pvTable[1];
+    MoveList& pv = thePosition.pvTable[RootPly];
     pv.entries[1] = ScoredMove{findMove("e2e4"), 0};
     pv.entries[2] = ScoredMove{encodeMove(12, 28, Pawn), 0};
     pv.entries[3] = ScoredMove{encodeMove(62, 45, Knight), 0};
     thePosition.lineMoves[2] = ScoredMove{pv.entries[1].move, 35};
-    thePosition.moveLists[1].cursor = 1;
-    thePosition.moveLists[1].count = 20;
+    thePosition.moveLists[RootPly].cursor = 1;
+    thePosition.moveLists[RootPly].count = 20;
     nodeCount = 1234;
-    thinkStartTime = readClock() - 150;
-    deepeningStartTime = readClock() - 250;
+    searchClock.thinkStart = readClock() - 150;
+    searchClock.deepeningStart = readClock() - 250;
   }
   std::string think() {
     testing::internal::CaptureStdout();
@@ -199,8 +199,8 @@ TEST_F(ThinkingTest, ConsoleLineAndJournal) {
   EXPECT_TRUE(matchesPattern(out, "\r [3] ( 2/20)  n:     1234  1.5#      0.35 e2e4 e7e5 g1f3 \n")) << out;
   EXPECT_TRUE(matchesPattern(readJournal(), "\r[ 3] ( 2/20) n:     1234   1.5#      0.35 e2e4 e7e5 g1f3 \n"))
       << readJournal();
-  EXPECT_EQ(thePosition.pvTable[1].count, 3);
-  EXPECT_EQ(thePosition.pvTable[1].entries[1].score, 35);
+  EXPECT_EQ(thePosition.pvTable[RootPly].count, 3);
+  EXPECT_EQ(thePosition.pvTable[RootPly].entries[1].score, 35);
 }
 
 TEST_F(ThinkingTest, ProtocolLineWithPost) {
@@ -224,7 +224,7 @@ TEST_F(ThinkingTest, ProtocolWithoutPostWritesNothing) {
   postThinking = 0;
   EXPECT_EQ(think(), "");
   EXPECT_EQ(readJournal(), "");
-  EXPECT_EQ(thePosition.pvTable[1].entries[1].score, 35);
+  EXPECT_EQ(thePosition.pvTable[RootPly].entries[1].score, 35);
 }
 
 TEST_F(ThinkingTest, StaleTailOfTheLineIsNotShown) {
@@ -240,7 +240,7 @@ TEST_F(ThinkingTest, StaleTailOfTheLineIsNotShown) {
       {encodeMove(57, 42, Knight), "e2e4 e7e5 b1c3 "},
   };
   for (const Case& c : cases) {
-    thePosition.pvTable[1].entries[3] = ScoredMove{c.third, 0};
+    thePosition.pvTable[RootPly].entries[3] = ScoredMove{c.third, 0};
     frontend_test::clearJournal();
     const std::string out = think();
     SCOPED_TRACE(out);
@@ -269,12 +269,12 @@ class RootProgressTest : public SearchTest {
  protected:
   std::string searchDepthOne() {
     load(StartFen);
-    MoveList& root = thePosition.moveLists[1];
+    MoveList& root = thePosition.moveLists[RootPly];
     root = legalMoves();
     root.cursor = -1;
-    iterationDepth = 1;
+    searchProgress.iterationDepth = 1;
     nodeCount = 0;
-    deepeningStartTime = readClock();
+    searchClock.deepeningStart = readClock();
     testing::internal::CaptureStdout();
     score = searchRoot(thePosition, 1, side, -INFINITE_SCORE, INFINITE_SCORE);
     return testing::internal::GetCapturedStdout();
@@ -290,8 +290,8 @@ TEST_F(RootProgressTest, ConsoleOverwritesOneProgressLinePerMove) {
   const long thinkingLines = countOccurrences(out, "  n: ");
   EXPECT_GE(thinkingLines, 1);
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), thinkingLines);
-  EXPECT_TRUE(isLegal(thePosition.pvTable[1].entries[1].move));
-  EXPECT_EQ(thePosition.pvTable[1].entries[1].score, score);
+  EXPECT_TRUE(isLegal(thePosition.pvTable[RootPly].entries[1].move));
+  EXPECT_EQ(thePosition.pvTable[RootPly].entries[1].score, score);
 }
 
 TEST_F(RootProgressTest, AnalysisWritesStatusBeforeEveryMove) {
@@ -319,7 +319,7 @@ TEST_F(RootProgressTest, ProtocolOutsideAnalysisShowsOnlyThinking) {
 
 TEST_F(SearchTest, EmptyRootListAnswersAlphaSilently) {
   load(BackRankMated);
-  MoveList& root = thePosition.moveLists[1];
+  MoveList& root = thePosition.moveLists[RootPly];
   root.count = 0;
   root.cursor = -1;
   testing::internal::CaptureStdout();

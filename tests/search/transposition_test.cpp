@@ -22,15 +22,11 @@ class TranspositionTest : public ::testing::Test {
     testing::internal::CaptureStdout();
     table = std::make_unique<TTableTrans>(1);
     testing::internal::GetCapturedStdout();
-    ttHits = 0;
-    ttCollisions = 0;
+    resetSearchStatistics();
     pos.hashKey = 0x0123456789ABCDEFull;
     for (ScoredMove& m : pos.hashMoves) m = {0, 0};
   }
-  void TearDown() override {
-    ttHits = 0;
-    ttCollisions = 0;
-  }
+  void TearDown() override { resetSearchStatistics(); }
 
   // Stores score as an end-of-node result with move as the best move of the row at ply.
   bool storeResultWithMove(int ply, int depth, std::int32_t score, std::int32_t alphaAtEntry, Move move,
@@ -101,7 +97,7 @@ TEST_F(TranspositionTest, EntryPacksEveryFieldInItsBits) {
   EXPECT_EQ(beta, 3000);
   EXPECT_EQ(pos.hashMoves[7].move, move);
   EXPECT_EQ(pos.hashMoves[7].score, 0);
-  EXPECT_EQ(ttHits, 1);
+  EXPECT_EQ(searchStatistics.ttHits, 1);
 }
 
 TEST_F(TranspositionTest, MateScoresKeepTheirDistanceFromTheNodeWhereverTheyAreFound) {
@@ -160,7 +156,7 @@ TEST_F(TranspositionTest, BoundsCutOnlyOutsideTheWindow) {
 
   // Lower bound from a cut-off.
   pos.hashKey ^= 0x10000000000ull;  // another position on the same slot
-  ASSERT_TRUE(table->storeCutoff(pos, 1, 5, White, -300, 0, 0));
+  ASSERT_TRUE(table->storeCutoff(pos, RootPly, 5, White, -300, 0, 0));
   alpha = -32767;
   beta = -300;
   EXPECT_EQ(probe(5, 4, alpha, beta), ProbeLowerCut);
@@ -169,19 +165,19 @@ TEST_F(TranspositionTest, BoundsCutOnlyOutsideTheWindow) {
   EXPECT_EQ(probe(5, 4, alpha, beta), ProbeNoCut);
   EXPECT_EQ(beta, -299);
   EXPECT_EQ(pos.hashMoves[5].move, 0u);  // cut-offs store no move
-  EXPECT_EQ(ttHits, 4);
+  EXPECT_EQ(searchStatistics.ttHits, 4);
 }
 
 TEST_F(TranspositionTest, CutoffReplacesEqualDepthButResultDoesNot) {
-  ASSERT_TRUE(table->storeCutoff(pos, 1, 4, White, 77, 0, 0));
+  ASSERT_TRUE(table->storeCutoff(pos, RootPly, 4, White, 77, 0, 0));
   EXPECT_FALSE(storeResultWithMove(1, 4, 12, 0, 0x123));
-  EXPECT_EQ(ttCollisions, 0);  // a refused end-of-node store counts nothing
+  EXPECT_EQ(searchStatistics.ttCollisions, 0);  // a refused end-of-node store counts nothing
 
   std::int32_t alpha = 0, beta = 50;
   EXPECT_EQ(probe(1, 4, alpha, beta), ProbeLowerCut);
   EXPECT_EQ(beta, 77);
 
-  ASSERT_TRUE(table->storeCutoff(pos, 1, 4, White, 88, 0, 0));
+  ASSERT_TRUE(table->storeCutoff(pos, RootPly, 4, White, 88, 0, 0));
   beta = 50;
   EXPECT_EQ(probe(1, 4, alpha, beta), ProbeLowerCut);
   EXPECT_EQ(beta, 88);
@@ -195,19 +191,19 @@ TEST_F(TranspositionTest, CutoffReplacesEqualDepthButResultDoesNot) {
 
 TEST_F(TranspositionTest, DeeperEntryRefusesShallowerStoresAndCountsOnlyCutoffs) {
   ASSERT_TRUE(storeResultWithMove(1, 6, 40, 0, 0x456));
-  EXPECT_FALSE(table->storeCutoff(pos, 1, 5, White, 90, 0, 0));
-  EXPECT_EQ(ttCollisions, 1);
+  EXPECT_FALSE(table->storeCutoff(pos, RootPly, 5, White, 90, 0, 0));
+  EXPECT_EQ(searchStatistics.ttCollisions, 1);
   EXPECT_FALSE(storeResultWithMove(1, 5, 90, 0, 0x789));
-  EXPECT_EQ(ttCollisions, 1);
+  EXPECT_EQ(searchStatistics.ttCollisions, 1);
   // Any position sharing the slot is refused too: the rules never look at the stored key.
   pos.hashKey += 0x100000000ull;
-  EXPECT_FALSE(table->storeCutoff(pos, 1, 2, White, 90, 0, 0));
-  EXPECT_EQ(ttCollisions, 2);
+  EXPECT_FALSE(table->storeCutoff(pos, RootPly, 2, White, 90, 0, 0));
+  EXPECT_EQ(searchStatistics.ttCollisions, 2);
   std::int32_t alpha = -100, beta = 100;
   EXPECT_EQ(probe(1, 1, alpha, beta), ProbeMiss);  // same index, different key
-  EXPECT_TRUE(table->storeCutoff(pos, 1, 6, White, 90, 0, 0));
+  EXPECT_TRUE(table->storeCutoff(pos, RootPly, 6, White, 90, 0, 0));
   EXPECT_EQ(probe(1, 6, alpha, beta), ProbeNoCut);
-  EXPECT_EQ(ttHits, 1);
+  EXPECT_EQ(searchStatistics.ttHits, 1);
 }
 
 TEST_F(TranspositionTest, ShallowerEntryGivesNoHashMoveAndLeavesTheLastOne) {
@@ -221,7 +217,7 @@ TEST_F(TranspositionTest, ShallowerEntryGivesNoHashMoveAndLeavesTheLastOne) {
   EXPECT_EQ(probe(4, 5, alpha, beta), ProbeMiss);
   EXPECT_EQ(alpha, -100);
   EXPECT_EQ(pos.hashMoves[4].move, 0x321u);  // kept from the last hit at this ply
-  EXPECT_EQ(ttHits, 1);
+  EXPECT_EQ(searchStatistics.ttHits, 1);
 }
 
 TEST_F(TranspositionTest, SidesHaveTablesOfTheirOwn) {

@@ -34,7 +34,8 @@ bool isLegalUciMove(const char* fen, const std::string& text) {
   if (text.size() == 5) promotion = std::string(" pnbrq").find(text[4]);
   ScoredMove found{0, 0};
   const Move wanted = encodeMove(from, to, kind, 0, false, false, promotion == static_cast<int>(std::string::npos) ? 0 : promotion);
-  return findLegalMove(thePosition, 1, side, wanted, found) == MoveLookup::Legal && movePromotion(found.move) == promotion;
+  return findLegalMove(thePosition, RootPly, side, wanted, found) == MoveLookup::Legal &&
+         movePromotion(found.move) == promotion;
 }
 
 // A UCI engine with the modern search on two threads.
@@ -106,7 +107,7 @@ TEST_F(ModernUci, AClockIsKeptWithBothThreads) {
   const std::string move = bestMoveAfter("position startpos", "go wtime 2000 btime 2000 winc 0 binc 0", 10000);
   // The time manager gives a move a share of the clock: far below the two seconds left.
   EXPECT_LT(transcript_detail::nowMs() - before, 1500);
-  EXPECT_TRUE(isLegalUciMove("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", move)) << move;
+  EXPECT_TRUE(isLegalUciMove(StartFen, move)) << move;
 }
 
 TEST(ModernOptions, BadValuesAreRefusedWithAReasonAndLeaveTheSearchAsItWas) {

@@ -197,9 +197,8 @@ void resetEngine(const std::uint8_t* data, std::size_t size) {
   resetFrontEndFlags();
   restoreTable();
   searchLimits = SearchLimits{};
-  nodeCount = 0;
-  iterationDepth = 0;
-  abortSearch = 0;
+  resetSearchProgress();
+  resetSearchStatistics();
   formFileName(journal);
   emptyScratchDirectory();
   // Every input starts with the classic search; sessions choose the modern one (and its threads) with
@@ -328,7 +327,7 @@ class SessionMaker {
 
   std::string fen() {
     static const char* const Fens[] = {
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        StartFen,
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
         "8/4P3/8/8/8/8/k7/4K3 w - - 0 1",
         "4k3/4Q3/4K3/8/8/8/8/8 b - - 0 1",

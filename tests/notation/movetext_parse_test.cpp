@@ -6,6 +6,7 @@
 
 #include "frontend/frontend_fixture.h"
 #include "makeunmake/makeunmake.h"
+#include "notation/movetext.h"
 #include "board/move.h"
 
 namespace {
@@ -13,7 +14,6 @@ namespace {
 using frontend_test::FrontEndTest;
 using frontend_test::readJournal;
 
-constexpr const char* Start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 constexpr const char* CastleWhite = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
 constexpr const char* CastleBlack = "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1";
 constexpr const char* AfterE4E5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2";
@@ -58,21 +58,21 @@ struct AlgebraicCase {
 };
 
 const AlgebraicCase AlgebraicCases[] = {
-    {Start, "Nf3", true, "g1", "f3", Knight, ""},
-    {Start, "nf3", true, "g1", "f3", Knight, ""},
-    {Start, "Ngf3", true, "g1", "f3", Knight, ""},
-    {Start, "Ng1f3", true, "g1", "f3", Knight, ""},
-    {Start, "e4", true, "e2", "e4", Pawn, ""},
-    {Start, "Nd2", false, "", "", 0, "Illegal move: Nd2\n\n"},
-    {Start, "e5", false, "", "", 0, "Illegal move: e5\n\n"},
-    {Start, "N*d2", false, "", "", 0, "Illegal move (unrecognizable): N*d2\n\n"},
-    {Start, "Nzd2", false, "", "", 0, "Illegal move (unrecognizable): Nzd2\n\n"},
-    {Start, "Nd", false, "", "", 0, "Illegal move: Nd\n\n"},
-    {Start, "Ngx", false, "", "", 0, "Illegal move: Ngx\n\n"},
+    {StartFen, "Nf3", true, "g1", "f3", Knight, ""},
+    {StartFen, "nf3", true, "g1", "f3", Knight, ""},
+    {StartFen, "Ngf3", true, "g1", "f3", Knight, ""},
+    {StartFen, "Ng1f3", true, "g1", "f3", Knight, ""},
+    {StartFen, "e4", true, "e2", "e4", Pawn, ""},
+    {StartFen, "Nd2", false, "", "", 0, "Illegal move: Nd2\n\n"},
+    {StartFen, "e5", false, "", "", 0, "Illegal move: e5\n\n"},
+    {StartFen, "N*d2", false, "", "", 0, "Illegal move (unrecognizable): N*d2\n\n"},
+    {StartFen, "Nzd2", false, "", "", 0, "Illegal move (unrecognizable): Nzd2\n\n"},
+    {StartFen, "Nd", false, "", "", 0, "Illegal move: Nd\n\n"},
+    {StartFen, "Ngx", false, "", "", 0, "Illegal move: Ngx\n\n"},
     // The coordinate form is taken on trust: no generation, no legality test, no journal line.
-    {Start, "e2e5", true, "e2", "e5", Pawn, ""},
-    {Start, "e7e5", false, "", "", 0, ""},
-    {Start, "", false, "", "", 0, ""},
+    {StartFen, "e2e5", true, "e2", "e5", Pawn, ""},
+    {StartFen, "e7e5", false, "", "", 0, ""},
+    {StartFen, "", false, "", "", 0, ""},
     {CastleWhite, "O-O", true, "e1", "g1", King, ""},
     {CastleWhite, "0-0", true, "e1", "g1", King, ""},
     {CastleWhite, "o-o", true, "e1", "g1", King, ""},
@@ -119,7 +119,7 @@ TEST_F(AlgebraicParserTest, TextsGiveTheOneLegalMatchOrTheJournalledReason) {
     const BoardSnapshot before = BoardSnapshot::take();
     const ScoredMove untouched{0xDEADBEEF, 77};
     ScoredMove result = untouched;
-    const bool accepted = parseAlgebraicMove(thePosition, c.text, 1, sideToMove, result);
+    const bool accepted = parseAlgebraicMove(thePosition, c.text, RootPly, sideToMove, result);
     EXPECT_EQ(accepted, c.accepted);
     EXPECT_TRUE(before.sameAsNow()) << "the parser changed the position";
     EXPECT_EQ(readJournal(), c.journal);
@@ -143,7 +143,7 @@ TEST_F(AlgebraicParserTest, PromotionBecomesThePieceTheTextNames) {
     SCOPED_TRACE(c.text);
     setPosition(Promotion);
     ScoredMove result{0, 0};
-    ASSERT_TRUE(parseAlgebraicMove(thePosition, c.text, 1, sideToMove, result));
+    ASSERT_TRUE(parseAlgebraicMove(thePosition, c.text, RootPly, sideToMove, result));
     EXPECT_EQ(movePromotion(result.move), c.kind);
   }
 }
@@ -161,26 +161,26 @@ TEST_F(AlgebraicParserTest, KingCaptureIsNeverMade) {
     frontend_test::clearJournal();
     const BoardSnapshot before = BoardSnapshot::take();
     ScoredMove result{};
-    EXPECT_FALSE(parseAlgebraicMove(thePosition, text, 1, White, result));
+    EXPECT_FALSE(parseAlgebraicMove(thePosition, text, RootPly, White, result));
     EXPECT_TRUE(before.sameAsNow());
     EXPECT_EQ(readJournal(), std::string("Illegal move: ") + text + "\n\n");
   }
   ScoredMove result{};
-  EXPECT_TRUE(parseAlgebraicMove(thePosition, "Re7", 1, White, result));
+  EXPECT_TRUE(parseAlgebraicMove(thePosition, "Re7", RootPly, White, result));
 }
 
 TEST_F(AlgebraicParserTest, SpecialMarksComeFromTheGeneratedMove) {
   ScoredMove result{};
   setPosition(CastleWhite);
-  ASSERT_TRUE(parseAlgebraicMove(thePosition, "0-0-0", 1, sideToMove, result));
+  ASSERT_TRUE(parseAlgebraicMove(thePosition, "0-0-0", RootPly, sideToMove, result));
   EXPECT_TRUE(moveIsCastle(result.move));
 
   setPosition(Promotion);
-  ASSERT_TRUE(parseAlgebraicMove(thePosition, "e8", 1, sideToMove, result));
+  ASSERT_TRUE(parseAlgebraicMove(thePosition, "e8", RootPly, sideToMove, result));
   EXPECT_EQ(movePromotion(result.move), Queen);
 
   setPosition(PawnAndBishop);
-  ASSERT_TRUE(parseAlgebraicMove(thePosition, "bxc3", 1, sideToMove, result));
+  ASSERT_TRUE(parseAlgebraicMove(thePosition, "bxc3", RootPly, sideToMove, result));
   EXPECT_EQ(moveCaptured(result.move), Knight);
 }
 
@@ -188,10 +188,10 @@ TEST_F(AlgebraicParserTest, EnPassantIsFoundAtTheGivenPly) {
   // After Black's d7d5 is played as a game move, the capture on d6 is open at ply 1.
   setPosition("4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1");
   ScoredMove push{};
-  ASSERT_TRUE(parseAlgebraicMove(thePosition, "d5", 1, Black, push));
+  ASSERT_TRUE(parseAlgebraicMove(thePosition, "d5", RootPly, Black, push));
   makeGameMove(thePosition, push, Black);
   ScoredMove capture{};
-  ASSERT_TRUE(parseAlgebraicMove(thePosition, "exd6", 1, White, capture));
+  ASSERT_TRUE(parseAlgebraicMove(thePosition, "exd6", RootPly, White, capture));
   EXPECT_TRUE(moveIsEnPassant(capture.move));
   EXPECT_EQ(moveTo(capture.move), square("d6"));
 }
@@ -210,18 +210,18 @@ struct CoordinateCase {
 constexpr const char* BlackPromotion = "4k3/8/8/8/8/8/1p6/2N1K3 b - - 0 1";
 
 const CoordinateCase CoordinateCases[] = {
-    {Start, "e2e4", true, "e2", "e4", Pawn, 0, 0},
-    {Start, "e2e5", true, "e2", "e5", Pawn, 0, 0},     // no generation on this path
-    {Start, "e7e5", false, "", "", 0, 0, 0},           // a Black man on the origin
-    {Start, "e1e2", false, "", "", 0, 0, 0},           // an own man on the destination
-    {Start, "e3e4", false, "", "", 0, 0, 0},           // an empty origin
-    {Start, "Quit", false, "", "", 0, 0, 0},
-    {Start, "e2e", false, "", "", 0, 0, 0},
-    {Start, "e2", false, "", "", 0, 0, 0},
-    {Start, "e", false, "", "", 0, 0, 0},
-    {Start, "", false, "", "", 0, 0, 0},
-    {Start, "g1f3q", false, "", "", 0, 0, 0},          // a promotion letter on a move that does not promote
-    {Start, "e2e4xyz", false, "", "", 0, 0, 0},        // nothing may follow a move
+    {StartFen, "e2e4", true, "e2", "e4", Pawn, 0, 0},
+    {StartFen, "e2e5", true, "e2", "e5", Pawn, 0, 0},     // no generation on this path
+    {StartFen, "e7e5", false, "", "", 0, 0, 0},           // a Black man on the origin
+    {StartFen, "e1e2", false, "", "", 0, 0, 0},           // an own man on the destination
+    {StartFen, "e3e4", false, "", "", 0, 0, 0},           // an empty origin
+    {StartFen, "Quit", false, "", "", 0, 0, 0},
+    {StartFen, "e2e", false, "", "", 0, 0, 0},
+    {StartFen, "e2", false, "", "", 0, 0, 0},
+    {StartFen, "e", false, "", "", 0, 0, 0},
+    {StartFen, "", false, "", "", 0, 0, 0},
+    {StartFen, "g1f3q", false, "", "", 0, 0, 0},          // a promotion letter on a move that does not promote
+    {StartFen, "e2e4xyz", false, "", "", 0, 0, 0},        // nothing may follow a move
     {PawnAndBishop, "b2c3", true, "b2", "c3", Pawn, Knight, 0},
     {CastleBlack, "e8g8", true, "e8", "g8", King, 0, 0},
     {CastleBlack, "a1a2", false, "", "", 0, 0, 0},
@@ -251,7 +251,7 @@ TEST_F(CoordinateParserTest, OriginMustHoldAnOwnManDestinationMustNotAndOnlyAPro
     char* exact = new char[length + 1];
     std::memcpy(exact, c.text, length + 1);
     ScoredMove result{0xDEADBEEF, 77};
-    const bool accepted = parseCoordinateMove(thePosition, exact, 1, sideToMove, result);
+    const bool accepted = parseCoordinateMove(thePosition, exact, RootPly, sideToMove, result);
     delete[] exact;
     EXPECT_EQ(accepted, c.accepted);
     EXPECT_EQ(readJournal(), "") << "the coordinate parser reports nothing itself";

@@ -59,7 +59,7 @@ TEST_F(BookCreate, ElevenOccurrencesInTheNormalSectionEnterTheFileTenDoNot) {
   EXPECT_EQ(build("[Normal book]\n" + repeat(ItalianLine, 10)), "");
   EXPECT_EQ(readBytes("book.bin"), "");
   // The in-memory book still holds them.
-  EXPECT_EQ(bookEntryCount, 1 << 20);
+  EXPECT_EQ(openingBook.entryCount, 1 << 20);
   EXPECT_EQ(tableCount({"e2e4", "e7e5"}, Black), 10u);
 }
 

@@ -1,0 +1,28 @@
+// Move text: reading a move as a person or an interface types it, and writing moves and lines in coordinates.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+
+// Text buffers: a move in coordinates ("e2e4") and its terminator; a variation of such moves.
+constexpr int MOVE_TEXT_SIZE = 5;
+constexpr int VARIATION_SIZE = 256;
+
+// Move text parsing
+bool parseCoordinateMove(Position& pos, const char* text, int ply, std::uint8_t side, ScoredMove& result);
+bool parseAlgebraicMove(Position& pos, const char* text, int ply, std::uint8_t side, ScoredMove& result);
+// True when the text is shaped as a standard algebraic move as a person types it (Nf3, exd5, R1a3,
+// O-O, 0-0-0, e8=Q, with "+" or "#"); false for the coordinate form and every other word.
+bool isAlgebraicMoveText(const char* text);
+
+// Why parseAlgebraicMove refused a text. The front end implements the report: one journal line
+// ("Illegal move: e9", "Illegal move (ambiguous): Nd2", "Illegal move (unrecognizable): ...").
+enum class MoveTextFault { Unrecognizable, NoSuchMove, Ambiguous };
+void reportMoveTextFault(MoveTextFault fault, const char* text);
+
+// Move and variation text
+void moveToText(const ScoredMove& move, char* text);
+// Entries 1..row.count of a principal-variation row (or its first moves entries).
+void variationToText(char* text, const MoveList& row);
+void variationToText(char* text, const MoveList& row, int moves);
