@@ -1,7 +1,5 @@
-// Output side of the front end: move text, variation text and the move line.
+// Move text and variation text in coordinates.
 #include "frontend/frontend.h"
-
-#include <iostream>
 
 namespace {
 
@@ -29,18 +27,4 @@ void variationToText(char* text, const MoveList& row, int moves) {
     text[length++] = ' ';
     text[length] = 0;
   }
-}
-
-void sendMove(const char* text) {
-  if (xboardMode) {
-    std::cout << "move " << text << endLine;
-  } else {
-    std::cout << endLine << "My move: " << text << endLine << endLine;
-  }
-}
-
-std::ostream& endLine(std::ostream& out) {
-  out << '\n';
-  out.flush();
-  return out;
 }

@@ -1,5 +1,5 @@
 // Buffered standard input: the word reader, command arguments and the check for pending input.
-#include "frontend/input.h"
+#include "frontend/inputreader.h"
 
 #include <poll.h>
 #include <unistd.h>

@@ -1,0 +1,486 @@
+// The xboard commands (also the console's game commands): the words of both protocols, their handlers and tables, and the feature line.
+#include "frontend/frontend.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "book/book.h"
+#include "frontend/arguments.h"
+#include "frontend/inputreader.h"
+#include "makeunmake/makeunmake.h"
+#include "search/search.h"
+
+namespace {
+const std::string FeatureText =
+    std::string("feature myname=\"Tarzo ") + TarzoVersion +
+    "\" setboard=1 ping=1 usermove=0 san=0 time=1 draw=0 sigint=0 sigterm=0 "
+    "reuse=1 analyze=1 colors=0 memory=1 name=0 ics=0 pause=0 nps=0 debug=0 smp=1 exclude=0 " +
+    "option=\"" + JournalOptionName + " -string " + JournalFileName + "\" done=0\n"
+    "feature option=\"Search -combo Classic /// Modern\"\n"
+    "feature done=1";
+}  // namespace
+
+const char* const FeatureLine = FeatureText.c_str();
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Command interpreter
+// ---------------------------------------------------------------------------------------------
+
+// Argument buffers, terminator included: a level word, a position-file name, a book-source name (whose
+// buffers hold one character more, so that a longer name is seen and refused).
+constexpr int LevelWordSize = 12;
+constexpr int LoadNameSize = 60;
+constexpr int BookNameSize = 256;
+// "result" drops the rest of its line: the comment after the score, newline included.
+constexpr int ResultLineChars = 254;
+// The board picture of "quit": 64 fields of "%+2d" and a newline after each rank.
+constexpr int BoardPictureSize = 64 * 3 + 8 + 1;
+
+bool commandUndo(char* reply) {
+  // Nothing to take back: refuse in the protocol's error form rather than start a search.
+  if (thePosition.moveCount <= 0) {
+    std::snprintf(reply, REPLY_SIZE, "Error (no move to undo): undo");
+    return true;
+  }
+  takeBackMove(thePosition, game.sideToMove);
+  // An interface sends undo in force mode only, and then nothing may make the engine move; at the
+  // console the engine takes its reply back and thinks again.
+  if (game.forceMode) {
+    game.engineToMove = 0;
+    return true;
+  }
+  game.engineToMove = 1;
+  return false;
+}
+
+bool commandQuit(char*) {
+  char picture[BoardPictureSize];
+  int length = 0;
+  for (int sq = 0; sq < 64; ++sq) {
+    length += std::snprintf(picture + length, sizeof picture - length, "%+2d", thePosition.board[sq]);
+    if (sq % 8 == 7) length += std::snprintf(picture + length, sizeof picture - length, "\n");
+  }
+  journalText(journal, picture);
+  return true;
+}
+
+bool commandXboard(char*) {
+  journalPrintf(journal, "Interface graphique: Winboard");
+  chooseSession(XboardProtocol);
+  return true;
+}
+
+bool commandNew(char*) {
+  // A new game forgets the per-move time and depth limits of the last one.
+  game.fixedMoveTime = 0;
+  game.depthLimit = MAX_PLY;
+  resetPosition(thePosition);
+  setupPosition(thePosition);
+  game.kinglessBoardHeld = 0;
+  // As "random" means it: a new game starts without variety.
+  turnBookVariety(false);
+  game.sideToMove = White;
+  game.engineToMove = 0;
+  game.forceMode = 0;
+  game.engineTime = DEFAULT_CLOCK;
+  game.opponentTime = DEFAULT_CLOCK;
+  return true;
+}
+
+bool commandEdit(char*) {
+  journalPrintf(journal, "Edit.");
+  editor.active = 1;
+  editor.colorWhite = 1;
+  return true;
+}
+bool commandLoadpos(char* reply) {
+  std::printf("Entrez le nom de fichier: ");
+  char name[LoadNameSize + 1];
+  const bool loaded = readFileNameArgument(name, sizeof name) && loadPosition(thePosition, name);
+  // The outcome is the reply, so that it ends its line wherever replies are written.
+  std::snprintf(reply, REPLY_SIZE, "%s", loaded ? "Chargement ok." : "Chargement pas reussi.");
+  // A position loaded starts play afresh with the opponent to move, also after a finished game.
+  if (loaded) {
+    game.engineToMove = 0;
+    game.kinglessBoardHeld = 0;
+  }
+  return true;
+}
+
+bool commandAnalyze(char*) {
+  formFileName(journal);
+  journalPrintf(journal, "Analyse.");
+  game.engineToMove = 1;
+  game.forceMode = 0;
+  game.analyzeMode = 1;
+  return false;
+}
+
+bool commandExit(char*) {
+  journalPrintf(journal, "Exit.");
+  game.engineToMove = 0;
+  game.forceMode = 0;
+  game.analyzeMode = 0;
+  return true;
+}
+
+bool commandGo(char*) {
+  formFileName(journal);
+  journalPrintf(journal, "Demarrage.");
+  // Greetings for a chess server, which only an interface relays; the banner text carries its own newline.
+  if (session.protocol->greetsChessServer) {
+    std::printf("tellics set 1 %s", bannerText);
+    std::printf("tellics say Hello from %s", bannerText);
+  }
+  game.engineToMove = 1;
+  game.forceMode = 0;
+  return false;
+}
+
+// Setting the side to move starts play afresh with the opponent to move, also after a finished game.
+bool commandWhite(char*) {
+  journalPrintf(journal, "Les blancs jouent.");
+  game.sideToMove = White;
+  game.engineToMove = 0;
+  return true;
+}
+
+bool commandBlack(char*) {
+  journalPrintf(journal, "Les noirs jouent.");
+  game.sideToMove = Black;
+  game.engineToMove = 0;
+  return true;
+}
+
+// Toggles book variety; a first-protocol interface sends it at every game and always got the same moves.
+bool commandRandom(char*) {
+  if (session.rules->randomTogglesVariety) turnBookVariety(!bookVariety);
+  return true;
+}
+
+bool commandLevel(char* reply) {
+  // Moves per control, base time in minutes (or m:ss), increment in seconds, all on the command's line.
+  char line[ArgumentLineSize];
+  const char* arguments = readArgumentLine(line);
+  const char* rest = arguments;
+  char movesWord[LevelWordSize];
+  char baseWord[LevelWordSize];
+  char incrementWord[LevelWordSize];
+  std::int32_t increment = 0;
+  if (!nextArgumentWord(rest, movesWord, LevelWordSize) || !isDigitChar(movesWord[0]) ||
+      !nextArgumentWord(rest, baseWord, LevelWordSize) || !isDigitChar(baseWord[0]) ||
+      !nextArgumentWord(rest, incrementWord, LevelWordSize) || !readSeconds(incrementWord, increment)) {
+    replyError(reply, "bad level", "level", arguments);
+    return true;
+  }
+  // A time control replaces a fixed time per move ("st").
+  game.fixedMoveTime = 0;
+  game.levelMoves = static_cast<std::int32_t>(leadingDigitsValue(movesWord));
+  game.levelIncrement = increment;
+  // The first protocol's clock counts whole minutes only: that is what its budget was made for.
+  game.engineTime = readBaseTime(baseWord, session.rules->levelTakesSeconds);
+  return true;
+}
+
+bool commandPost(char*) {
+  session.postThinking = 1;
+  return true;
+}
+
+bool commandNopost(char*) {
+  session.postThinking = 0;
+  return true;
+}
+
+bool commandNoPondering(char*) {
+  std::printf("(no pondering)\n");
+  return true;
+}
+
+bool commandTime(char*) {
+  std::int32_t value = 0;
+  if (readInputInteger(value)) game.engineTime = value;
+  journalPrintf(journal, "%d", game.engineTime);
+  return true;
+}
+
+bool commandOtim(char*) {
+  std::int32_t value = 0;
+  if (readInputInteger(value)) game.opponentTime = value;
+  return true;
+}
+
+bool commandForce(char*) {
+  game.forceMode = 1;
+  return true;
+}
+
+bool commandResult(char*) {
+  discardInputLine(ResultLineChars);
+  return true;
+}
+
+bool commandCreateBookStart(char*) {
+  char name[BookNameSize + 1];
+  if (readFileNameArgument(name, sizeof name)) createBook(name);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Protocol 2 words. Each reads the rest of its line, so a missing argument never swallows the
+// next command and a longer argument never leaves words behind to be taken for moves.
+// ---------------------------------------------------------------------------------------------
+
+bool commandProtover(char* reply) {
+  char line[ArgumentLineSize];
+  const std::int64_t version = leadingDigitsValue(readArgumentLine(line));
+  announceProtocolVersion(static_cast<std::int32_t>(version));
+  // Answered at once: the interface waits for "done=1" before it sends anything else.
+  if (session.rules->negotiatesFeatures) std::snprintf(reply, REPLY_SIZE, "%s", FeatureLine);
+  return true;
+}
+
+// Words of the protocol that need no action here: their arguments, if any, are dropped with the line.
+bool commandIgnoredLine(char*) {
+  char line[ArgumentLineSize];
+  readArgumentLine(line);
+  return true;
+}
+
+// "option NAME=VALUE": the options of the feature lines (Log File, where an empty value keeps no journal,
+// and Search) and the modern search's own. Only an interface that announced protocol 2 was offered the
+// search's: a first-protocol session reads their line as before.
+bool commandOption(char* reply) {
+  char line[ArgumentLineSize];
+  const char* argument = readArgumentLine(line);
+  const char* equals = std::strchr(argument, '=');
+  const std::string name = equals != nullptr ? std::string(argument, equals - argument) : std::string(argument);
+  const char* value = equals != nullptr ? equals + 1 : "";
+  if (name == JournalOptionName) {
+    if (equals != nullptr && !setJournalFile(value)) replyError(reply, "file name too long", "option", argument);
+    return true;
+  }
+  if (!session.rules->takesSearchOptions) return true;
+  // Options this engine never announced are ignored, as the protocol asks.
+  bool accepted = true;
+  if (name == "Search") accepted = chooseSearch(value);
+  else if (name == "ModernEval") accepted = chooseModernEval(value);
+  else if (name == "ModernOff") accepted = chooseDisabledTechniques(value);
+  if (!accepted) replyError(reply, "bad option", "option", argument);
+  return true;
+}
+
+// "cores N": threads of the modern search, for an interface that announced protocol 2 (smp=1).
+bool commandCores(char* reply) {
+  char line[ArgumentLineSize];
+  const char* argument = readArgumentLine(line);
+  if (!session.rules->takesSearchOptions) return true;
+  if (!chooseThreads(argument)) replyError(reply, "bad core count", "cores", argument);
+  return true;
+}
+
+bool commandPing(char* reply) {
+  char line[ArgumentLineSize];
+  // Words are handled one at a time, so everything sent before the ping is done by now.
+  std::snprintf(reply, REPLY_SIZE, "pong %s", readArgumentLine(line));
+  return true;
+}
+
+// The game is put back to the initial position without moves, so that nothing can be taken back or
+// searched from the position before; the flag keeps every search and move away until a real position.
+void holdKinglessBoard(std::uint8_t side) {
+  resetPosition(thePosition);
+  setupPosition(thePosition);
+  game.kinglessBoardHeld = 1;
+  game.sideToMove = side;
+}
+
+bool commandSetboard(char* reply) {
+  char line[ArgumentLineSize];
+  const char* fen = readArgumentLine(line);
+  std::uint8_t side = game.sideToMove;
+  const char* error = nullptr;
+  // An empty board idles the engine quietly: an interface sends it to an analyser it does not use yet.
+  if (session.rules->holdsKinglessBoard && fenHoldsNoKing(fen, side)) {
+    journalPrintf(journal, "Position sans roi: en attente d'une position");
+    holdKinglessBoard(side);
+    game.engineToMove = 0;
+    return true;
+  }
+  // On refusal the reader leaves the position and the side as they were.
+  if (!loadFen(thePosition, fen, side, &error)) {
+    journalPrintf(journal, "Position refusee: %s", error != nullptr ? error : "");
+    std::snprintf(reply, REPLY_SIZE, "tellusererror Illegal position");
+    return true;
+  }
+  game.kinglessBoardHeld = 0;
+  game.sideToMove = side;
+  game.engineToMove = 0;
+  return true;
+}
+
+bool commandAnalysisStatus(char*) {
+  char line[ArgumentLineSize];
+  readArgumentLine(line);
+  if (game.analyzeMode) printAnalysisStatus();
+  return true;
+}
+
+bool commandSt(char* reply) {
+  char line[ArgumentLineSize];
+  const char* argument = readArgumentLine(line);
+  std::int32_t centiseconds = 0;
+  if (!readSeconds(argument, centiseconds)) {
+    replyError(reply, "bad time", "st", argument);
+    return true;
+  }
+  // Zero falls back to a share of the clock.
+  game.fixedMoveTime = centiseconds;
+  return true;
+}
+
+bool commandSd(char* reply) {
+  char line[ArgumentLineSize];
+  const char* argument = readArgumentLine(line);
+  const std::int64_t depth = leadingDigitsValue(argument);
+  if (depth < 1) {
+    replyError(reply, "bad depth", "sd", argument);
+    return true;
+  }
+  game.depthLimit = depth > MAX_PLY ? MAX_PLY : static_cast<std::int32_t>(depth);
+  return true;
+}
+
+bool commandMemory(char* reply) {
+  char line[ArgumentLineSize];
+  const char* argument = readArgumentLine(line);
+  // The whole argument must be a number; the size rules are those of the command-line option.
+  const char* end = argument;
+  while (isDigitChar(*end)) ++end;
+  const std::int64_t megabytes = leadingDigitsValue(argument);
+  if (end == argument || *end != 0 || !tableSizeIsValid(megabytes)) {
+    replyError(reply, "bad memory size", "memory", argument);
+    return true;
+  }
+  if (!replaceTable(static_cast<std::int32_t>(megabytes))) {
+    replyError(reply, "not enough memory", "memory", argument);
+    return true;
+  }
+  announceTableSize(*transTable);
+  return true;
+}
+
+bool commandRemove(char* reply) {
+  // The last full move, one ply of each side, taken back; nobody is to move on the engine's behalf.
+  char line[ArgumentLineSize];
+  readArgumentLine(line);
+  if (thePosition.moveCount < 2) {
+    std::snprintf(reply, REPLY_SIZE, "Error (no move to undo): remove");
+    return true;
+  }
+  takeBackMove(thePosition, game.sideToMove);
+  takeBackMove(thePosition, game.sideToMove);
+  game.engineToMove = 0;
+  return true;
+}
+
+struct CommandEntry {
+  const char* word;
+  bool (*handler)(char* reply);  // true: complete in itself; false: the engine's turn follows
+};
+
+// Command words in the order they are tried, with what each reads and answers:
+//   undo            take back the last move, engine to move   -> false (in force mode: nothing follows -> true;
+//                   the error reply when nothing to undo)
+//   quit            journal the board picture                 -> true
+//   xboard          protocol forms from now on                -> true
+//   new             initial position, White, clocks 30000     -> true
+//   edit            board editor on, placing White men        -> true
+//   loadpos NAME    the reply "Chargement ok." / "Chargement pas reussi." -> true
+//   analyze         analyse the current position              -> false
+//   exit            leave analysis                            -> true
+//   go              "tellics ..." lines (an interface only), engine to move -> false
+//   white, black    set the side to move                      -> true
+//   random          book variety on or off (not for a first-protocol interface); new turns it off -> true
+//   level M B I     engineTime = B minutes, from its own line; an error when a number is missing -> true
+//   post, nopost    thinking lines on / off                   -> true
+//   hard, easy      "(no pondering)"                          -> true
+//   time N, otim N  the two clocks in centiseconds            -> true
+//   force           record moves, do not search               -> true
+//   result ...      drop the rest of the line                 -> true
+//   createbookstart NAME  build the book from a text file     -> true
+constexpr CommandEntry Commands[] = {
+    {"undo", commandUndo},       {"quit", commandQuit},
+    {"xboard", commandXboard},   {"new", commandNew},
+    {"edit", commandEdit},       {"loadpos", commandLoadpos},
+    {"analyze", commandAnalyze}, {"exit", commandExit},
+    {"go", commandGo},           {"white", commandWhite},
+    {"black", commandBlack},     {"random", commandRandom},
+    {"level", commandLevel},     {"post", commandPost},
+    {"nopost", commandNopost},   {"hard", commandNoPondering},
+    {"easy", commandNoPondering}, {"time", commandTime},
+    {"otim", commandOtim},       {"force", commandForce},
+    {"result", commandResult},   {"createbookstart", commandCreateBookStart},
+};
+
+// Words of protocol 2, tried after the others; none of them is ever read as a move.
+//   protover N      the feature line                          -> true
+//   ping N          "pong N"                                  -> true
+//   setboard FEN    the position, or "tellusererror Illegal position"; a board without kings held -> true
+//   st S, sd D      seconds per move, depth limit, until "new" ("level" ends "st") -> true
+//   memory M        a new table of M megabytes, or an error   -> true
+//   option N=V      Log File=FILE (empty: no journal), Search=Classic|Modern, or an error -> true
+//   cores N         threads of the modern search, or an error  -> true
+//   remove          take back the last full move               -> true
+//   .               "stat01: ..." while analysing               -> true
+//   ?               nothing left to do: a search already stops on any input and plays its best move -> true
+//   the rest        read and ignored with their line          -> true
+constexpr CommandEntry ProtocolTwoCommands[] = {
+    {"protover", commandProtover}, {"ping", commandPing},         {"setboard", commandSetboard},
+    {"st", commandSt},             {"sd", commandSd},             {"memory", commandMemory},
+    {"remove", commandRemove},     {".", commandAnalysisStatus},  {"?", commandIgnoredLine},
+    {"accepted", commandIgnoredLine}, {"rejected", commandIgnoredLine}, {"computer", commandIgnoredLine},
+    {"name", commandIgnoredLine},  {"ics", commandIgnoredLine},   {"rating", commandIgnoredLine},
+    {"hint", commandIgnoredLine},  {"bk", commandIgnoredLine},    {"draw", commandIgnoredLine},
+    {"nps", commandIgnoredLine},   {"playother", commandIgnoredLine}, {"cores", commandCores},
+    {"egtpath", commandIgnoredLine}, {"option", commandOption}, {"variant", commandIgnoredLine},
+    {"pause", commandIgnoredLine}, {"resume", commandIgnoredLine},
+};
+
+template <std::size_t N>
+const CommandEntry* findCommand(const char* word, const CommandEntry (&table)[N]) {
+  for (const CommandEntry& command : table) {
+    if (std::strcmp(word, command.word) == 0) return &command;
+  }
+  return nullptr;
+}
+
+
+}  // namespace
+
+
+bool interpretCommand(const char* word, char* reply) {
+  reply[0] = 0;
+  return session.protocol->interpretWord(word, reply);
+}
+
+bool interpretXboardCommand(const char* word, char* reply) {
+  const CommandEntry* command = findCommand(word, Commands);
+  if (command == nullptr) command = findCommand(word, ProtocolTwoCommands);
+  return command != nullptr && command->handler(reply);
+}
+
+bool answersNothing(const char* word) {
+  return session.rules->negotiatesFeatures &&
+         (std::strcmp(word, "accepted") == 0 || std::strcmp(word, "rejected") == 0);
+}
+
+bool commandResumesAnalysis(const char* word) {
+  if (!game.analyzeMode || editor.active) return false;
+  if (findCommand(word, ProtocolTwoCommands) != nullptr) return true;
+  if (!session.rules->commandsResumeAnalysis || findCommand(word, Commands) == nullptr) return false;
+  return std::strcmp(word, "exit") != 0 && std::strcmp(word, "quit") != 0 && std::strcmp(word, "edit") != 0;
+}
