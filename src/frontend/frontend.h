@@ -207,11 +207,7 @@ extern const ProtocolRules SecondProtocolRules;
 void chooseSession(const Protocol& protocol);
 // "protover N": the version the interface announced (1 for anything below 2), and its rules.
 void announceProtocolVersion(std::int32_t version);
-// The console's and xboard's sessions, made of these.
-void printConsolePrompt();
-void sendConsoleMove(const char* text);
-void sendXboardMove(const char* text);
-// "\n" and a flush.
+// "\n" and a flush: how the sessions end their move lines.
 std::ostream& endLine(std::ostream& out);
 
 // Command interpreter: the session's words. Console words come first at the console (console.cpp),

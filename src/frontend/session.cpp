@@ -1,4 +1,4 @@
-// The sessions: the console's and xboard's records with their texts (prompt, move line, the search's reports, statistics), the protocol rules, the choice of a session, and the search's reports forwarded to it.
+// The sessions: the console's and xboard's records and texts, the protocol rules, the choice of a session, and the search's reports forwarded to it.
 #include "frontend/frontend.h"
 
 #include <cstdio>
@@ -15,6 +15,11 @@ constexpr double SecondsPerCentisecond = 0.01;
 // ---------------------------------------------------------------------------------------------
 // The console: a prompt naming the side to move, thinking lines overwritten in place, its own clock
 // ---------------------------------------------------------------------------------------------
+
+// The console prompt names the side to move.
+void printConsolePrompt() { std::fputs(game.sideToMove == White ? "Whit : " : "Blac : ", stdout); }
+
+void sendConsoleMove(const char* text) { std::cout << endLine << "My move: " << text << endLine << endLine; }
 
 // The progress line before each root move, overwritten by the next (unless thinking is hidden).
 void consoleRootMove(int index, int count) {
@@ -53,6 +58,8 @@ void consoleStatistics(const SearchSummary& search, const char* variation) {
 // ---------------------------------------------------------------------------------------------
 
 void noPrompt() {}
+
+void sendXboardMove(const char* text) { std::cout << "move " << text << endLine; }
 
 // "stat01:" in an interface's analysis, nothing outside it.
 void xboardRootMove(int index, int count) {
@@ -141,13 +148,6 @@ void announceProtocolVersion(std::int32_t version) {
   session.protocolVersion = version > 1 ? version : 1;
   session.rules = session.protocolVersion >= 2 ? &SecondProtocolRules : session.protocol->rulesBeforeProtover;
 }
-
-// The console prompt names the side to move.
-void printConsolePrompt() { std::fputs(game.sideToMove == White ? "Whit : " : "Blac : ", stdout); }
-
-void sendConsoleMove(const char* text) { std::cout << endLine << "My move: " << text << endLine << endLine; }
-
-void sendXboardMove(const char* text) { std::cout << "move " << text << endLine; }
 
 std::ostream& endLine(std::ostream& out) {
   out << '\n';

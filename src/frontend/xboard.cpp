@@ -12,6 +12,7 @@
 #include "search/search.h"
 
 namespace {
+// What "protover 2" is answered with.
 const std::string FeatureText =
     std::string("feature myname=\"Tarzo ") + TarzoVersion +
     "\" setboard=1 ping=1 usermove=0 san=0 time=1 draw=0 sigint=0 sigterm=0 "
@@ -26,7 +27,7 @@ const char* const FeatureLine = FeatureText.c_str();
 namespace {
 
 // ---------------------------------------------------------------------------------------------
-// Command interpreter
+// The first protocol's words, which the console reads too
 // ---------------------------------------------------------------------------------------------
 
 // Argument buffers, terminator included: a level word, a position-file name, a book-source name (whose
@@ -396,7 +397,7 @@ struct CommandEntry {
 //   undo            take back the last move, engine to move   -> false (in force mode: nothing follows -> true;
 //                   the error reply when nothing to undo)
 //   quit            journal the board picture                 -> true
-//   xboard          protocol forms from now on                -> true
+//   xboard          the xboard session from now on            -> true
 //   new             initial position, White, clocks 30000     -> true
 //   edit            board editor on, placing White men        -> true
 //   loadpos NAME    the reply "Chargement ok." / "Chargement pas reussi." -> true
@@ -458,9 +459,7 @@ const CommandEntry* findCommand(const char* word, const CommandEntry (&table)[N]
   return nullptr;
 }
 
-
 }  // namespace
-
 
 bool interpretCommand(const char* word, char* reply) {
   reply[0] = 0;

@@ -1,4 +1,4 @@
-// Protocol 2 words of the command interpreter: their effects on the limits, the position and the table, and what they read.
+// The protocol 2 words of xboard.cpp: their effects on the limits, the position and the table, and what they read.
 #include <cstring>
 #include <initializer_list>
 #include <string>

@@ -1,4 +1,4 @@
-// Command interpreter: the effect, reply, printed text and journal lines of each command word.
+// The xboard words (xboard.cpp): the effect, reply, printed text and journal lines of each command word.
 #include <cstring>
 #include <fstream>
 #include <string>
