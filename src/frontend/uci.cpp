@@ -1,4 +1,4 @@
-// UCI session: the handshake and options, positions and searches, and the lines the search sends while it runs.
+// UCI session: its record, its words in one table (read by the session loop, the search's poll and the wait for stop), the go parameters in another, options, positions, and the lines the search sends.
 #include "frontend/frontend.h"
 
 #include <strings.h>
@@ -16,7 +16,7 @@
 #include "moves/moves.h"
 #include "search/search.h"
 
-// Commands and replies of a session (one line each):
+// Commands and replies of a session (one line each; the words are read from UciCommands, go's from GoParameters):
 //   uci                         id name, id author, the options, uciok
 //   isready                     readyok, also while a search runs (which goes on)
 //   setoption name N [value V]  Hash, Clear Hash, OwnBook, BookFile (a book.bin and its bookc.bin beside

@@ -28,10 +28,6 @@ class GameDriverTest : public FrontEndTest {
     game.thinkingIgnoresInput = true;
     game.engineTime = FastClock;
   }
-  void TearDown() override {
-    game.thinkingIgnoresInput = false;
-    FrontEndTest::TearDown();
-  }
 
   bool input(const char* word) {
     ::testing::internal::CaptureStdout();

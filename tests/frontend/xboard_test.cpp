@@ -161,7 +161,6 @@ TEST_F(CommandTest, FlagCommandsSetTheirFlagAndJournalTheirLine) {
     EXPECT_EQ(game.engineToMove, w == "analyze" ? 1 : 0);
     EXPECT_EQ(session.postThinking, w == "nopost" ? 0 : 1);
   }
-  editor.active = 0;
 }
 
 TEST_F(CommandTest, GoGreetsAChessServerThroughAnInterfaceOnlyAndHandsTheMoveToTheEngine) {
