@@ -92,8 +92,9 @@ struct UciState {
 };
 extern UciState uci;
 
-// Every record above as a new engine has it, and the input reader's buffer emptied. The choice of
-// search and the journal's file are the run's settings, kept (the bench resets between positions).
+// Every record above as a new engine has it, the input reader's buffer emptied and the book's variety
+// off. The choice of search and the journal's file are the run's settings, kept (the bench resets
+// between positions).
 void resetFrontEnd();
 // The position loader (src/book) sets the side to move under its old name until its interface hands
 // the side back; the front end itself writes game.sideToMove.

@@ -20,6 +20,8 @@ void resetFrontEnd() {
   analysis = AnalysisRecord{};
   uci = UciState{};
   resetInputBuffer();
+  // The book keeps the variety that "random" and the UCI option BookVariety turn on.
+  turnBookVariety(false);
 }
 
 void turnBookVariety(bool on) { setBookVariety(on, on ? std::random_device{}() : 0); }
