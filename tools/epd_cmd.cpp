@@ -96,7 +96,7 @@ bool isAmong(Move move, const std::vector<Move>& moves) {
 
 // Searches the global position for side with a fixed time or depth; the best move is in row 1.
 void searchPosition(std::uint8_t side, int milliseconds, int depth) {
-  resetFrontEndFlags();
+  resetFrontEnd();
   unloadBook();
   SearchLimits limits;
   limits.ignoreInput = true;

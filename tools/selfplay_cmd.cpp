@@ -186,7 +186,7 @@ int selfplayCommand(int argc, char** argv) {
   if (out == nullptr) return usageError("cannot open the output file");
   // The journal of self-play is of no use to anyone.
   std::strcpy(journal.fileName, "/dev/null");
-  resetFrontEndFlags();
+  resetFrontEnd();
   unloadBook();
 
   std::mt19937 random(static_cast<std::uint32_t>(options.seed));
@@ -194,7 +194,7 @@ int selfplayCommand(int argc, char** argv) {
   transTable = &table;
   int results[3] = {0, 0, 0};
   long long positions = 0;
-  for (int game = 1; game <= options.games; game++) {
+  for (int gameNumber = 1; gameNumber <= options.games; gameNumber++) {
     std::uint8_t side = White;
     loadPositionArgument("startpos", side);
     playOpening(openings[random() % openings.size()], random, side);
@@ -203,7 +203,7 @@ int selfplayCommand(int argc, char** argv) {
     std::fflush(out);
     results[static_cast<int>(outcome.result)]++;
     positions += static_cast<long long>(outcome.quietFens.size());
-    std::fprintf(stderr, "game %d: %s, positions %lld (white wins %d, draws %d, black wins %d)\n", game,
+    std::fprintf(stderr, "game %d: %s, positions %lld (white wins %d, draws %d, black wins %d)\n", gameNumber,
                  resultText(outcome.result), positions, results[0], results[1], results[2]);
   }
   transTable = nullptr;

@@ -57,7 +57,7 @@ QuietOutput::~QuietOutput() {
 int defaultBenchDepth() { return std::strcmp(chosenSearchName(), "Modern") == 0 ? ModernBenchDepth : ClassicBenchDepth; }
 
 std::int32_t searchToDepth(std::uint8_t side, int depth) {
-  resetFrontEndFlags();
+  resetFrontEnd();
   unloadBook();
   SearchLimits limits;
   limits.depth = depth;

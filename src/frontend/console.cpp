@@ -1,51 +1,18 @@
-// Console commands for a person at the terminal: the list of commands, and the board with its FEN and the moves so far.
+// The console's commands for a person at the terminal, with the help drawn from their table, and the board with its FEN and the moves so far.
 #include "frontend/frontend.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "frontend/arguments.h"
+
 namespace {
 
 // Longest line of the move list before it is wrapped.
 constexpr std::size_t MoveLineWidth = 72;
 
-struct HelpLine {
-  const char* usage;
-  const char* meaning;
-};
-
-// Usage and meaning, at most 79 columns together.
-constexpr HelpLine HelpLines[] = {
-    {"e2e4 Nf3 O-O", "a move, in coordinates or in standard algebraic notation"},
-    {"help", "this list"},
-    {"board, d", "the board, castling, en passant, FEN and the moves so far"},
-    {"new", "a new game, you play White; clocks back to five minutes"},
-    {"go", "the engine plays the side to move, now and from then on"},
-    {"force", "enter moves for both sides; the engine does not answer"},
-    {"white, black", "set the side to move"},
-    {"undo", "take back the last move; the engine then moves again"},
-    {"remove", "take back the last two moves: yours and the engine's reply"},
-    {"level M B I", "a clock of B minutes for the game (M and I are ignored)"},
-    {"st S", "think at most S seconds a move, until level or new"},
-    {"sd D", "think at most D plies deep, until new"},
-    {"time N, otim N", "the engine's and your clock, in centiseconds"},
-    {"post, nopost", "show or hide the thinking lines"},
-    {"random", "book variety on or off: any of the book's moves, by weight"},
-    {"analyze, exit", "analyse the position, moves may be entered, until exit"},
-    {"edit", "set up a position: Ke1 puts, xe1 empties, c colour, . ends"},
-    {"setboard FEN", "set up the position of a FEN"},
-    {"loadpos FILE", "load a position file: FEN board field, a blank, w or b"},
-    {"memory M", "a transposition table of M megabytes"},
-    {"search classic|modern", "the search that plays: classic (default) or modern"},
-    {"threads N", "threads of the modern search, 1 to 64"},
-    {"createbookstart F", "build book.bin and bookc.bin from the opening text F"},
-    {"quit", "leave"},
-};
-
-void printHelp() {
-  for (const HelpLine& line : HelpLines) std::printf("%-17s  %s\n", line.usage, line.meaning);
-}
+void printHelp();
 
 void setSearchFromLine() {
   char line[ArgumentLineSize];
@@ -104,36 +71,73 @@ void printMoves(std::uint8_t firstMover) {
 }
 
 void printBoard() {
-  const std::string fen = fenOf(thePosition, sideToMove);
+  const std::string fen = fenOf(thePosition, game.sideToMove);
   // The FEN's third and fourth fields: castling rights and en-passant square.
   char castling[5] = "", enPassant[3] = "";
   std::sscanf(fen.c_str(), "%*s %*s %4s %2s", castling, enPassant);
   printDiagram();
-  std::printf("\n%s to move    Castling: %s    En passant: %s\n", sideToMove == White ? "White" : "Black", castling,
+  std::printf("\n%s to move    Castling: %s    En passant: %s\n", game.sideToMove == White ? "White" : "Black", castling,
               enPassant);
   std::printf("FEN: %s\n", fen.c_str());
-  printMoves(firstMoverOf(thePosition, sideToMove));
+  printMoves(firstMoverOf(thePosition, game.sideToMove));
   std::printf("Search: %s    Threads: %d\n", chosenSearchName(), chosenThreads());
+}
+
+// The console's words with their help lines, in the order "help" lists them. Words with a handler are
+// the console's own; the others are xboard's (xboard.cpp), listed here for the help. A word without a
+// usage shares the help line of the word before it; a line without a word is help only.
+struct ConsoleCommand {
+  const char* word;
+  void (*handler)();
+  const char* usage;    // padded to 17 columns; usage and meaning fit 79 columns together
+  const char* meaning;
+};
+constexpr ConsoleCommand ConsoleCommands[] = {
+    {nullptr, nullptr, "e2e4 Nf3 O-O", "a move, in coordinates or in standard algebraic notation"},
+    {"help", printHelp, "help", "this list"},
+    {"board", printBoard, "board, d", "the board, castling, en passant, FEN and the moves so far"},
+    {"d", printBoard, nullptr, nullptr},
+    {"new", nullptr, "new", "a new game, you play White; clocks back to five minutes"},
+    {"go", nullptr, "go", "the engine plays the side to move, now and from then on"},
+    {"force", nullptr, "force", "enter moves for both sides; the engine does not answer"},
+    {"white", nullptr, "white, black", "set the side to move"},
+    {"black", nullptr, nullptr, nullptr},
+    {"undo", nullptr, "undo", "take back the last move; the engine then moves again"},
+    {"remove", nullptr, "remove", "take back the last two moves: yours and the engine's reply"},
+    {"level", nullptr, "level M B I", "a clock of B minutes for the game (M and I are ignored)"},
+    {"st", nullptr, "st S", "think at most S seconds a move, until level or new"},
+    {"sd", nullptr, "sd D", "think at most D plies deep, until new"},
+    {"time", nullptr, "time N, otim N", "the engine's and your clock, in centiseconds"},
+    {"otim", nullptr, nullptr, nullptr},
+    {"post", nullptr, "post, nopost", "show or hide the thinking lines"},
+    {"nopost", nullptr, nullptr, nullptr},
+    {"random", nullptr, "random", "book variety on or off: any of the book's moves, by weight"},
+    {"analyze", nullptr, "analyze, exit", "analyse the position, moves may be entered, until exit"},
+    {"exit", nullptr, nullptr, nullptr},
+    {"edit", nullptr, "edit", "set up a position: Ke1 puts, xe1 empties, c colour, . ends"},
+    {"setboard", nullptr, "setboard FEN", "set up the position of a FEN"},
+    {"loadpos", nullptr, "loadpos FILE", "load a position file: FEN board field, a blank, w or b"},
+    {"memory", nullptr, "memory M", "a transposition table of M megabytes"},
+    {"search", setSearchFromLine, "search classic|modern", "the search that plays: classic (default) or modern"},
+    {"threads", setThreadsFromLine, "threads N", "threads of the modern search, 1 to 64"},
+    {"createbookstart", nullptr, "createbookstart F", "build book.bin and bookc.bin from the opening text F"},
+    {"quit", nullptr, "quit", "leave"},
+};
+
+void printHelp() {
+  for (const ConsoleCommand& command : ConsoleCommands) {
+    if (command.usage != nullptr) std::printf("%-17s  %s\n", command.usage, command.meaning);
+  }
 }
 
 }  // namespace
 
-bool interpretConsoleCommand(const char* word) {
-  if (std::strcmp(word, "help") == 0) {
-    printHelp();
+bool interpretConsoleCommand(const char* word, char* reply) {
+  for (const ConsoleCommand& command : ConsoleCommands) {
+    if (command.word == nullptr || std::strcmp(word, command.word) != 0) continue;
+    if (command.handler == nullptr) break;
+    command.handler();
     return true;
   }
-  if (std::strcmp(word, "board") == 0 || std::strcmp(word, "d") == 0) {
-    printBoard();
-    return true;
-  }
-  if (std::strcmp(word, "search") == 0) {
-    setSearchFromLine();
-    return true;
-  }
-  if (std::strcmp(word, "threads") == 0) {
-    setThreadsFromLine();
-    return true;
-  }
-  return false;
+  return interpretXboardCommand(word, reply);
 }

@@ -8,9 +8,8 @@ namespace {
 // The reply the protocol suggests for a set-up the engine cannot play; the position stays as before.
 constexpr const char* IllegalPositionReply = "tellusererror Illegal position";
 
-// The position as it was when the current edit began, restored when the edit is refused.
+// The position as it was when the current edit began (editor.started), restored when the edit is refused.
 Position positionBeforeEdit;
-bool editStarted = false;
 
 // "." derives everything from the mailbox; after "#" the record is already clear, without it the
 // previous history and castling state would not match the edited board, so both are wiped alike.
@@ -21,28 +20,26 @@ bool finishEdit(Position& pos) {
   std::memcpy(pos.board, board, sizeof board);
   setupPosition(pos);
   const char* why = nullptr;
-  if (placementIsPlayable(pos.board, sideToMove, &why)) return true;
+  if (placementIsPlayable(pos.board, game.sideToMove, &why)) return true;
   journalPrintf(journal, "Position refusee: %s", why);
   return false;
 }
 
 }  // namespace
 
-void resetBoardEditor() { editStarted = false; }
-
 void editBoard(Position& pos, const char* word, char* reply) {
   reply[0] = 0;
-  if (!editStarted) {
+  if (!editor.started) {
     positionBeforeEdit = pos;
-    editStarted = true;
+    editor.started = true;
   }
   if (std::strcmp(word, "c") == 0) {
-    editColorWhite ^= 1;
+    editor.colorWhite ^= 1;
   } else if (std::strcmp(word, "#") == 0) {
     clearPosition(pos);
   } else if (std::strcmp(word, ".") == 0) {
-    editMode = 0;
-    editStarted = false;
+    editor.active = 0;
+    editor.started = false;
     if (!finishEdit(pos)) {
       pos = positionBeforeEdit;
       std::strcpy(reply, IllegalPositionReply);
@@ -53,6 +50,6 @@ void editBoard(Position& pos, const char* word, char* reply) {
   } else if (word[0] != 0 && word[0] != ' ' && std::strchr(KindLetters, word[0]) != nullptr) {
     const int sq = squareFromText(word + 1);
     const int kind = static_cast<int>(std::strchr(KindLetters, word[0]) - KindLetters);
-    if (sq != NO_SQUARE) pos.board[sq] = static_cast<std::int8_t>(editColorWhite ? kind : -kind);
+    if (sq != NO_SQUARE) pos.board[sq] = static_cast<std::int8_t>(editor.colorWhite ? kind : -kind);
   }
 }

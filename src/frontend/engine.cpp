@@ -9,28 +9,10 @@
 #include "moves/moves.h"
 #include "search/search.h"
 
-char gameEndAnnouncement[REPLY_SIZE] = "";
-
 namespace {
 
-// What "." reports: the analysis of one position, summed over the searches that "." and other
-// commands interrupt and restart on that same position.
-struct AnalysisRecord {
-  std::uint64_t key = 0;
-  std::uint8_t side = 0;
-  std::int32_t moveCount = -1;
-  std::int32_t startTime = 0;
-  std::int32_t elapsed = 0;
-  long long nodes = 0;
-  std::int32_t depth = 0;
-  std::int32_t movesLeft = 0;
-  std::int32_t movesTotal = 0;
-  char currentMove[MOVE_TEXT_SIZE] = "";  // the root move under search when it stopped, else empty
-};
-AnalysisRecord analysis;
-
 bool isAnalysedPosition() {
-  return analysis.key == thePosition.hashKey && analysis.side == sideToMove &&
+  return analysis.key == thePosition.hashKey && analysis.side == game.sideToMove &&
          analysis.moveCount == thePosition.moveCount;
 }
 
@@ -38,7 +20,7 @@ void beginAnalysisSearch(std::int32_t startTime) {
   if (isAnalysedPosition()) return;
   analysis = AnalysisRecord{};
   analysis.key = thePosition.hashKey;
-  analysis.side = sideToMove;
+  analysis.side = game.sideToMove;
   analysis.moveCount = thePosition.moveCount;
   analysis.startTime = startTime;
 }
@@ -68,39 +50,39 @@ void clearList(MoveList& list) {
 
 void fillGeneratedMoves(MoveList& list) {
   clearList(list);
-  generateAllMoves(thePosition, RootPly, sideToMove, list);
+  generateAllMoves(thePosition, RootPly, game.sideToMove, list);
 }
 
 void replyIllegal(const char* word, char* reply) { std::snprintf(reply, REPLY_SIZE, "Illegal move: %s", word); }
 
-// Applies the opponent's move for sideToMove; false with the reply written when it is refused.
+// Applies the opponent's move for the side to move; false with the reply written when it is refused.
 bool playOpponentMove(const char* word, char* reply) {
   ScoredMove parsed;
   // A full history leaves no room for the search line on top of the game. An interface sends
   // coordinates; a person may also type standard algebraic moves (Nf3, O-O).
   if (thePosition.moveCount >= MAX_GAME_MOVES ||
-      !(isAlgebraicMoveText(word) ? parseAlgebraicMove(thePosition, word, RootPly, sideToMove, parsed)
-                                  : parseCoordinateMove(thePosition, word, RootPly, sideToMove, parsed))) {
+      !(isAlgebraicMoveText(word) ? parseAlgebraicMove(thePosition, word, RootPly, game.sideToMove, parsed)
+                                  : parseCoordinateMove(thePosition, word, RootPly, game.sideToMove, parsed))) {
     replyIllegal(word, reply);
     return false;
   }
   ScoredMove move{0, 0};
-  const MoveLookup found = findLegalMove(thePosition, RootPly, sideToMove, parsed.move, move);
+  const MoveLookup found = findLegalMove(thePosition, RootPly, game.sideToMove, parsed.move, move);
   if (found != MoveLookup::Legal) {
     replyIllegal(word, reply);
     journalPrintf(journal, found == MoveLookup::NoSuchMove ? "Pas genere." : "Met en echec.");
     return false;
   }
-  makeGameMove(thePosition, move, sideToMove);
-  if (forceMode) std::printf("%s\n", word);
-  sideToMove ^= 1;
-  engineToMove ^= 1;
+  makeGameMove(thePosition, move, game.sideToMove);
+  if (game.forceMode) std::printf("%s\n", word);
+  game.sideToMove ^= 1;
+  game.engineToMove ^= 1;
   return true;
 }
 
 // A draw by rule says which rule, but for a first-protocol interface, which always got the bare result.
 void writeDrawResult(std::int32_t draw, char* reply) {
-  if (xboardMode && protocolVersion < 2) {
+  if (!session.rules->drawNamesItsRule) {
     std::snprintf(reply, REPLY_SIZE, "1/2-1/2\n");
     return;
   }
@@ -110,21 +92,21 @@ void writeDrawResult(std::int32_t draw, char* reply) {
   std::snprintf(reply, REPLY_SIZE, "1/2-1/2 {%s}", rule);
 }
 
-// Mate, stalemate or a draw by rule for sideToMove: writes the result into the reply.
+// Mate, stalemate or a draw by rule for the side to move: writes the result into the reply.
 bool gameIsOver(char* reply) {
   MoveList list;
   fillGeneratedMoves(list);
-  filterLegalMoves(list, thePosition, RootPly, sideToMove);
+  filterLegalMoves(list, thePosition, RootPly, game.sideToMove);
   if (list.count == 0) {
-    const bool checked = inCheck(thePosition, sideToMove);
+    const bool checked = inCheck(thePosition, game.sideToMove);
     if (!checked) {
       std::snprintf(reply, REPLY_SIZE, "1/2-1/2 {Stalemate}");
     } else {
-      std::snprintf(reply, REPLY_SIZE, sideToMove ? "0-1 {Black mates}" : "1-0 {White mates}");
+      std::snprintf(reply, REPLY_SIZE, game.sideToMove ? "0-1 {Black mates}" : "1-0 {White mates}");
     }
     return true;
   }
-  const std::int32_t draw = gameDrawState(thePosition, sideToMove);
+  const std::int32_t draw = gameDrawState(thePosition, game.sideToMove);
   if (draw != NoDraw) {
     writeDrawResult(draw, reply);
     return true;
@@ -132,47 +114,30 @@ bool gameIsOver(char* reply) {
   return false;
 }
 
-void printStatistics(const SearchSummary& search, const char* variation) {
-  if (search.fromBook) {
-    if (xboardMode) std::printf("0 0 0 0 (Book)\n");
-    return;
-  }
-  if (xboardMode) {
-    std::printf("%d %d %d %d %s\n", search.depth, xboardScore(search.score), search.elapsed, search.nodes, variation);
-    return;
-  }
-  // The rate divides by at least one whole second.
-  std::int32_t seconds = search.elapsed / CentisecondsPerSecond;
-  if (seconds < 1) seconds = 1;
-  char scoreText[ScoreTextSize];
-  consoleScoreText(search.score, false, scoreText, ScoreTextSize);
-  std::printf("\n\nd: %d s: %s nps: %d c: %s\n", search.depth, scoreText, search.nodes / seconds, variation);
-}
-
 // Moves the side to move still has to make before the next time control, this one included; 0 without one.
 std::int32_t movesToNextControl() {
-  if (levelMoves <= 0) return 0;
+  if (game.levelMoves <= 0) return 0;
   // Whoever started the game, the side to move has made half the plies, rounded down.
   const std::int32_t made = thePosition.moveCount / 2;
-  return levelMoves - made % levelMoves;
+  return game.levelMoves - made % game.levelMoves;
 }
 
 }  // namespace
 
 SearchLimits gameSearchLimits() {
   SearchLimits limits;
-  limits.depth = depthLimit;
-  limits.moveTime = fixedMoveTime;
-  limits.clock = engineTime;
-  limits.opponentClock = opponentTime;
-  limits.increment = levelIncrement;
+  limits.depth = game.depthLimit;
+  limits.moveTime = game.fixedMoveTime;
+  limits.clock = game.engineTime;
+  limits.opponentClock = game.opponentTime;
+  limits.increment = game.levelIncrement;
   limits.movesToGo = movesToNextControl();
   // A first-protocol session keeps its thirtieth of the clock; later ones get the time manager.
-  limits.timeRule = protocolVersion >= 2 ? TimeRule::Managed : TimeRule::Classic;
-  limits.analyse = analyzeMode != 0;
+  limits.timeRule = session.rules->timeRule;
+  limits.analyse = game.analyzeMode != 0;
   // An analysis always searches: the book would show nothing but its move.
   limits.bookProbe = limits.analyse ? nullptr : bookChooseMove;
-  limits.ignoreInput = thinkingIgnoresInput;
+  limits.ignoreInput = game.thinkingIgnoresInput;
   limits.startTime = readClock();
   return limits;
 }
@@ -182,30 +147,30 @@ namespace {
 // A position where the side to move could take the king is never searched nor played on: the reply
 // names the word that asked for it in the protocol's form, the refusal of a move or an error.
 bool refuseUnplayablePosition(const char* word, bool isMove, char* reply) {
-  if (kinglessBoardHeld) {
+  if (game.kinglessBoardHeld) {
     std::snprintf(reply, REPLY_SIZE, isMove ? "Illegal move (no kings on the board): %s"
                                             : "Error (no kings on the board): %s", word);
-    engineToMove = 0;
+    game.engineToMove = 0;
     return true;
   }
   const char* why = "";
-  if (placementIsPlayable(thePosition.board, sideToMove, &why)) return false;
+  if (placementIsPlayable(thePosition.board, game.sideToMove, &why)) return false;
   std::snprintf(reply, REPLY_SIZE, isMove ? "Illegal move (illegal position): %s" : "Error (illegal position): %s",
                 word);
   journalPrintf(journal, "Position refusee: %s", why);
-  engineToMove = 0;
+  game.engineToMove = 0;
   return true;
 }
 
 // An analysis of a board without kings has nothing to search: it waits, printing nothing, for a position.
 bool analysisWaitsForAPosition() {
-  if (!kinglessBoardHeld || !analyzeMode) return false;
-  engineToMove = 0;
+  if (!game.kinglessBoardHeld || !game.analyzeMode) return false;
+  game.engineToMove = 0;
   return true;
 }
 
-// The engine searches for sideToMove and, unless analysing, plays the move found; false when no move is
-// played. A move that ends the game leaves its result in gameEndAnnouncement. The position must be playable.
+// The engine searches for the side to move and, unless analysing, plays the move found; false when no move is
+// played. A move that ends the game leaves its result in game.endAnnouncement. The position must be playable.
 bool playEngineMove(char* reply) {
   // The search line is stacked on the game in the history, which must leave it room.
   if (thePosition.moveCount >= MAX_GAME_MOVES) {
@@ -213,34 +178,34 @@ bool playEngineMove(char* reply) {
     return false;
   }
   const SearchLimits limits = gameSearchLimits();
-  if (analyzeMode) beginAnalysisSearch(limits.startTime);
-  const std::int32_t score = runChosenSearch(thePosition, sideToMove, limits);
-  if (analyzeMode) endAnalysisSearch();
-  if (score == 0 && gameDrawState(thePosition, sideToMove) != NoDraw) {
+  if (game.analyzeMode) beginAnalysisSearch(limits.startTime);
+  const std::int32_t score = runChosenSearch(thePosition, game.sideToMove, limits);
+  if (game.analyzeMode) endAnalysisSearch();
+  if (score == 0 && gameDrawState(thePosition, game.sideToMove) != NoDraw) {
     std::snprintf(reply, REPLY_SIZE, "result 1/2-1/2\n");
     return false;
   }
-  if (!analyzeMode) {
+  if (!game.analyzeMode) {
     char variation[VARIATION_SIZE];
-    variationOfRow(variation, thePosition.pvTable[RootPly], sideToMove);
-    printStatistics(lastSearch, variation);
+    variationOfRow(variation, thePosition.pvTable[RootPly], game.sideToMove);
+    session.protocol->sendStatistics(game.lastSearch, variation);
     // The console keeps its own clock, which loses whole seconds only; an interface sends "time".
-    if (!xboardMode && !lastSearch.fromBook) engineTime = clockAfterMove(engineTime, lastSearch.elapsed);
+    if (session.protocol->keepsOwnClock && !game.lastSearch.fromBook) game.engineTime = clockAfterMove(game.engineTime, game.lastSearch.elapsed);
     const ScoredMove best = thePosition.pvTable[RootPly].entries[1];
-    makeGameMove(thePosition, best, sideToMove);
-    sideToMove ^= 1;
+    makeGameMove(thePosition, best, game.sideToMove);
+    game.sideToMove ^= 1;
     journalPrintf(journal, "\n\nTransposition hits: %d, collisions: %d\n", searchStatistics.ttHits,
                   searchStatistics.ttCollisions);
     journalPrintf(journal, "Refutation: %d\n", searchStatistics.refutations);
     moveToText(best, reply);
-    if (!gameIsOver(gameEndAnnouncement)) gameEndAnnouncement[0] = 0;
+    if (!gameIsOver(game.endAnnouncement)) game.endAnnouncement[0] = 0;
   }
   return true;
 }
 
 // A game that has ended leaves the engine off move, as in force mode: the words that follow are played
 // for the side to move or refused, never dropped, until go, new or a position starts play again.
-void leaveEndedGame() { engineToMove = 0; }
+void leaveEndedGame() { game.engineToMove = 0; }
 
 // Starts the analysis again after a command read during it, so that the interface never finds the
 // engine idle; the command's own answer is written first. False when there is nothing to analyse.
@@ -255,24 +220,19 @@ bool resumeAnalysis(const char* word, char* reply) {
   // A finished game was announced when it ended; asking again must not repeat the result.
   char ending[REPLY_SIZE];
   if (gameIsOver(ending)) return false;
-  engineToMove = 1;
+  game.engineToMove = 1;
   if (!playEngineMove(reply)) {
-    engineToMove = 0;
+    game.engineToMove = 0;
     return false;
   }
-  engineToMove ^= 1;
+  game.engineToMove ^= 1;
   return true;
 }
 
 }  // namespace
 
-void forgetAnalysis() {
-  analysis = AnalysisRecord{};
-  gameEndAnnouncement[0] = 0;
-}
-
 void printAnalysisStatus() {
-  if (kinglessBoardHeld || !isAnalysedPosition()) {
+  if (game.kinglessBoardHeld || !isAnalysedPosition()) {
     std::printf("stat01: 0 0 0 0 0\n");
     return;
   }
@@ -283,16 +243,16 @@ void printAnalysisStatus() {
 
 bool processInput(const char* word, char* reply) {
   reply[0] = 0;
-  if (editMode) {
+  if (editor.active) {
     editBoard(thePosition, word, reply);
     journalPrintf(journal, "Command: %s", word);
     // A position set up starts play afresh, also after a finished game.
-    if (!editMode) {
-      engineToMove = 0;
-      kinglessBoardHeld = 0;
+    if (!editor.active) {
+      game.engineToMove = 0;
+      game.kinglessBoardHeld = 0;
     }
     // Leaving the editor while analysing (protocol 2) analyses the position set up.
-    if (!editMode && protocolVersion >= 2 && analyzeMode && std::strcmp(word, ".") == 0) return resumeAnalysis(word, reply);
+    if (!editor.active && session.rules->commandsResumeAnalysis && game.analyzeMode && std::strcmp(word, ".") == 0) return resumeAnalysis(word, reply);
     return false;
   }
   if (interpretCommand(word, reply)) {
@@ -301,7 +261,7 @@ bool processInput(const char* word, char* reply) {
     return false;
   }
   // With the engine to move (after go, undo or analyze) the word is not read as a move.
-  const bool opponentMoves = !engineToMove || forceMode;
+  const bool opponentMoves = !game.engineToMove || game.forceMode;
   if (!opponentMoves && analysisWaitsForAPosition()) return true;
   // Checked before any move is tried: a king taken on trial would not come back.
   if (refuseUnplayablePosition(word, opponentMoves, reply)) return false;
@@ -310,15 +270,15 @@ bool processInput(const char* word, char* reply) {
     leaveEndedGame();
     return false;
   }
-  if (forceMode && !analyzeMode) {
+  if (game.forceMode && !game.analyzeMode) {
     // Recorded only: the move is echoed, no reply move follows.
-    engineToMove ^= 1;
+    game.engineToMove ^= 1;
     return false;
   }
   if (!playEngineMove(reply)) {
     leaveEndedGame();
     return false;
   }
-  engineToMove ^= 1;
+  game.engineToMove ^= 1;
   return true;
 }

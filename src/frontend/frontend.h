@@ -1,4 +1,4 @@
-// Front end: flags and clocks, journal, command interpreter, move line, game driver, board editor, main loop.
+// Front end: its state records, the sessions (console, xboard, UCI) with their commands, journal, game driver, board editor, search choice, bench, main loop.
 #pragma once
 
 #include <cstdint>
@@ -7,37 +7,96 @@
 
 #include "board/board.h"
 #include "notation/movetext.h"
-
-// Front-end flags (0 or 1), clocks in centiseconds and the game's search settings.
-extern std::uint8_t sideToMove;      // 1 White, 0 Black
-extern std::uint8_t engineToMove;
-extern std::uint8_t forceMode;
-extern std::uint8_t editMode;
-extern std::uint8_t editColorWhite;
-extern std::uint8_t analyzeMode;
-extern std::uint8_t xboardMode;
-extern std::uint8_t postThinking;
-// An interface set up a board without kings (protocol 2 idles an engine so): nothing is searched or
-// played until a real position comes; the game position underneath is the initial one, without moves.
-extern std::uint8_t kinglessBoardHeld;
-extern std::int32_t engineTime;
-extern std::int32_t opponentTime;
-// Protocol version announced by the interface with "protover"; 1 until then.
-extern std::int32_t protocolVersion;
-extern std::int32_t depthLimit;      // "sd": last iteration searched, 1..MAX_PLY
-extern std::int32_t fixedMoveTime;   // "st": centiseconds per move as a hard limit; 0 = from the clock
-extern std::int32_t levelMoves;      // "level": moves per time control; 0 = the whole game
-extern std::int32_t levelIncrement;  // "level": centiseconds added after each move
-extern bool thinkingIgnoresInput;    // the game's searches never stop for input (tests that script it)
-// Every flag, clock and setting as a new engine has them, the editor's, the analysis record's and the UCI
-// session's state included.
-void resetFrontEndFlags();
-// Book variety on or off, from a fresh seed each time, so that games differ.
-void turnBookVariety(bool on);
+#include "search/search.h"
 
 // Text buffers: a word and a reply hold 255 characters; a reply must fit "Illegal move: " and a whole word.
 constexpr int WORD_SIZE = 256;
 constexpr int REPLY_SIZE = 512;
+
+// ---------------------------------------------------------------------------------------------
+// Front-end state: everything that lives from one word to the next, in records by owner. Flags are
+// 0 or 1, clocks in centiseconds. resetFrontEnd() puts every record back as a new engine has it.
+// ---------------------------------------------------------------------------------------------
+
+// The game the driver plays: whose turn it is, who moves next, its modes, clocks and search limits.
+struct Game {
+  std::uint8_t sideToMove = White;  // 1 White, 0 Black
+  std::uint8_t engineToMove = 0;
+  std::uint8_t forceMode = 0;
+  std::uint8_t analyzeMode = 0;
+  // An interface set up a board without kings (protocol 2 idles an engine so): nothing is searched or
+  // played until a real position comes; the game position underneath is the initial one, without moves.
+  std::uint8_t kinglessBoardHeld = 0;
+  std::int32_t engineTime = DEFAULT_CLOCK;
+  std::int32_t opponentTime = DEFAULT_CLOCK;
+  std::int32_t depthLimit = MAX_PLY;  // "sd": last iteration searched, 1..MAX_PLY
+  std::int32_t fixedMoveTime = 0;     // "st": centiseconds per move as a hard limit; 0 = from the clock
+  std::int32_t levelMoves = 0;        // "level": moves per time control; 0 = the whole game
+  std::int32_t levelIncrement = 0;    // "level": centiseconds added after each move
+  bool thinkingIgnoresInput = false;  // the game's searches never stop for input (tests that script it)
+  SearchSummary lastSearch{};         // the last search's summary, for the statistics line
+  // The result of a game the engine's move just ended (mate, stalemate, a draw by rule), else empty;
+  // the main loop writes it after the move line.
+  char endAnnouncement[REPLY_SIZE] = "";
+};
+extern Game game;
+
+struct Protocol;
+struct ProtocolRules;
+extern const Protocol ConsoleProtocol;
+extern const ProtocolRules ConsoleRules;
+// The session: the protocol it speaks (the console until "xboard" or "uci" says otherwise), the rules of
+// the protocol's version, and what it shows.
+struct Session {
+  const Protocol* protocol = &ConsoleProtocol;
+  const ProtocolRules* rules = &ConsoleRules;
+  std::int32_t protocolVersion = 1;  // announced by the interface with "protover"; 1 until then
+  std::uint8_t postThinking = 1;     // "post", "nopost": thinking lines shown
+  // The last word ran an analysis search that input ended: the word that ended it was typed after the
+  // analysis lines, with no prompt of its own to wait for.
+  bool analysisEndedByInput = false;
+};
+extern Session session;
+
+// The board editor ("edit" to "."): on or off, the colour of the men it places, and whether the
+// position it started from is saved (to restore it when the edit is refused).
+struct Editor {
+  std::uint8_t active = 0;
+  std::uint8_t colorWhite = 0;
+  bool started = false;
+};
+extern Editor editor;
+
+// What "." reports: the analysis of one position, summed over the searches that "." and other
+// commands interrupt and restart on that same position.
+struct AnalysisRecord {
+  std::uint64_t key = 0;
+  std::uint8_t side = 0;
+  std::int32_t moveCount = -1;
+  std::int32_t startTime = 0;
+  std::int32_t elapsed = 0;
+  long long nodes = 0;
+  std::int32_t depth = 0;
+  std::int32_t movesLeft = 0;
+  std::int32_t movesTotal = 0;
+  char currentMove[MOVE_TEXT_SIZE] = "";  // the root move under search when it stopped, else empty
+};
+extern AnalysisRecord analysis;
+
+// The UCI session's own settings and flags.
+struct UciState {
+  bool ownBook = true;             // "OwnBook": a timed search may take the book's move
+  bool quitRequested = false;      // "quit", or the end of the input
+  bool searchInterrupted = false;  // a line read during the search ended it
+};
+extern UciState uci;
+
+// Every record above as a new engine has it, the input reader's buffer emptied and the book's variety
+// off. The choice of search and the journal's file are the run's settings, kept (the bench resets
+// between positions).
+void resetFrontEnd();
+// Book variety on or off, from a fresh seed each time, so that games differ.
+void turnBookVariety(bool on);
 // Scores are in centipawns and shown in pawns.
 constexpr double PawnsPerCentipawn = 0.01;
 
@@ -97,14 +156,59 @@ std::string bookDirectory();
 // A file name inside a directory; the name alone for the working directory ("").
 std::string pathIn(const std::string& directory, const char* name);
 
-// Command interpreter
-// Commands read their arguments from the rest of their own line, so that a missing one never takes
-// the next line's words. Longest argument line kept: a FEN with its six fields fits easily.
-constexpr int ArgumentLineSize = 256;
-// The rest of the current line into line (ArgumentLineSize bytes), blanks and a carriage return trimmed
-// at both ends; answers where the trimmed text starts.
-const char* readArgumentLine(char* line);
+// ---------------------------------------------------------------------------------------------
+// Sessions: what differs between the protocols, chosen when the session declares itself.
+// ---------------------------------------------------------------------------------------------
+
+// One record per protocol: how it shows the search's reports and the engine's move, whether input stops
+// a search, its prompt, and the words it reads. The search's reports (search.h) are forwarded to it.
+struct Protocol {
+  const char* name;                                  // "console", "xboard", "UCI"
+  void (*printPrompt)();                             // before each word is read
+  // Carries out a command word (reply empty, or the answer to write); true when complete in itself,
+  // false for the engine's turn and for words that are no command (moves).
+  bool (*interpretWord)(const char* word, char* reply);
+  void (*sendMove)(const char* text);                // the engine's move
+  void (*sendStatistics)(const SearchSummary& search, const char* variation);  // after the engine's move
+  void (*reportRootMove)(int index, int count);      // before each root move is searched
+  void (*reportNewBestLine)(Position& pos, std::uint8_t side, int depth);
+  bool printsSearchNotices;                          // "Fail high", "Fail low", "Mate"
+  bool (*inputStopsSearch)();                        // the search's poll
+  bool greetsChessServer;                            // "go" sends the "tellics" lines an interface relays
+  bool keepsOwnClock;                                // the engine's clock loses the time it thought
+  const ProtocolRules* rulesBeforeProtover;          // its ways until "protover 2"
+};
+extern const Protocol XboardProtocol;
+extern const Protocol UciProtocol;
+
+// What the protocol's version decides: the console and the first xboard protocol keep their old ways,
+// "protover 2" brings the second protocol's.
+struct ProtocolRules {
+  TimeRule timeRule;            // Classic: a thirtieth of the clock; Managed: the time manager
+  bool levelTakesSeconds;       // "level 40 5:30 0" reads minutes and seconds
+  bool xboardMateScores;        // thinking lines show mate in N as 100000 + N, mated as -100000 - N
+  bool takesSearchOptions;      // "option Search=...", "cores": what the feature line offered
+  bool holdsKinglessBoard;      // "setboard" of a board without kings idles the engine quietly
+  bool negotiatesFeatures;      // "protover" answers the feature line; "accepted" and "rejected" answer nothing
+  bool commandsResumeAnalysis;  // every command but exit, quit and edit lets an analysis go on, so does "."
+  bool randomTogglesVariety;    // "random" turns book variety on or off (a first-protocol interface sends it each game)
+  bool drawNamesItsRule;        // "1/2-1/2 {Draw by repetition}" rather than the bare result
+};
+extern const ProtocolRules FirstProtocolRules;
+extern const ProtocolRules SecondProtocolRules;
+
+// The session speaks this protocol from now on, with the rules of the version announced so far.
+void chooseSession(const Protocol& protocol);
+// "protover N": the version the interface announced (1 for anything below 2), and its rules.
+void announceProtocolVersion(std::int32_t version);
+// "\n" and a flush: how the sessions end their move lines.
+std::ostream& endLine(std::ostream& out);
+
+// Command interpreter: the session's words. Console words come first at the console (console.cpp),
+// then the xboard words (xboard.cpp); the argument readers are in arguments.h.
 bool interpretCommand(const char* word, char* reply);
+bool interpretXboardCommand(const char* word, char* reply);
+bool interpretConsoleCommand(const char* word, char* reply);
 // The one line answering "protover" with the features this engine supports.
 extern const char* const FeatureLine;
 // True for the words of the feature negotiation (accepted, rejected) after "protover 2": an interface
@@ -113,10 +217,6 @@ bool answersNothing(const char* word);
 // True when word, just carried out as a command during analysis, lets the analysis go on: every command
 // but "exit", "quit" and "edit" in protocol 2, and the words outside the first protocol in any session.
 bool commandResumesAnalysis(const char* word);
-
-// Console commands
-// Carries out a word meant for a person at the terminal (help, board, d); false for any other word.
-bool interpretConsoleCommand(const char* word);
 
 // Scores as the front ends show them. Mate in N moves (negative when mated) from a mate score.
 int mateInMoves(std::int32_t score);
@@ -139,7 +239,6 @@ bool chooseDisabledTechniques(const char* names);  // modern techniques switched
 void clearModernSearch();                      // the modern table and histories emptied
 void resetSearchChoice();                      // the classic search again, every modern setting as at start, its table emptied
 // The one way the front end and its tools start a search: the chosen one, with these limits.
-struct SearchLimits;
 std::int32_t runChosenSearch(Position& pos, std::uint8_t side, const SearchLimits& limits);
 
 // Standard output goes to /dev/null while one lives, so that only a tool's summary lines show.
@@ -167,42 +266,20 @@ using BenchLine = void (*)(int index, std::int32_t score, long long nodes);
 BenchTotals runBench(int depth, BenchLine onPosition);
 long long benchNodesPerSecond(const BenchTotals& totals);
 
-// Search reports: the summary of the last search, kept for the driver's statistics line.
-struct SearchSummary;
-extern SearchSummary lastSearch;
-
 // Game driver
 bool processInput(const char* word, char* reply);
-// The result of a game the engine's move just ended (mate, stalemate, a draw by rule), else empty;
-// the main loop writes it after the move line.
-extern char gameEndAnnouncement[];
 // The limits of a game search, asked for now: the clocks, "level", "st", "sd" and the analysis flag;
 // the thirtieth-of-the-clock rule in a first-protocol session, the time manager after "protover 2".
-struct SearchLimits;
 SearchLimits gameSearchLimits();
 // Prints "stat01: time nodes ply mvleft mvtot" for the analysis of the current position.
 void printAnalysisStatus();
-// No position analysed yet and no game result waiting to be written.
-void forgetAnalysis();
 
 // Move line (the move and variation text itself is notation/movetext.h)
 // The row's line from the root, for side to move there, only as far as its moves are legal one after another.
 void variationOfRow(char* text, const MoveList& row, std::uint8_t side);
-void sendMove(const char* text);
-std::ostream& endLine(std::ostream& out);
 
 // UCI session, entered when the first word read is "uci".
-extern bool uciMode;
 void runUciSession();
-// What the search reports, as UCI lines: "info depth ... pv ...", the root move under search, and the
-// input poll that answers "isready" and stops for "stop", "ponderhit", "quit" and other commands.
-void sendUciThinking(Position& pos, std::uint8_t side, int depth);
-void sendUciCurrentMove(int index, int count);
-bool uciInputStopsSearch();
-// The session's options and flags as a new session has them: the book in use, no search interrupted.
-void resetUciSettings();
 
 // Board editor
 void editBoard(Position& pos, const char* word, char* reply);
-// No edit under way: the next edit saves the position it starts from afresh.
-void resetBoardEditor();

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "book/book.h"
-#include "frontend/input.h"
+#include "frontend/inputreader.h"
 #include "search/search.h"
 
 namespace {
@@ -76,11 +76,6 @@ void printBanner() {
   std::fputs(CreditLine2, stdout);
 }
 
-// The console prompt names the side to move; an interface gets none.
-void printPrompt() {
-  if (!xboardMode) std::fputs(sideToMove == White ? "Whit : " : "Blac : ", stdout);
-}
-
 // The keys first, then the book built with them, both from one place. Keys read from the file replace
 // the generated ones, so the position is set up again to take its key from them.
 void readBookFiles() {
@@ -94,13 +89,9 @@ void readBookFiles() {
   if (keys != KeyFile::Refused) loadBook(pathIn(directory, BookFileName).c_str());
 }
 
-// Set when the last word ran an analysis search that input ended: the word that ended it was typed
-// after the analysis lines, with no prompt of its own to wait for.
-bool analysisEndedByInput = false;
-
 void journalTurn() {
-  journalPrintf(journal, "Analyze %s", analyzeMode ? "On" : "Off");
-  journalPrintf(journal, "Turn: %s", sideToMove == White ? "White" : "Black");
+  journalPrintf(journal, "Analyze %s", game.analyzeMode ? "On" : "Off");
+  journalPrintf(journal, "Turn: %s", game.sideToMove == White ? "White" : "Black");
 }
 
 }  // namespace
@@ -124,7 +115,7 @@ void announceTableSize(const TTableTrans& table) {
 }
 
 bool readWord(char* word) {
-  printPrompt();
+  session.protocol->printPrompt();
   return readInputWord(word, WORD_SIZE);
 }
 
@@ -132,20 +123,20 @@ bool handleWord(const char* word) {
   char reply[REPLY_SIZE];
   reply[0] = 0;
   const bool played = processInput(word, reply);
-  analysisEndedByInput = played && analyzeMode && inputPending();
+  session.analysisEndedByInput = played && game.analyzeMode && inputPending();
   journalTurn();
   if (!played) {
     if (reply[0] == 0 && answersNothing(word)) return true;
     journalText(journal, reply);
     std::printf("%s\n", reply);
-  } else if (!analyzeMode) {
+  } else if (!game.analyzeMode) {
     journalText(journal, word);
     journalText(journal, reply);
-    sendMove(reply);
-    if (gameEndAnnouncement[0] != 0) {
-      journalText(journal, gameEndAnnouncement);
-      std::printf("%s\n", gameEndAnnouncement);
-      gameEndAnnouncement[0] = 0;
+    session.protocol->sendMove(reply);
+    if (game.endAnnouncement[0] != 0) {
+      journalText(journal, game.endAnnouncement);
+      std::printf("%s\n", game.endAnnouncement);
+      game.endAnnouncement[0] = 0;
     }
   }
   return std::strcmp(word, "quit") != 0;
@@ -193,9 +184,9 @@ int runEngine(int argc, char** argv) {
   for (;;) {
     abortSearch = 0;
     // At the console a prompt after an analysis would come after the word already typed to end it.
-    const bool promptOwed = xboardMode || !analysisEndedByInput;
+    const bool promptOwed = !session.analysisEndedByInput;
     if (firstWordRead) {
-      printPrompt();
+      session.protocol->printPrompt();
       firstWordRead = false;
     } else if (!(promptOwed ? readWord(word) : readInputWord(word, WORD_SIZE))) {
       // The end of input ends the game like "quit", without processing anything more.

@@ -1,4 +1,4 @@
-// The search the front end starts: the classic one or the modern one, with the settings of the latter, and the bench.
+// The search the front end starts: the classic one or the modern one, with the settings of the latter.
 #include "frontend/frontend.h"
 
 #include <strings.h>

@@ -1,4 +1,4 @@
-// UCI session: the handshake and options, positions and searches, and the lines the search sends while it runs.
+// UCI session: its record, its words in one table (read by the session loop, the search's poll and the wait for stop), the go parameters in another, options, positions, and the lines the search sends.
 #include "frontend/frontend.h"
 
 #include <strings.h>
@@ -10,13 +10,13 @@
 #include <string>
 
 #include "book/book.h"
-#include "frontend/input.h"
+#include "frontend/inputreader.h"
 #include "makeunmake/makeunmake.h"
 #include "modern/modern.h"
 #include "moves/moves.h"
 #include "search/search.h"
 
-// Commands and replies of a session (one line each):
+// Commands and replies of a session (one line each; the words are read from UciCommands, go's from GoParameters):
 //   uci                         id name, id author, the options, uciok
 //   isready                     readyok, also while a search runs (which goes on)
 //   setoption name N [value V]  Hash, Clear Hash, OwnBook, BookFile (a book.bin and its bookc.bin beside
@@ -40,10 +40,7 @@ constexpr int MillisecondsPerCentisecond = 10;
 constexpr std::int32_t MaxMillisecondsValue = 2000000000;
 constexpr int UciMoveTextSize = 6;
 
-bool ownBook = true;
-bool quitRequested = false;
-// Set when a line read during the search ended it ("stop", "ponderhit", "quit" or another command).
-bool searchInterrupted = false;
+// The line the session loop or the wait for "stop" reads.
 char line[UciLineSize];
 // Lines read during a search go here, so that the main loop's own line stays whole.
 char pollLine[UciLineSize];
@@ -93,16 +90,6 @@ bool nextToken(Tokens& tokens, char* token) {
 
 bool sameWordIgnoringCase(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 
-// The words of go that name its parameters; they also end a searchmoves list.
-constexpr const char* GoParameters[] = {"wtime", "btime", "winc",     "binc",   "movestogo", "depth",
-                                        "nodes", "mate",  "movetime", "ponder", "infinite",  "searchmoves"};
-bool isGoParameter(const char* token) {
-  for (const char* word : GoParameters) {
-    if (std::strcmp(token, word) == 0) return true;
-  }
-  return false;
-}
-
 // A whole decimal number of milliseconds or a count, saturated; false when the word is no number.
 bool readCount(const char* text, std::int32_t& value) {
   if (*text == 0) return false;
@@ -136,8 +123,8 @@ bool findUciMove(const char* text, ScoredMove& move) {
   const std::size_t length = std::strlen(text);
   if (length < 4 || squareFromText(text) == NO_SQUARE || squareFromText(text + 2) == NO_SQUARE) return false;
   ScoredMove parsed{0, 0};
-  if (!parseCoordinateMove(thePosition, text, RootPly, sideToMove, parsed)) return false;
-  return findLegalMove(thePosition, RootPly, sideToMove, parsed.move, move) == MoveLookup::Legal;
+  if (!parseCoordinateMove(thePosition, text, RootPly, game.sideToMove, parsed)) return false;
+  return findLegalMove(thePosition, RootPly, game.sideToMove, parsed.move, move) == MoveLookup::Legal;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -162,7 +149,7 @@ void sendIdentity() {
 void startNewGame() {
   resetPosition(thePosition);
   setupPosition(thePosition);
-  sideToMove = White;
+  game.sideToMove = White;
 }
 
 // Adds a blank and the word to text, as far as the buffer of size bytes holds them.
@@ -247,7 +234,7 @@ void setOption(Tokens tokens) {
   } else if (sameWordIgnoringCase(name, "BookFile")) {
     useBookFile(value);
   } else if (sameWordIgnoringCase(name, "OwnBook")) {
-    if (!readCheck(value, ownBook)) send("info string OwnBook must be true or false");
+    if (!readCheck(value, uci.ownBook)) send("info string OwnBook must be true or false");
   } else if (sameWordIgnoringCase(name, JournalOptionName)) {
     // Interfaces send "<empty>" for an empty string: no journal.
     if (!setJournalFile(std::strcmp(value, "<empty>") == 0 ? "" : value)) {
@@ -298,7 +285,7 @@ void setPosition(Tokens tokens) {
     send("info string bad FEN (%s); the position is kept", error);
     return;
   }
-  sideToMove = side;
+  game.sideToMove = side;
   if (!nextToken(tokens, token)) return;
   if (std::strcmp(token, "moves") != 0) {
     send("info string position: expected moves, not %s; kept the position without moves", token);
@@ -314,72 +301,114 @@ void setPosition(Tokens tokens) {
       send("info string illegal move %s; kept the position up to the move before it", token);
       return;
     }
-    makeGameMove(thePosition, move, sideToMove);
-    sideToMove ^= 1;
+    makeGameMove(thePosition, move, game.sideToMove);
+    game.sideToMove ^= 1;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// go: its parameters in one table, read by the parser and by the end of a searchmoves list
+// ---------------------------------------------------------------------------------------------
+
+// What a "go" line asks for, as its parameters are read.
+struct GoRequest {
+  SearchLimits limits;
+  std::int32_t times[2] = {-1, -1};  // indexed by side: Black 0, White 1
+  std::int32_t increments[2] = {0, 0};
+  std::int32_t moveTime = -1;
+  bool bounded = false;  // a depth, a mate or a node count was given
+  bool infinite = false;
+};
+
+enum class GoValue : std::uint8_t {
+  None,    // a word alone
+  Number,  // a whole number follows
+  Moves,   // moves follow, up to the next parameter or the end of the line
+};
+
+struct GoParameter {
+  const char* word;
+  GoValue value;
+  void (*take)(GoRequest& request, std::int32_t number);  // nullptr: nothing to record
+};
+
+constexpr GoParameter GoParameters[] = {
+    {"wtime", GoValue::Number, [](GoRequest& r, std::int32_t n) { r.times[White] = n; }},
+    {"btime", GoValue::Number, [](GoRequest& r, std::int32_t n) { r.times[Black] = n; }},
+    {"winc", GoValue::Number, [](GoRequest& r, std::int32_t n) { r.increments[White] = n; }},
+    {"binc", GoValue::Number, [](GoRequest& r, std::int32_t n) { r.increments[Black] = n; }},
+    {"movestogo", GoValue::Number, [](GoRequest& r, std::int32_t n) { r.limits.movesToGo = n; }},
+    {"depth", GoValue::Number, [](GoRequest& r, std::int32_t n) { r.limits.depth = n; r.bounded = true; }},
+    {"nodes", GoValue::Number, [](GoRequest& r, std::int32_t n) { r.limits.nodes = n; r.bounded = true; }},
+    // A mate in n is found within 2n plies.
+    {"mate", GoValue::Number, [](GoRequest& r, std::int32_t n) { r.limits.depth = 2 * n; r.bounded = true; }},
+    {"movetime", GoValue::Number, [](GoRequest& r, std::int32_t n) { r.moveTime = n; }},
+    {"ponder", GoValue::None, nullptr},
+    {"infinite", GoValue::None, [](GoRequest& r, std::int32_t) { r.infinite = true; }},
+    {"searchmoves", GoValue::Moves, nullptr},
+};
+
+const GoParameter* findGoParameter(const char* token) {
+  for (const GoParameter& parameter : GoParameters) {
+    if (std::strcmp(token, parameter.word) == 0) return &parameter;
+  }
+  return nullptr;
+}
+
+// The moves after "searchmoves", up to the next parameter; a word that is neither is named and skipped.
+void readSearchMoves(Tokens& tokens, SearchLimits& limits) {
+  char token[TokenSize];
+  const char* beforeMove = tokens.rest;
+  while (nextToken(tokens, token)) {
+    ScoredMove move{0, 0};
+    if (!findUciMove(token, move)) {
+      // Not a move of this position: the next parameter, or a fault to name.
+      if (findGoParameter(token) != nullptr) {
+        tokens.rest = beforeMove;
+        break;
+      }
+      send("info string searchmoves: %s is no legal move here; ignored", token);
+    } else if (limits.searchMoveCount < MAX_MOVES) {
+      limits.searchMoves[limits.searchMoveCount++] = move.move;
+    }
+    beforeMove = tokens.rest;
   }
 }
 
 // The search limits of a "go" line; faults in it are named and the rest is used.
 SearchLimits goLimits(Tokens tokens, bool& infinite) {
-  SearchLimits limits;
+  GoRequest request;
+  SearchLimits& limits = request.limits;
   limits.timeRule = TimeRule::Managed;
   limits.startTime = readClock();
-  std::int32_t times[2] = {-1, -1};       // indexed by side: Black 0, White 1
-  std::int32_t increments[2] = {0, 0};
-  std::int32_t moveTime = -1;
-  bool bounded = false;  // a depth or a node count was given
-  infinite = false;
   char token[TokenSize];
   while (nextToken(tokens, token)) {
-    if (std::strcmp(token, "infinite") == 0) {
-      infinite = true;
-      continue;
-    }
-    if (std::strcmp(token, "ponder") == 0) continue;
-    if (std::strcmp(token, "searchmoves") == 0) {
-      const char* beforeMove = tokens.rest;
-      while (nextToken(tokens, token)) {
-        ScoredMove move{0, 0};
-        if (!findUciMove(token, move)) {
-          // Not a move of this position: the next parameter, or a fault to name.
-          if (isGoParameter(token)) {
-            tokens.rest = beforeMove;
-            break;
-          }
-          send("info string searchmoves: %s is no legal move here; ignored", token);
-        } else if (limits.searchMoveCount < MAX_MOVES) {
-          limits.searchMoves[limits.searchMoveCount++] = move.move;
-        }
-        beforeMove = tokens.rest;
-      }
-      continue;
-    }
-    std::int32_t* target = nullptr;
-    if (std::strcmp(token, "wtime") == 0) target = &times[White];
-    else if (std::strcmp(token, "btime") == 0) target = &times[Black];
-    else if (std::strcmp(token, "winc") == 0) target = &increments[White];
-    else if (std::strcmp(token, "binc") == 0) target = &increments[Black];
-    else if (std::strcmp(token, "movestogo") == 0) target = &limits.movesToGo;
-    else if (std::strcmp(token, "depth") == 0) target = &limits.depth;
-    else if (std::strcmp(token, "nodes") == 0) target = &limits.nodes;
-    else if (std::strcmp(token, "movetime") == 0) target = &moveTime;
-    else if (std::strcmp(token, "mate") == 0) target = &limits.depth;  // a mate in n is found within 2n plies
-    if (target == nullptr) {
+    const GoParameter* parameter = findGoParameter(token);
+    if (parameter == nullptr) {
       send("info string go: unknown parameter %s ignored", token);
       continue;
     }
-    char number[TokenSize];
-    const char* beforeNumber = tokens.rest;
-    std::int32_t value = 0;
-    if (!nextToken(tokens, number) || !readCount(number, value)) {
-      send("info string go: %s needs a number; ignored", token);
-      tokens.rest = beforeNumber;
+    if (parameter->value == GoValue::Moves) {
+      readSearchMoves(tokens, limits);
       continue;
     }
-    *target = std::strcmp(token, "mate") == 0 ? 2 * value : value;
-    bounded = bounded || target == &limits.depth || target == &limits.nodes;
+    std::int32_t value = 0;
+    if (parameter->value == GoValue::Number) {
+      char number[TokenSize];
+      const char* beforeNumber = tokens.rest;
+      if (!nextToken(tokens, number) || !readCount(number, value)) {
+        send("info string go: %s needs a number; ignored", token);
+        tokens.rest = beforeNumber;
+        continue;
+      }
+    }
+    if (parameter->take != nullptr) parameter->take(request, value);
   }
-  const std::uint8_t own = sideToMove;
+  infinite = request.infinite;
+  std::int32_t* const times = request.times;
+  const std::int32_t* const increments = request.increments;
+  const std::int32_t moveTime = request.moveTime;
+  const std::uint8_t own = game.sideToMove;
   // One clock missing or unreadable: the other stands in for it rather than leaving the search unbounded.
   if (times[own] < 0) times[own] = times[own ^ 1];
   if (moveTime >= 0) {
@@ -395,49 +424,112 @@ SearchLimits goLimits(Tokens tokens, bool& infinite) {
     limits.ignoreBudget = true;
   }
   // Nothing that bounds the search: it runs until "stop", as "go infinite" does.
-  if (!bounded && moveTime < 0 && times[own] < 0) infinite = true;
+  if (!request.bounded && moveTime < 0 && times[own] < 0) infinite = true;
   if (infinite) limits.analyse = true;
   // Only a timed move may come from the book: an analysis, or a search to a depth or a node count,
   // asks what the search thinks.
-  if (ownBook && !infinite && (moveTime >= 0 || times[own] >= 0)) limits.bookProbe = bookChooseMove;
+  if (uci.ownBook && !infinite && (moveTime >= 0 || times[own] >= 0)) limits.bookProbe = bookChooseMove;
   return limits;
 }
 
+// ---------------------------------------------------------------------------------------------
+// The session's words: one table, read by the session loop, the search's poll and the wait for "stop"
+// ---------------------------------------------------------------------------------------------
+
+// What a line does while a search runs (the poll) and while a search that ended by itself waits for "stop".
+enum class WhileSearching : std::uint8_t {
+  Ignored,      // read and dropped
+  Answered,     // read and answered at once; the search goes on (the wait too)
+  StopsSearch,  // read; the search ends (the wait too)
+  Interrupts,   // left for the session loop, which answers the search first; dropped by the wait
+  EndsSession,  // left for the session loop, which answers the search first; ends the wait and the session
+};
+
+struct UciCommand {
+  const char* word;
+  void (*handler)(Tokens tokens);  // what the session loop (and an answer during a search) does; nullptr: nothing
+  WhileSearching whileSearching;
+};
+
+const UciCommand* findUciCommand(const char* word);
+
 // Waits for "stop" after an infinite search ended by itself, answering what may come meanwhile.
 void waitForStop() {
-  while (!quitRequested) {
+  while (!uci.quitRequested) {
     if (!readInputLine(line, UciLineSize)) {
-      quitRequested = true;
+      uci.quitRequested = true;
       return;
     }
     journalPrintf(journal, "UCI: %s", line);
     Tokens tokens{line};
     char word[TokenSize];
     if (!nextToken(tokens, word)) continue;
-    if (std::strcmp(word, "isready") == 0) send("readyok");
-    if (std::strcmp(word, "quit") == 0) quitRequested = true;
-    if (std::strcmp(word, "stop") == 0 || std::strcmp(word, "ponderhit") == 0) return;
+    const UciCommand* command = findUciCommand(word);
+    if (command == nullptr) continue;
+    switch (command->whileSearching) {
+      case WhileSearching::Answered:
+      case WhileSearching::EndsSession:
+        command->handler(tokens);
+        break;
+      case WhileSearching::StopsSearch:
+        return;
+      case WhileSearching::Ignored:
+      case WhileSearching::Interrupts:
+        break;
+    }
   }
 }
 
 void go(Tokens tokens) {
   bool infinite = false;
   const SearchLimits limits = goLimits(tokens, infinite);
-  searchInterrupted = false;
-  runChosenSearch(thePosition, sideToMove, limits);
+  uci.searchInterrupted = false;
+  runChosenSearch(thePosition, game.sideToMove, limits);
   // A search that ended before "stop" may not answer yet.
-  if (infinite && !searchInterrupted) waitForStop();
+  if (infinite && !uci.searchInterrupted) waitForStop();
   if (thePosition.moveLists[RootPly].count == 0) {
     send("bestmove 0000");
     return;
   }
   char text[UciMoveTextSize];
   uciMoveText(thePosition.pvTable[RootPly].entries[1], text);
-  if (lastSearch.fromBook) send("info string %s from the book", text);
+  if (game.lastSearch.fromBook) send("info string %s from the book", text);
   send("bestmove %s", text);
 }
 
-}  // namespace
+void answerReady(Tokens) { send("readyok"); }
+void answerUci(Tokens) { sendIdentity(); }
+void newGame(Tokens) {
+  startNewGame();
+  clearModernSearch();
+}
+void quitSession(Tokens) { uci.quitRequested = true; }
+
+constexpr UciCommand UciCommands[] = {
+    {"uci", answerUci, WhileSearching::Interrupts},
+    {"isready", answerReady, WhileSearching::Answered},
+    {"setoption", setOption, WhileSearching::Interrupts},
+    {"ucinewgame", newGame, WhileSearching::Interrupts},
+    {"position", setPosition, WhileSearching::Interrupts},
+    {"go", go, WhileSearching::Interrupts},
+    // Nothing to do when idle.
+    {"stop", nullptr, WhileSearching::StopsSearch},
+    {"ponderhit", nullptr, WhileSearching::StopsSearch},
+    {"quit", quitSession, WhileSearching::EndsSession},
+    {"debug", nullptr, WhileSearching::Ignored},
+    {"register", nullptr, WhileSearching::Ignored},
+};
+
+const UciCommand* findUciCommand(const char* word) {
+  for (const UciCommand& command : UciCommands) {
+    if (std::strcmp(word, command.word) == 0) return &command;
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the search reports, as UCI lines
+// ---------------------------------------------------------------------------------------------
 
 void sendUciThinking(Position& pos, std::uint8_t side, int depth) {
   const MoveList& pv = pos.pvTable[RootPly];
@@ -482,71 +574,68 @@ void sendUciCurrentMove(int index, int count) {
   send("info depth %d currmove %s currmovenumber %d", static_cast<int>(searchProgress.iterationDepth), text, index + 1);
 }
 
+// Answers "isready" during the search and stops for "stop" and "ponderhit"; stops too for the words the
+// session loop must answer, leaving them to it.
 bool uciInputStopsSearch() {
   while (peekArrivedLine(pollLine, UciLineSize)) {
     Tokens tokens{pollLine};
     char word[TokenSize];
-    const bool hasWord = nextToken(tokens, word);
-    const bool ends = hasWord && (std::strcmp(word, "stop") == 0 || std::strcmp(word, "ponderhit") == 0);
-    const bool answered = hasWord && std::strcmp(word, "isready") == 0;
-    const bool known = hasWord && (std::strcmp(word, "quit") == 0 || std::strcmp(word, "position") == 0 ||
-                                   std::strcmp(word, "go") == 0 || std::strcmp(word, "ucinewgame") == 0 ||
-                                   std::strcmp(word, "setoption") == 0 || std::strcmp(word, "uci") == 0);
-    if (known) {
+    const UciCommand* command = nextToken(tokens, word) ? findUciCommand(word) : nullptr;
+    const WhileSearching effect = command != nullptr ? command->whileSearching : WhileSearching::Ignored;
+    if (effect == WhileSearching::Interrupts || effect == WhileSearching::EndsSession) {
       // Left for the main loop, which answers the search first.
-      searchInterrupted = true;
+      uci.searchInterrupted = true;
       return true;
     }
     readInputLine(pollLine, UciLineSize);
     journalPrintf(journal, "UCI: %s", pollLine);
-    if (answered) send("readyok");
-    if (ends) {
-      searchInterrupted = true;
+    if (effect == WhileSearching::Answered) command->handler(tokens);
+    if (effect == WhileSearching::StopsSearch) {
+      uci.searchInterrupted = true;
       return true;
     }
   }
   // The end of the input ends the search; the main loop then finds nothing more to read.
   if (inputAtEnd()) {
-    searchInterrupted = true;
+    uci.searchInterrupted = true;
     return true;
   }
   return false;
 }
 
-void resetUciSettings() {
-  ownBook = true;
-  quitRequested = false;
-  searchInterrupted = false;
-}
+void noPrompt() {}
+
+}  // namespace
+
+const Protocol UciProtocol{
+    "UCI",
+    noPrompt,                 // printPrompt: the session loop reads whole lines
+    interpretConsoleCommand,  // interpretWord: the session loop reads its own table instead
+    nullptr,                  // sendMove: "bestmove", from the session loop
+    nullptr,                  // sendStatistics: none
+    sendUciCurrentMove,       // reportRootMove: "info depth currmove currmovenumber", in long searches
+    sendUciThinking,          // reportNewBestLine: "info depth ... pv ..."
+    false,                    // printsSearchNotices
+    uciInputStopsSearch,      // inputStopsSearch
+    false,                    // greetsChessServer
+    false,                    // keepsOwnClock: the clocks come with "go"
+    &ConsoleRules,            // rulesBeforeProtover
+};
 
 void runUciSession() {
-  uciMode = true;
-  quitRequested = false;
+  chooseSession(UciProtocol);
+  uci.quitRequested = false;
   journalPrintf(journal, "UCI: uci");
   sendIdentity();
-  while (!quitRequested) {
+  while (!uci.quitRequested) {
     abortSearch = 0;
     if (!readInputLine(line, UciLineSize)) break;
     journalPrintf(journal, "UCI: %s", line);
     Tokens tokens{line};
     char word[TokenSize];
     if (!nextToken(tokens, word)) continue;
-    if (std::strcmp(word, "uci") == 0) {
-      sendIdentity();
-    } else if (std::strcmp(word, "isready") == 0) {
-      send("readyok");
-    } else if (std::strcmp(word, "setoption") == 0) {
-      setOption(tokens);
-    } else if (std::strcmp(word, "ucinewgame") == 0) {
-      startNewGame();
-      clearModernSearch();
-    } else if (std::strcmp(word, "position") == 0) {
-      setPosition(tokens);
-    } else if (std::strcmp(word, "go") == 0) {
-      go(tokens);
-    } else if (std::strcmp(word, "quit") == 0) {
-      quitRequested = true;
-    }
-    // stop and ponderhit when idle, debug, register and unknown words: nothing to do.
+    // Unknown words: nothing to do.
+    const UciCommand* command = findUciCommand(word);
+    if (command != nullptr && command->handler != nullptr) command->handler(tokens);
   }
 }

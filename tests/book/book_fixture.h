@@ -124,7 +124,7 @@ class BookTest : public ::testing::Test {
  protected:
   void SetUp() override {
     savedPosition() = thePosition;
-    savedSide = sideToMove;
+    savedSide = game.sideToMove;
     std::memcpy(savedKeys, ZobristKeys, sizeof savedKeys);
     savedBook.assign(openingBook.entries, openingBook.entries + openingBook.entryCount);
     home = std::filesystem::current_path();
@@ -134,7 +134,7 @@ class BookTest : public ::testing::Test {
     ASSERT_EQ(chdir(dir.c_str()), 0);
     resetPosition(thePosition);
     setupPosition(thePosition);
-    sideToMove = White;
+    game.sideToMove = White;
   }
 
   void TearDown() override {
@@ -148,7 +148,7 @@ class BookTest : public ::testing::Test {
     writeBytes("book.bin", bytes);
     loadBook();
     thePosition = savedPosition();
-    sideToMove = savedSide;
+    game.sideToMove = savedSide;
     EXPECT_EQ(chdir(home.c_str()), 0);
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);

@@ -161,9 +161,9 @@ TEST_F(BookCreate, LinesStartFromTheInitialPositionAndTheGameComesBack) {
   // starts at the top of the file, without a header.
   static MoveList list;
   for (const char* move : {"e2e4", "d7d5", "e4e5", "f7f5"}) {
-    buildRootList(list, sideToMove);
-    makeGameMove(thePosition, rootMove(list, move), sideToMove);
-    sideToMove ^= 1;
+    buildRootList(list, game.sideToMove);
+    makeGameMove(thePosition, rootMove(list, move), game.sideToMove);
+    game.sideToMove ^= 1;
   }
   const std::uint64_t gameKey = thePosition.hashKey;
   const std::int32_t whiteSquare = thePosition.epSquareWhite[1];
@@ -175,7 +175,7 @@ TEST_F(BookCreate, LinesStartFromTheInitialPositionAndTheGameComesBack) {
   EXPECT_EQ(thePosition.hashKey, gameKey);
   EXPECT_EQ(thePosition.epSquareWhite[1], whiteSquare);
   EXPECT_EQ(thePosition.epSquareBlack[1], blackSquare);
-  EXPECT_EQ(sideToMove, White);
+  EXPECT_EQ(game.sideToMove, White);
   const char* why = nullptr;
   EXPECT_TRUE(positionIsConsistent(thePosition, &why)) << why;
 }

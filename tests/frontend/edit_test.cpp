@@ -29,7 +29,7 @@ Snapshot snapshot() {
   std::memcpy(s.board, thePosition.board, sizeof s.board);
   s.hashKey = thePosition.hashKey;
   s.moveCount = thePosition.moveCount;
-  s.side = sideToMove;
+  s.side = game.sideToMove;
   return s;
 }
 
@@ -37,7 +37,7 @@ void expectUnchanged(const Snapshot& before) {
   EXPECT_EQ(std::memcmp(before.board, thePosition.board, sizeof before.board), 0);
   EXPECT_EQ(before.hashKey, thePosition.hashKey);
   EXPECT_EQ(before.moveCount, thePosition.moveCount);
-  EXPECT_EQ(before.side, sideToMove);
+  EXPECT_EQ(before.side, game.sideToMove);
 }
 
 void expectConsistent() {
@@ -102,10 +102,10 @@ TEST_F(PositionEditing, LoadCommandAnswersWhetherItLoaded) {
 }
 
 TEST_F(PositionEditing, EditSequencePlacesMenOfBothColours) {
-  sideToMove = Black;
+  game.sideToMove = Black;
   EXPECT_EQ(play({"edit", "#", "Ke1", "Qd1", "c", "Ke8", "."}), "");
-  EXPECT_EQ(editMode, 0);
-  EXPECT_EQ(sideToMove, Black);
+  EXPECT_EQ(editor.active, 0);
+  EXPECT_EQ(game.sideToMove, Black);
   std::int8_t expected[64] = {};
   expected[squareOf("e1")] = King;
   expected[squareOf("d1")] = Queen;
@@ -126,7 +126,7 @@ TEST_F(PositionEditing, MalformedEditWordsAreIgnoredAndXEmptiesASquare) {
     EXPECT_STREQ(reply, "") << word;
     EXPECT_EQ(std::memcmp(initial.board, thePosition.board, sizeof initial.board), 0) << word;
   }
-  EXPECT_EQ(editColorWhite, 1);
+  EXPECT_EQ(editor.colorWhite, 1);
   play({"xe1", "Kd3xyz"});  // only the first three characters of a word count
   EXPECT_EQ(thePosition.board[squareOf("e1")], 0);
   EXPECT_EQ(thePosition.board[squareOf("d3")], King);
@@ -165,17 +165,17 @@ TEST_F(PositionEditing, EditThatCannotBePlayedIsRefusedAndThePositionStays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     setPosition(AfterE4Fen);
-    sideToMove = c.side;
+    game.sideToMove = c.side;
     const Snapshot before = snapshot();
     clearJournal();
     EXPECT_EQ(play(c.words), "tellusererror Illegal position");
-    EXPECT_EQ(editMode, 0);
+    EXPECT_EQ(editor.active, 0);
     expectUnchanged(before);
     expectConsistent();
     EXPECT_NE(readJournal().find("Position refusee: "), std::string::npos) << readJournal();
   }
   // The same set-up with Black to move is legal.
-  sideToMove = Black;
+  game.sideToMove = Black;
   EXPECT_EQ(play({"edit", "#", "Ke1", "Re4", "c", "Ke8", "."}), "");
   EXPECT_EQ(thePosition.board[squareOf("e4")], Rook);
 }
@@ -184,7 +184,7 @@ TEST_F(PositionEditing, EditThatCannotBePlayedIsRefusedAndThePositionStays) {
 // session left unfinished must not hand its starting position to the next session's refused edit.
 TEST_F(PositionEditing, ResetForgetsAnUnfinishedEdit) {
   play({"edit", "#", "Ke4"});
-  resetFrontEndFlags();
+  resetFrontEnd();
   setPosition(AfterE4Fen);
   const Snapshot before = snapshot();
   EXPECT_EQ(play({"edit", "#", "."}), "tellusererror Illegal position");

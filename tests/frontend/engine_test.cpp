@@ -25,12 +25,8 @@ class GameDriverTest : public FrontEndTest {
   void SetUp() override {
     FrontEndTest::SetUp();
     // The scripted input of a test run must not stop the search; the one-centisecond budget does.
-    thinkingIgnoresInput = true;
-    engineTime = FastClock;
-  }
-  void TearDown() override {
-    thinkingIgnoresInput = false;
-    FrontEndTest::TearDown();
+    game.thinkingIgnoresInput = true;
+    game.engineTime = FastClock;
   }
 
   bool input(const char* word) {
@@ -83,8 +79,8 @@ TEST_F(GameDriverTest, RefusedMovesLeaveEverythingAsItWas) {
     EXPECT_EQ(std::memcmp(board, thePosition.board, sizeof board), 0);
     EXPECT_EQ(thePosition.hashKey, key);
     EXPECT_EQ(thePosition.moveCount, 0);
-    EXPECT_EQ(sideToMove, White);
-    EXPECT_EQ(engineToMove, 0);
+    EXPECT_EQ(game.sideToMove, White);
+    EXPECT_EQ(game.engineToMove, 0);
   }
 }
 
@@ -110,7 +106,7 @@ TEST_F(GameDriverTest, AlgebraicMovesArePlayedLikeTheirCoordinates) {
   for (const AlgebraicMoveCase& c : cases) {
     SCOPED_TRACE(std::string(c.fen) + " : " + c.word);
     setPosition(c.fen);
-    forceMode = 1;  // recorded and echoed, no search
+    game.forceMode = 1;  // recorded and echoed, no search
     EXPECT_FALSE(input(c.word));
     EXPECT_STREQ(reply, "");
     EXPECT_EQ(printed, std::string(c.word) + "\n");
@@ -130,7 +126,7 @@ TEST_F(GameDriverTest, AlgebraicMovesArePlayedLikeTheirCoordinates) {
 TEST_F(GameDriverTest, AlgebraicMoveGetsTheEngineReplyAndMateIsAnswered) {
   EXPECT_TRUE(input("Nf3"));
   EXPECT_EQ(thePosition.moveCount, 2);
-  EXPECT_EQ(sideToMove, White);
+  EXPECT_EQ(game.sideToMove, White);
   // Fool's mate typed by Black: the game ends on the mover's word, with no search.
   setPosition("rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq g3 0 2");
   EXPECT_FALSE(input("Qh4#"));
@@ -161,7 +157,7 @@ TEST_F(GameDriverTest, KingCaptureIsNeverPlayed) {
   EXPECT_STREQ(reply, "Illegal move (illegal position): f1g2");
   EXPECT_FALSE(input("go"));
   EXPECT_STREQ(reply, "Error (illegal position): go");
-  EXPECT_EQ(engineToMove, 0);
+  EXPECT_EQ(game.engineToMove, 0);
   EXPECT_EQ(thePosition.board[4], -King);
   EXPECT_EQ(thePosition.moveCount, 0);
 }
@@ -176,23 +172,23 @@ TEST_F(GameDriverTest, FullHistoryRefusesFurtherMoves) {
 }
 
 TEST_F(GameDriverTest, ForceModeRecordsAndEchoesMovesForBothSides) {
-  forceMode = 1;
+  game.forceMode = 1;
   EXPECT_FALSE(input("e2e4"));
   EXPECT_STREQ(reply, "");
   EXPECT_EQ(printed, "e2e4\n");
-  EXPECT_EQ(sideToMove, Black);
-  EXPECT_EQ(engineToMove, 0);
+  EXPECT_EQ(game.sideToMove, Black);
+  EXPECT_EQ(game.engineToMove, 0);
   EXPECT_FALSE(input("e7e5"));
   EXPECT_EQ(printed, "e7e5\n");
-  EXPECT_EQ(sideToMove, White);
+  EXPECT_EQ(game.sideToMove, White);
   EXPECT_EQ(thePosition.moveCount, 2);
   EXPECT_EQ(readJournal(), "");
 
   // "go" leaves force mode and the engine plays the side to move at once.
   EXPECT_TRUE(input("go"));
-  EXPECT_EQ(forceMode, 0);
-  EXPECT_EQ(engineToMove, 0);
-  EXPECT_EQ(sideToMove, Black);
+  EXPECT_EQ(game.forceMode, 0);
+  EXPECT_EQ(game.engineToMove, 0);
+  EXPECT_EQ(game.sideToMove, Black);
   EXPECT_EQ(thePosition.moveCount, 3);
   EXPECT_EQ(std::string(reply), lastMoveText());
 }
@@ -202,8 +198,8 @@ TEST_F(GameDriverTest, ConsoleTurnPrintsStatisticsAndPlaysTheReply) {
   ASSERT_EQ(std::strlen(reply), 4u);
   EXPECT_EQ(std::string(reply), lastMoveText());
   EXPECT_EQ(thePosition.moveCount, 2);
-  EXPECT_EQ(sideToMove, White);
-  EXPECT_EQ(engineToMove, 0);
+  EXPECT_EQ(game.sideToMove, White);
+  EXPECT_EQ(game.engineToMove, 0);
   // Thinking lines come first; the statistics line ends the output.
   const std::regex statistics("\n\nd: \\d+ s: +-?\\d+\\.\\d\\d nps: \\d+ c: ([a-h][1-8][a-h][1-8] )+\n$");
   EXPECT_TRUE(std::regex_search(printed, statistics)) << printed;
@@ -213,28 +209,28 @@ TEST_F(GameDriverTest, ConsoleTurnPrintsStatisticsAndPlaysTheReply) {
   EXPECT_NE(journal.find("\n\nTransposition hits: "), std::string::npos) << journal;
   EXPECT_NE(journal.find("\nRefutation: "), std::string::npos) << journal;
   // A search well under a second takes nothing off the clock.
-  EXPECT_EQ(engineTime, FastClock);
+  EXPECT_EQ(game.engineTime, FastClock);
 }
 
 TEST_F(GameDriverTest, XboardTurnPrintsTheProtocolStatistics) {
-  xboardMode = 1;
-  postThinking = 0;
+  chooseSession(XboardProtocol);
+  session.postThinking = 0;
   EXPECT_TRUE(input("d2d4"));
   EXPECT_EQ(thePosition.moveCount, 2);
   // Only search notices such as "Fail low" may come before it: thinking lines are off.
   const std::regex statistics("(^|\n)\\d+ -?\\d+ \\d+ \\d+ ([a-h][1-8][a-h][1-8] )+\n$");
   EXPECT_TRUE(std::regex_search(printed, statistics)) << printed;
   EXPECT_EQ(std::string(reply), lastMoveText());
-  EXPECT_EQ(engineTime, FastClock);
+  EXPECT_EQ(game.engineTime, FastClock);
 }
 
 TEST_F(GameDriverTest, ConsoleClockLosesWholeSecondsOfThinking) {
   // Thirty seconds on the clock give a budget of one second.
-  engineTime = 3000;
+  game.engineTime = 3000;
   EXPECT_TRUE(input("e2e4"));
-  EXPECT_LE(engineTime, 2900);
-  EXPECT_GE(engineTime, 2700);
-  EXPECT_EQ(engineTime % 100, 0);
+  EXPECT_LE(game.engineTime, 2900);
+  EXPECT_GE(game.engineTime, 2700);
+  EXPECT_EQ(game.engineTime % 100, 0);
 }
 
 // The budget a game search gets, read off after a one-iteration search: the first protocol keeps its
@@ -248,11 +244,11 @@ TEST_F(GameDriverTest, FirstProtocolBudgetIsAThirtiethOfTheClockToTheCentisecond
     SCOPED_TRACE(c.clock);
     resetPosition(thePosition);
     setupPosition(thePosition);
-    sideToMove = White;
-    engineToMove = 0;
-    xboardMode = 1;
-    depthLimit = 1;
-    engineTime = c.clock;
+    game.sideToMove = White;
+    game.engineToMove = 0;
+    chooseSession(XboardProtocol);
+    game.depthLimit = 1;
+    game.engineTime = c.clock;
     ASSERT_TRUE(input("e2e4"));
     // A one-iteration search polls the clock once or twice at most.
     EXPECT_LE(searchClock.budget, c.budget);
@@ -261,17 +257,17 @@ TEST_F(GameDriverTest, FirstProtocolBudgetIsAThirtiethOfTheClockToTheCentisecond
 }
 
 TEST_F(GameDriverTest, SearchLimitsFollowTheProtocolLevelAndClocks) {
-  engineTime = 6000;
-  opponentTime = 4500;
+  game.engineTime = 6000;
+  game.opponentTime = 4500;
   EXPECT_EQ(gameSearchLimits().timeRule, TimeRule::Classic);
   EXPECT_EQ(gameSearchLimits().clock, 6000);
   EXPECT_EQ(gameSearchLimits().opponentClock, 4500);
-  protocolVersion = 2;
+  announceProtocolVersion(2);
   EXPECT_EQ(gameSearchLimits().timeRule, TimeRule::Managed);
 
   // Moves to the control count down with the moves the side to move has made, and start again.
-  levelMoves = 40;
-  levelIncrement = 0;
+  game.levelMoves = 40;
+  game.levelIncrement = 0;
   struct Case {
     int plies;
     std::int32_t movesToGo;
@@ -280,13 +276,13 @@ TEST_F(GameDriverTest, SearchLimitsFollowTheProtocolLevelAndClocks) {
     thePosition.moveCount = c.plies;
     EXPECT_EQ(gameSearchLimits().movesToGo, c.movesToGo) << c.plies;
   }
-  levelMoves = 0;
+  game.levelMoves = 0;
   EXPECT_EQ(gameSearchLimits().movesToGo, 0);  // sudden death
   thePosition.moveCount = 0;
 
-  depthLimit = 7;
-  fixedMoveTime = 150;
-  analyzeMode = 1;
+  game.depthLimit = 7;
+  game.fixedMoveTime = 150;
+  game.analyzeMode = 1;
   const SearchLimits limits = gameSearchLimits();
   EXPECT_EQ(limits.depth, 7);
   EXPECT_EQ(limits.moveTime, 150);
@@ -295,12 +291,12 @@ TEST_F(GameDriverTest, SearchLimitsFollowTheProtocolLevelAndClocks) {
 
 TEST_F(GameDriverTest, ManagedBudgetSpendsMoreThanAThirtiethAtFastControls) {
   // Forty moves in twenty seconds: the first protocol's rule would give one centisecond a move.
-  protocolVersion = 2;
-  xboardMode = 1;
-  levelMoves = 40;
-  depthLimit = 1;
-  engineTime = 2000;
-  opponentTime = 2000;
+  announceProtocolVersion(2);
+  chooseSession(XboardProtocol);
+  game.levelMoves = 40;
+  game.depthLimit = 1;
+  game.engineTime = 2000;
+  game.opponentTime = 2000;
   ASSERT_TRUE(input("e2e4"));
   EXPECT_GT(searchClock.budget, 20);
   EXPECT_LT(searchClock.budget, 2000);
@@ -311,8 +307,8 @@ TEST_F(GameDriverTest, UndoTakesBackTheReplyAndTheEngineMovesAgain) {
   ASSERT_EQ(thePosition.moveCount, 2);
   EXPECT_TRUE(input("undo"));
   EXPECT_EQ(thePosition.moveCount, 2);
-  EXPECT_EQ(sideToMove, White);
-  EXPECT_EQ(engineToMove, 0);
+  EXPECT_EQ(game.sideToMove, White);
+  EXPECT_EQ(game.engineToMove, 0);
   EXPECT_EQ(std::string(reply), lastMoveText());
   EXPECT_EQ(thePosition.board[36], Pawn);
 }
@@ -321,7 +317,7 @@ TEST_F(GameDriverTest, UndoAtTheStartIsRefused) {
   EXPECT_FALSE(input("undo"));
   EXPECT_STREQ(reply, "Error (no move to undo): undo");
   EXPECT_EQ(printed, "");
-  EXPECT_EQ(engineToMove, 0);
+  EXPECT_EQ(game.engineToMove, 0);
   EXPECT_EQ(thePosition.moveCount, 0);
   EXPECT_EQ(readJournal(), "Command: undo\n");
 }
@@ -344,22 +340,22 @@ TEST_F(GameDriverTest, GameEndsAreAnsweredWithoutASearch) {
   for (const EndCase& c : cases) {
     SCOPED_TRACE(std::string(c.fen) + " : " + c.word);
     setPosition(c.fen);
-    engineToMove = 0;
+    game.engineToMove = 0;
     const std::int32_t before = thePosition.moveCount;
     EXPECT_FALSE(input(c.word));
     EXPECT_STREQ(reply, c.reply);
     const bool isMove = std::strcmp(c.word, "go") != 0;
     EXPECT_EQ(thePosition.moveCount, before + (isMove ? 1 : 0)) << "no reply move is played";
     // The game is over: the engine is off move, so the next word is played or refused, never dropped.
-    EXPECT_EQ(engineToMove, 0);
+    EXPECT_EQ(game.engineToMove, 0);
   }
 }
 
 TEST_F(GameDriverTest, EditModeSendsWordsToTheEditor) {
   EXPECT_FALSE(input("edit"));
-  EXPECT_EQ(editMode, 1);
+  EXPECT_EQ(editor.active, 1);
   for (const char* word : {"#", "Ke1", "c", "Ke8", "undo", "."}) EXPECT_FALSE(input(word)) << word;
-  EXPECT_EQ(editMode, 0);
+  EXPECT_EQ(editor.active, 0);
   EXPECT_EQ(thePosition.board[60], King);
   EXPECT_EQ(thePosition.board[4], -King);
   EXPECT_EQ(readJournal(),

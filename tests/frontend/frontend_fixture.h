@@ -15,7 +15,7 @@
 
 #include "board/board.h"
 #include "frontend/frontend.h"
-#include "frontend/input.h"
+#include "frontend/inputreader.h"
 #include "search/search.h"
 
 namespace frontend_test {
@@ -78,13 +78,13 @@ class FrontEndTest : public ::testing::Test {
   static void restoreGameState() {
     resetPosition(thePosition);
     setupPosition(thePosition);
-    resetFrontEndFlags();
+    resetFrontEnd();
     clearJournal();
   }
 
   static void setPosition(const char* fen) {
     const char* error = nullptr;
-    ASSERT_TRUE(loadFen(thePosition, fen, sideToMove, &error)) << fen << ": " << (error ? error : "");
+    ASSERT_TRUE(loadFen(thePosition, fen, game.sideToMove, &error)) << fen << ": " << (error ? error : "");
   }
 };
 

@@ -18,12 +18,12 @@ class ModernSearch : public ::testing::Test {
  protected:
   void SetUp() override {
     // Reports as under an interface that asked for no thinking output.
-    resetFrontEndFlags();
-    xboardMode = 1;
-    postThinking = 0;
+    resetFrontEnd();
+    chooseSession(XboardProtocol);
+    session.postThinking = 0;
     modernClear();
   }
-  void TearDown() override { resetFrontEndFlags(); }
+  void TearDown() override { resetFrontEnd(); }
 
   std::int32_t searchFen(const char* fen, int depth, int threads = 1, std::int32_t nodes = 0) {
     const char* error = "";

@@ -119,7 +119,7 @@ TEST_F(AlgebraicParserTest, TextsGiveTheOneLegalMatchOrTheJournalledReason) {
     const BoardSnapshot before = BoardSnapshot::take();
     const ScoredMove untouched{0xDEADBEEF, 77};
     ScoredMove result = untouched;
-    const bool accepted = parseAlgebraicMove(thePosition, c.text, RootPly, sideToMove, result);
+    const bool accepted = parseAlgebraicMove(thePosition, c.text, RootPly, game.sideToMove, result);
     EXPECT_EQ(accepted, c.accepted);
     EXPECT_TRUE(before.sameAsNow()) << "the parser changed the position";
     EXPECT_EQ(readJournal(), c.journal);
@@ -143,7 +143,7 @@ TEST_F(AlgebraicParserTest, PromotionBecomesThePieceTheTextNames) {
     SCOPED_TRACE(c.text);
     setPosition(Promotion);
     ScoredMove result{0, 0};
-    ASSERT_TRUE(parseAlgebraicMove(thePosition, c.text, RootPly, sideToMove, result));
+    ASSERT_TRUE(parseAlgebraicMove(thePosition, c.text, RootPly, game.sideToMove, result));
     EXPECT_EQ(movePromotion(result.move), c.kind);
   }
 }
@@ -172,15 +172,15 @@ TEST_F(AlgebraicParserTest, KingCaptureIsNeverMade) {
 TEST_F(AlgebraicParserTest, SpecialMarksComeFromTheGeneratedMove) {
   ScoredMove result{};
   setPosition(CastleWhite);
-  ASSERT_TRUE(parseAlgebraicMove(thePosition, "0-0-0", RootPly, sideToMove, result));
+  ASSERT_TRUE(parseAlgebraicMove(thePosition, "0-0-0", RootPly, game.sideToMove, result));
   EXPECT_TRUE(moveIsCastle(result.move));
 
   setPosition(Promotion);
-  ASSERT_TRUE(parseAlgebraicMove(thePosition, "e8", RootPly, sideToMove, result));
+  ASSERT_TRUE(parseAlgebraicMove(thePosition, "e8", RootPly, game.sideToMove, result));
   EXPECT_EQ(movePromotion(result.move), Queen);
 
   setPosition(PawnAndBishop);
-  ASSERT_TRUE(parseAlgebraicMove(thePosition, "bxc3", RootPly, sideToMove, result));
+  ASSERT_TRUE(parseAlgebraicMove(thePosition, "bxc3", RootPly, game.sideToMove, result));
   EXPECT_EQ(moveCaptured(result.move), Knight);
 }
 
@@ -251,7 +251,7 @@ TEST_F(CoordinateParserTest, OriginMustHoldAnOwnManDestinationMustNotAndOnlyAPro
     char* exact = new char[length + 1];
     std::memcpy(exact, c.text, length + 1);
     ScoredMove result{0xDEADBEEF, 77};
-    const bool accepted = parseCoordinateMove(thePosition, exact, RootPly, sideToMove, result);
+    const bool accepted = parseCoordinateMove(thePosition, exact, RootPly, game.sideToMove, result);
     delete[] exact;
     EXPECT_EQ(accepted, c.accepted);
     EXPECT_EQ(readJournal(), "") << "the coordinate parser reports nothing itself";

@@ -64,7 +64,7 @@ TEST_F(SearchTest, MateAnsweredFromTheTableIsPlayedWithItsOwnRootMove) {
   for (const std::uint8_t analysing : {1, 0}) {
     load("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
     limits.analyse = analysing != 0;
-    analyzeMode = analysing;
+    game.analyzeMode = analysing;
     limits.depth = 4;
     limits.ignoreBudget = true;
     testing::internal::CaptureStdout();
@@ -280,8 +280,8 @@ TEST_F(PendingInputTest, StopsTheSearchAndTheBestMoveStands) {
 TEST_F(PendingInputTest, AnalysisRunsUntilInputArrives) {
   load(Middlegame);
   limits.analyse = true;
-  analyzeMode = 1;  // the front end's flag chooses the analysis texts
-  xboardMode = 1;
+  game.analyzeMode = 1;  // the front end's flag chooses the analysis texts
+  chooseSession(XboardProtocol);
   testing::internal::CaptureStdout();
   // Analysis never looks at the budget; without input it would go on to depth 59.
   const auto start = std::chrono::steady_clock::now();

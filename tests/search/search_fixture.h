@@ -14,7 +14,7 @@
 #include "frontend/frontend_fixture.h"
 #include "book/book.h"
 #include "frontend/frontend.h"
-#include "frontend/input.h"
+#include "frontend/inputreader.h"
 #include "makeunmake/makeunmake.h"
 #include "moves/moves.h"
 #include "search/search.h"
@@ -125,7 +125,7 @@ class SearchTest : public ::testing::Test {
 
   // The flags and limits as a new engine has them.
   static void restoreDefaults() {
-    resetFrontEndFlags();
+    resetFrontEnd();
     searchLimits = SearchLimits{};
     transTable = nullptr;
     resetSearchProgress();

@@ -204,7 +204,7 @@ TEST_F(ThinkingTest, ConsoleLineAndJournal) {
 }
 
 TEST_F(ThinkingTest, ProtocolLineWithPost) {
-  xboardMode = 1;
+  chooseSession(XboardProtocol);
   const std::string out = think();
   EXPECT_TRUE(matchesPattern(out, "3 35 15# 1234 e2e4 e7e5 g1f3 \n")) << out;
   EXPECT_TRUE(matchesPattern(readJournal(), "[ 3] ( 2/20) n:     1234   1.5#      0.35 e2e4 e7e5 g1f3 \n"))
@@ -212,16 +212,16 @@ TEST_F(ThinkingTest, ProtocolLineWithPost) {
 }
 
 TEST_F(ThinkingTest, AnalysisLineLeavesItsParenthesisOpen) {
-  xboardMode = 1;
-  analyzeMode = 1;
+  chooseSession(XboardProtocol);
+  game.analyzeMode = 1;
   const std::string out = think();
   // Time since the iterations began, not since the driver's start.
   EXPECT_TRUE(matchesPattern(out, "3 35 25# 1234 (e2e4 e7e5 g1f3 \n")) << out;
 }
 
 TEST_F(ThinkingTest, ProtocolWithoutPostWritesNothing) {
-  xboardMode = 1;
-  postThinking = 0;
+  chooseSession(XboardProtocol);
+  session.postThinking = 0;
   EXPECT_EQ(think(), "");
   EXPECT_EQ(readJournal(), "");
   EXPECT_EQ(thePosition.pvTable[RootPly].entries[1].score, 35);
@@ -247,10 +247,10 @@ TEST_F(ThinkingTest, StaleTailOfTheLineIsNotShown) {
     EXPECT_EQ(out.substr(out.find("0.35 ") + 5), std::string(c.shown) + "\n");
     const std::string journal = readJournal();
     EXPECT_EQ(journal.substr(journal.find("0.35 ") + 5), std::string(c.shown) + "\n");
-    xboardMode = 1;
+    chooseSession(XboardProtocol);
     const std::string protocolLine = think();
     EXPECT_EQ(protocolLine.substr(protocolLine.find("1234 ") + 5), std::string(c.shown) + "\n");
-    xboardMode = 0;
+    chooseSession(ConsoleProtocol);
   }
   // The walk leaves the position and the search's per-ply state as they were.
   EXPECT_EQ(thePosition.moveCount, 0);
@@ -295,8 +295,8 @@ TEST_F(RootProgressTest, ConsoleOverwritesOneProgressLinePerMove) {
 }
 
 TEST_F(RootProgressTest, AnalysisWritesStatusBeforeEveryMove) {
-  analyzeMode = 1;
-  xboardMode = 1;
+  game.analyzeMode = 1;
+  chooseSession(XboardProtocol);
   const std::string out = searchDepthOne();
   const std::vector<std::string> lines = linesOf(out);
   ASSERT_FALSE(lines.empty());
@@ -308,7 +308,7 @@ TEST_F(RootProgressTest, AnalysisWritesStatusBeforeEveryMove) {
 }
 
 TEST_F(RootProgressTest, ProtocolOutsideAnalysisShowsOnlyThinking) {
-  xboardMode = 1;
+  chooseSession(XboardProtocol);
   const std::string out = searchDepthOne();
   EXPECT_EQ(out.find("stat01"), std::string::npos);
   EXPECT_EQ(out.find('\r'), std::string::npos);

@@ -23,7 +23,7 @@
 #include "board/board.h"
 #include "book/book.h"
 #include "frontend/frontend.h"
-#include "frontend/input.h"
+#include "frontend/inputreader.h"
 #include "makeunmake/makeunmake.h"
 #include "moves/moves.h"
 #include "search/search.h"
@@ -169,7 +169,6 @@ void putOnStandardInput(const std::uint8_t* data, std::size_t size) {
   std::fflush(file);
   if (lseek(fileno(file), 0, SEEK_SET) != 0 || dup2(fileno(file), STDIN_FILENO) < 0) std::abort();
   std::fclose(file);
-  resetInputBuffer();
 }
 
 // A fresh transposition table of the fuzzer's size: "memory" and "setoption name Hash" replace it.
@@ -186,15 +185,15 @@ void restoreTable() {
 // behaves alike whatever ran before it:
 //   the generated hash keys (a book's key file replaces them), the book in memory with its build section
 //   and move generator, the position record whole (men, history, killers, table moves, lines), the
-//   front end's flags, clocks and settings with the editor, the analysis record, the game result waiting
-//   and the UCI options, the input buffer, the table's size and contents, the search's globals and its
+//   front end's records in one reset (the game with its clocks and the result waiting, the session, the
+//   editor, the analysis record, the UCI session, the input buffer), the table's size and contents, the search's globals and its
 //   stop flag, the chosen search with the modern one's settings and table, the journal's file name and the
 //   files of the scratch directory.
 void resetEngine(const std::uint8_t* data, std::size_t size) {
   std::memcpy(ZobristKeys, generatedKeys, sizeof generatedKeys);
   unloadBook();
   thePosition = initialPosition;
-  resetFrontEndFlags();
+  resetFrontEnd();
   restoreTable();
   searchLimits = SearchLimits{};
   resetSearchProgress();
@@ -223,11 +222,11 @@ int kingsOf(int code) {
 // that moved is not left in check.
 void checkInvariants(const char* word, int movesBefore) {
   if (thePosition.moveCount < 0 || thePosition.moveCount >= HISTORY_SIZE) fail("history count out of range", word);
-  if (editMode) return;  // the editor works on the mailbox alone until "."
+  if (editor.active) return;  // the editor works on the mailbox alone until "."
   const char* why = "";
   if (!positionIsConsistent(thePosition, &why)) fail(why, word);
   if (kingsOf(King) != 1 || kingsOf(-King) != 1) fail("not exactly one king of each colour", word);
-  if (thePosition.moveCount > movesBefore && inCheck(thePosition, sideToMove ^ 1)) {
+  if (thePosition.moveCount > movesBefore && inCheck(thePosition, game.sideToMove ^ 1)) {
     fail("the side that moved is in check", word);
   }
 }
@@ -262,7 +261,7 @@ void checkMoveWordAnswered(const char* word, bool moveWord, int movesBefore) {
 void runInterpreter(char* word) {
   do {
     const int movesBefore = thePosition.moveCount;
-    const bool moveWord = !editMode && isMoveWord(word);
+    const bool moveWord = !editor.active && isMoveWord(word);
     const bool goOn = handleWord(word);
     checkInvariants(word, movesBefore);
     checkMoveWordAnswered(word, moveWord, movesBefore);
@@ -274,8 +273,9 @@ void runInterpreter(char* word) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   prepareProcess();
-  resetEngine(data, size);
+  // The input first: the engine's reset empties the input reader's buffer for it.
   putOnStandardInput(data, size);
+  resetEngine(data, size);
   // The first word decides, as in the engine: a whole word "uci" starts a UCI session.
   char word[WORD_SIZE];
   if (!readInputWord(word, WORD_SIZE)) return 0;

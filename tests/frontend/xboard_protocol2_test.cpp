@@ -1,4 +1,4 @@
-// Protocol 2 words of the command interpreter: their effects on the limits, the position and the table, and what they read.
+// The protocol 2 words of xboard.cpp: their effects on the limits, the position and the table, and what they read.
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -31,9 +31,6 @@ class ProtocolTwoTest : public FrontEndTest {
   void TearDown() override {
     delete transTable;
     transTable = savedTable;
-    protocolVersion = 1;
-    fixedMoveTime = 0;
-    depthLimit = MAX_PLY;
     FrontEndTest::TearDown();
   }
 
@@ -57,11 +54,11 @@ class ProtocolTwoTest : public FrontEndTest {
   static void play(std::initializer_list<const char*> moves) {
     for (const char* text : moves) {
       MoveList list;
-      generateAllMoves(thePosition, RootPly, sideToMove, list);
+      generateAllMoves(thePosition, RootPly, game.sideToMove, list);
       const Move* m = moves_test::findMove(list, text);
       ASSERT_NE(m, nullptr) << text;
-      makeGameMove(thePosition, ScoredMove{*m, 0}, sideToMove);
-      sideToMove ^= 1;
+      makeGameMove(thePosition, ScoredMove{*m, 0}, game.sideToMove);
+      game.sideToMove ^= 1;
     }
   }
 
@@ -70,9 +67,9 @@ class ProtocolTwoTest : public FrontEndTest {
 
 TEST_F(ProtocolTwoTest, ProtoverAnswersWithTheFeatureLineFromVersionTwoOn) {
   EXPECT_EQ(run("protover", "1\nnext"), "");
-  EXPECT_EQ(protocolVersion, 1);
+  EXPECT_EQ(session.protocolVersion, 1);
   EXPECT_EQ(run("protover", "2\nnext"), FeatureLine);
-  EXPECT_EQ(protocolVersion, 2);
+  EXPECT_EQ(session.protocolVersion, 2);
   EXPECT_EQ(printed, "");  // the main loop prints the reply, as one line
   EXPECT_EQ(nextInputWord(), "next");
   const std::string features = FeatureLine;
@@ -98,7 +95,7 @@ TEST_F(ProtocolTwoTest, WordsWithoutAnActionDropOnlyTheirOwnLine) {
   }
   // Nothing moved, nobody is to move.
   EXPECT_EQ(thePosition.moveCount, 0);
-  EXPECT_EQ(engineToMove, 0);
+  EXPECT_EQ(game.engineToMove, 0);
 }
 
 TEST_F(ProtocolTwoTest, PingEchoesItsArgument) {
@@ -116,32 +113,32 @@ TEST_F(ProtocolTwoTest, StAndSdHoldUntilNewAndLevelEndsSt) {
                             {"0\n", 0},   {"99999999999\n", 2000000000}};
   for (const StCase& c : stCases) {
     SCOPED_TRACE(c.input);
-    fixedMoveTime = -1;
+    game.fixedMoveTime = -1;
     EXPECT_EQ(run("st", c.input), "");
-    EXPECT_EQ(fixedMoveTime, c.centiseconds);
+    EXPECT_EQ(game.fixedMoveTime, c.centiseconds);
   }
-  fixedMoveTime = 300;
+  game.fixedMoveTime = 300;
   EXPECT_EQ(run("st", "x\n"), "Error (bad time): st x");
-  EXPECT_EQ(fixedMoveTime, 300);
+  EXPECT_EQ(game.fixedMoveTime, 300);
 
   EXPECT_EQ(run("sd", "4\n"), "");
-  EXPECT_EQ(depthLimit, 4);
+  EXPECT_EQ(game.depthLimit, 4);
   EXPECT_EQ(run("sd", "500\n"), "");
-  EXPECT_EQ(depthLimit, MAX_PLY);
+  EXPECT_EQ(game.depthLimit, MAX_PLY);
   EXPECT_EQ(run("sd", "0\n"), "Error (bad depth): sd 0");
   EXPECT_EQ(run("sd", "\n"), "Error (bad depth): sd ");
-  EXPECT_EQ(depthLimit, MAX_PLY);
+  EXPECT_EQ(game.depthLimit, MAX_PLY);
   run("sd", "3\n");
 
   run("level", "40 5 0\n");
-  EXPECT_EQ(fixedMoveTime, 0);  // the latest of "level" and "st" decides
-  EXPECT_EQ(depthLimit, 3);     // the depth stays
-  EXPECT_EQ(engineTime, 30000);
+  EXPECT_EQ(game.fixedMoveTime, 0);  // the latest of "level" and "st" decides
+  EXPECT_EQ(game.depthLimit, 3);     // the depth stays
+  EXPECT_EQ(game.engineTime, 30000);
   run("st", "2\n");
-  EXPECT_EQ(fixedMoveTime, 200);
+  EXPECT_EQ(game.fixedMoveTime, 200);
   run("new", "");
-  EXPECT_EQ(fixedMoveTime, 0);
-  EXPECT_EQ(depthLimit, MAX_PLY);
+  EXPECT_EQ(game.fixedMoveTime, 0);
+  EXPECT_EQ(game.depthLimit, MAX_PLY);
 }
 
 TEST_F(ProtocolTwoTest, LevelReadsMovesBaseAndIncrementInEveryForm) {
@@ -155,35 +152,35 @@ TEST_F(ProtocolTwoTest, LevelReadsMovesBaseAndIncrementInEveryForm) {
       {"40 5 0\n", 40, 30000, 0},   {"40 0:20 0\n", 40, 2000, 0}, {"0 2 1\n", 0, 12000, 100},
       {"0 1 0.5\n", 0, 6000, 50},   {"40 1:30 2\n", 40, 9000, 200}, {"0 0:05 0.25\n", 0, 500, 25},
   };
-  protocolVersion = 2;
+  announceProtocolVersion(2);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
     EXPECT_EQ(run("level", c.arguments), "");
-    EXPECT_EQ(levelMoves, c.moves);
-    EXPECT_EQ(engineTime, c.clock);
-    EXPECT_EQ(levelIncrement, c.increment);
+    EXPECT_EQ(game.levelMoves, c.moves);
+    EXPECT_EQ(game.engineTime, c.clock);
+    EXPECT_EQ(game.levelIncrement, c.increment);
   }
   // Words that are no numbers are refused and change nothing.
   EXPECT_EQ(run("level", "x y z\n"), "Error (bad level): level x y z");
-  EXPECT_EQ(levelMoves, 0);
-  EXPECT_EQ(engineTime, 500);
-  EXPECT_EQ(levelIncrement, 25);
+  EXPECT_EQ(game.levelMoves, 0);
+  EXPECT_EQ(game.engineTime, 500);
+  EXPECT_EQ(game.levelIncrement, 25);
   // The first protocol keeps its whole minutes: "0:20" is no minute at all.
-  protocolVersion = 1;
+  announceProtocolVersion(1);
   run("level", "40 0:20 0\n");
-  EXPECT_EQ(engineTime, 0);
+  EXPECT_EQ(game.engineTime, 0);
   run("level", "40 5 0\n");
-  EXPECT_EQ(engineTime, 30000);
+  EXPECT_EQ(game.engineTime, 30000);
 }
 
 TEST_F(ProtocolTwoTest, SetboardRestartsTheGameFromTheFen) {
   play({"e2e4", "e7e5"});
-  engineToMove = 1;
+  game.engineToMove = 1;
   EXPECT_EQ(run("setboard", std::string(EnPassantFen) + "\nnext"), "");
   EXPECT_EQ(nextInputWord(), "next");
   EXPECT_EQ(thePosition.moveCount, 0);  // the history starts here
-  EXPECT_EQ(sideToMove, White);
-  EXPECT_EQ(engineToMove, 0);
+  EXPECT_EQ(game.sideToMove, White);
+  EXPECT_EQ(game.engineToMove, 0);
   // The en-passant capture and castling rights come from the FEN.
   MoveList list;
   generateAllMoves(thePosition, RootPly, White, list);
@@ -192,7 +189,7 @@ TEST_F(ProtocolTwoTest, SetboardRestartsTheGameFromTheFen) {
   EXPECT_EQ(moveCaptured(*capture), Pawn);
 
   run("setboard", "r3k2r/8/8/8/8/8/8/R3K2R b Kq - 7 40\n");
-  EXPECT_EQ(sideToMove, Black);
+  EXPECT_EQ(game.sideToMove, Black);
   EXPECT_EQ(thePosition.fiftyCount, 7);
   EXPECT_EQ(thePosition.castleLost[1], WhiteLongLost | BlackShortLost);
 }
@@ -215,7 +212,7 @@ TEST_F(ProtocolTwoTest, RefusedSetboardKeepsThePositionAndTheSide) {
     EXPECT_EQ(nextInputWord(), "next");
     EXPECT_EQ(thePosition.hashKey, key);
     EXPECT_EQ(thePosition.moveCount, 1);
-    EXPECT_EQ(sideToMove, Black);
+    EXPECT_EQ(game.sideToMove, Black);
   }
 }
 
@@ -225,27 +222,27 @@ TEST_F(ProtocolTwoTest, RemoveTakesBackAFullMoveOrNothing) {
   const std::uint64_t afterOne = thePosition.hashKey;
   EXPECT_EQ(run("remove", ""), "Error (no move to undo): remove");
   EXPECT_EQ(thePosition.hashKey, afterOne);
-  EXPECT_EQ(sideToMove, Black);
+  EXPECT_EQ(game.sideToMove, Black);
 
   play({"e7e5", "g1f3"});
   EXPECT_EQ(run("remove", ""), "");
   EXPECT_EQ(thePosition.hashKey, afterOne);
   EXPECT_EQ(thePosition.moveCount, 1);
-  EXPECT_EQ(sideToMove, Black);
-  EXPECT_EQ(engineToMove, 0);  // no search follows
+  EXPECT_EQ(game.sideToMove, Black);
+  EXPECT_EQ(game.engineToMove, 0);  // no search follows
   play({"c7c5"});
   EXPECT_EQ(run("remove", ""), "");
   EXPECT_EQ(thePosition.hashKey, start);
-  EXPECT_EQ(sideToMove, White);
+  EXPECT_EQ(game.sideToMove, White);
   EXPECT_EQ(run("remove", ""), "Error (no move to undo): remove");
 
   // Two White moves with the side set back to White in between: both are taken back as White's.
   play({"e2e4"});
-  sideToMove = White;
+  game.sideToMove = White;
   play({"d2d4"});
   EXPECT_EQ(run("remove", ""), "");
   EXPECT_EQ(thePosition.hashKey, start);
-  EXPECT_EQ(sideToMove, White);
+  EXPECT_EQ(game.sideToMove, White);
   const char* why = nullptr;
   EXPECT_TRUE(positionIsConsistent(thePosition, &why)) << why;
 }
@@ -276,17 +273,17 @@ TEST_F(ProtocolTwoTest, AnalysisGoesOnAfterEveryCommandButExitQuitAndEdit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);
-    analyzeMode = 1;
-    protocolVersion = 1;
+    game.analyzeMode = 1;
+    announceProtocolVersion(1);
     EXPECT_EQ(commandResumesAnalysis(c.word), c.inProtocolOne);
-    protocolVersion = 2;
+    announceProtocolVersion(2);
     EXPECT_EQ(commandResumesAnalysis(c.word), c.inProtocolTwo);
-    analyzeMode = 0;
+    game.analyzeMode = 0;
     EXPECT_FALSE(commandResumesAnalysis(c.word));
   }
   // Inside the editor only its own "." counts.
-  analyzeMode = 1;
-  editMode = 1;
+  game.analyzeMode = 1;
+  editor.active = 1;
   EXPECT_FALSE(commandResumesAnalysis("ping"));
 }
 

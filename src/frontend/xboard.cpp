@@ -1,20 +1,19 @@
-// Input side of the front end: flags and clocks and the command interpreter.
+// The xboard commands (also the console's game commands): the words of both protocols, their handlers and tables, and the feature line.
 #include "frontend/frontend.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <string>
 
 #include "book/book.h"
-#include "frontend/input.h"
+#include "frontend/arguments.h"
+#include "frontend/inputreader.h"
 #include "makeunmake/makeunmake.h"
-#include "moves/moves.h"
 #include "notation/positionfile.h"
 #include "search/search.h"
 
 namespace {
+// What "protover 2" is answered with.
 const std::string FeatureText =
     std::string("feature myname=\"Tarzo ") + TarzoVersion +
     "\" setboard=1 ping=1 usermove=0 san=0 time=1 draw=0 sigint=0 sigterm=0 "
@@ -29,7 +28,7 @@ const char* const FeatureLine = FeatureText.c_str();
 namespace {
 
 // ---------------------------------------------------------------------------------------------
-// Command interpreter
+// The first protocol's words, which the console reads too
 // ---------------------------------------------------------------------------------------------
 
 // Argument buffers, terminator included: a level word, a position-file name, a book-source name (whose
@@ -39,79 +38,8 @@ constexpr int LoadNameSize = 60;
 constexpr int BookNameSize = 256;
 // "result" drops the rest of its line: the comment after the score, newline included.
 constexpr int ResultLineChars = 254;
-constexpr std::int32_t CentisecondsPerMinute = 60 * CentisecondsPerSecond;
 // The board picture of "quit": 64 fields of "%+2d" and a newline after each rank.
 constexpr int BoardPictureSize = 64 * 3 + 8 + 1;
-
-// Value of the leading decimal digits of a word; no digit gives 0, and a huge value saturates.
-std::int64_t leadingDigitsValue(const char* word) {
-  std::int64_t value = 0;
-  for (const char* c = word; *c >= '0' && *c <= '9'; ++c) {
-    value = value * 10 + (*c - '0');
-    if (value > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-  }
-  return value;
-}
-
-// A time is stored in centiseconds in 32 bits; longer times are cut to this many seconds.
-constexpr std::int64_t MaxMoveSeconds = 20000000;
-
-bool isDigitChar(char c) { return c >= '0' && c <= '9'; }
-
-// Seconds with up to two decimals, as centiseconds; false when the text does not start with a digit.
-bool readSeconds(const char* text, std::int32_t& centiseconds) {
-  if (!isDigitChar(text[0])) return false;
-  std::int64_t seconds = leadingDigitsValue(text);
-  if (seconds > MaxMoveSeconds) seconds = MaxMoveSeconds;
-  std::int64_t value = seconds * CentisecondsPerSecond;
-  const char* rest = text;
-  while (isDigitChar(*rest)) ++rest;
-  if (*rest == '.') {
-    if (isDigitChar(rest[1])) value += 10 * (rest[1] - '0');
-    if (isDigitChar(rest[1]) && isDigitChar(rest[2])) value += rest[2] - '0';
-  }
-  centiseconds = static_cast<std::int32_t>(value);
-  return true;
-}
-
-// A base time in minutes, or with seconds read minutes and seconds as "m:ss", as centiseconds.
-std::int32_t readBaseTime(const char* text, bool readsSeconds) {
-  std::int64_t clock = leadingDigitsValue(text) * CentisecondsPerMinute;
-  const char* colon = readsSeconds ? std::strchr(text, ':') : nullptr;
-  if (colon != nullptr) clock += leadingDigitsValue(colon + 1) * CentisecondsPerSecond;
-  return static_cast<std::int32_t>(
-      clock > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max() : clock);
-}
-
-}  // namespace
-
-const char* readArgumentLine(char* line) {
-  readInputLine(line, ArgumentLineSize);
-  std::size_t length = std::strlen(line);
-  while (length > 0 && (line[length - 1] == ' ' || line[length - 1] == '\t' || line[length - 1] == '\r')) {
-    line[--length] = 0;
-  }
-  const char* start = line;
-  while (*start == ' ' || *start == '\t') ++start;
-  return start;
-}
-
-namespace {
-
-void replyError(char* reply, const char* kind, const char* command, const char* argument) {
-  std::snprintf(reply, REPLY_SIZE, "Error (%s): %s %s", kind, command, argument);
-}
-
-// The next blank-separated word of an argument line, cut to size - 1 characters; false when none is left.
-bool nextArgumentWord(const char*& rest, char* word, int size) {
-  while (*rest == ' ' || *rest == '\t') ++rest;
-  int length = 0;
-  for (; *rest != 0 && *rest != ' ' && *rest != '\t'; ++rest) {
-    if (length < size - 1) word[length++] = *rest;
-  }
-  word[length] = 0;
-  return length > 0;
-}
 
 bool commandUndo(char* reply) {
   // Nothing to take back: refuse in the protocol's error form rather than start a search.
@@ -119,14 +47,14 @@ bool commandUndo(char* reply) {
     std::snprintf(reply, REPLY_SIZE, "Error (no move to undo): undo");
     return true;
   }
-  takeBackMove(thePosition, sideToMove);
+  takeBackMove(thePosition, game.sideToMove);
   // An interface sends undo in force mode only, and then nothing may make the engine move; at the
   // console the engine takes its reply back and thinks again.
-  if (forceMode) {
-    engineToMove = 0;
+  if (game.forceMode) {
+    game.engineToMove = 0;
     return true;
   }
-  engineToMove = 1;
+  game.engineToMove = 1;
   return false;
 }
 
@@ -143,57 +71,45 @@ bool commandQuit(char*) {
 
 bool commandXboard(char*) {
   journalPrintf(journal, "Interface graphique: Winboard");
-  xboardMode = 1;
+  chooseSession(XboardProtocol);
   return true;
 }
 
 bool commandNew(char*) {
   // A new game forgets the per-move time and depth limits of the last one.
-  fixedMoveTime = 0;
-  depthLimit = MAX_PLY;
+  game.fixedMoveTime = 0;
+  game.depthLimit = MAX_PLY;
   resetPosition(thePosition);
   setupPosition(thePosition);
-  kinglessBoardHeld = 0;
+  game.kinglessBoardHeld = 0;
   // As "random" means it: a new game starts without variety.
   turnBookVariety(false);
-  sideToMove = White;
-  engineToMove = 0;
-  forceMode = 0;
-  engineTime = DEFAULT_CLOCK;
-  opponentTime = DEFAULT_CLOCK;
+  game.sideToMove = White;
+  game.engineToMove = 0;
+  game.forceMode = 0;
+  game.engineTime = DEFAULT_CLOCK;
+  game.opponentTime = DEFAULT_CLOCK;
   return true;
 }
 
 bool commandEdit(char*) {
   journalPrintf(journal, "Edit.");
-  editMode = 1;
-  editColorWhite = 1;
+  editor.active = 1;
+  editor.colorWhite = 1;
   return true;
 }
-
-// Reads a file-name argument into a buffer of size bytes; false when the input ends first, or, with the
-// reason on standard error and in the journal, when the name fills the buffer: a cut name would name
-// another file.
-bool readFileNameArgument(char* name, int size) {
-  if (!readInputWord(name, size)) return false;
-  if (static_cast<int>(std::strlen(name)) < size - 1) return true;
-  std::fprintf(stderr, "File name too long (at most %d characters): %s...\n", size - 2, name);
-  journalPrintf(journal, "File name too long (at most %d characters): %s...", size - 2, name);
-  return false;
-}
-
 bool commandLoadpos(char* reply) {
   std::printf("Entrez le nom de fichier: ");
   char name[LoadNameSize + 1];
   const int side = readFileNameArgument(name, sizeof name) ? loadPosition(thePosition, name) : PositionNotLoaded;
   const bool loaded = side != PositionNotLoaded;
-  if (loaded) sideToMove = static_cast<std::uint8_t>(side);
+  if (loaded) game.sideToMove = static_cast<std::uint8_t>(side);
   // The outcome is the reply, so that it ends its line wherever replies are written.
   std::snprintf(reply, REPLY_SIZE, "%s", loaded ? "Chargement ok." : "Chargement pas reussi.");
   // A position loaded starts play afresh with the opponent to move, also after a finished game.
   if (loaded) {
-    engineToMove = 0;
-    kinglessBoardHeld = 0;
+    game.engineToMove = 0;
+    game.kinglessBoardHeld = 0;
   }
   return true;
 }
@@ -201,17 +117,17 @@ bool commandLoadpos(char* reply) {
 bool commandAnalyze(char*) {
   formFileName(journal);
   journalPrintf(journal, "Analyse.");
-  engineToMove = 1;
-  forceMode = 0;
-  analyzeMode = 1;
+  game.engineToMove = 1;
+  game.forceMode = 0;
+  game.analyzeMode = 1;
   return false;
 }
 
 bool commandExit(char*) {
   journalPrintf(journal, "Exit.");
-  engineToMove = 0;
-  forceMode = 0;
-  analyzeMode = 0;
+  game.engineToMove = 0;
+  game.forceMode = 0;
+  game.analyzeMode = 0;
   return true;
 }
 
@@ -219,33 +135,33 @@ bool commandGo(char*) {
   formFileName(journal);
   journalPrintf(journal, "Demarrage.");
   // Greetings for a chess server, which only an interface relays; the banner text carries its own newline.
-  if (xboardMode) {
+  if (session.protocol->greetsChessServer) {
     std::printf("tellics set 1 %s", bannerText);
     std::printf("tellics say Hello from %s", bannerText);
   }
-  engineToMove = 1;
-  forceMode = 0;
+  game.engineToMove = 1;
+  game.forceMode = 0;
   return false;
 }
 
 // Setting the side to move starts play afresh with the opponent to move, also after a finished game.
 bool commandWhite(char*) {
   journalPrintf(journal, "Les blancs jouent.");
-  sideToMove = White;
-  engineToMove = 0;
+  game.sideToMove = White;
+  game.engineToMove = 0;
   return true;
 }
 
 bool commandBlack(char*) {
   journalPrintf(journal, "Les noirs jouent.");
-  sideToMove = Black;
-  engineToMove = 0;
+  game.sideToMove = Black;
+  game.engineToMove = 0;
   return true;
 }
 
 // Toggles book variety; a first-protocol interface sends it at every game and always got the same moves.
 bool commandRandom(char*) {
-  if (!xboardMode || protocolVersion >= 2) turnBookVariety(!openingBook.variety);
+  if (session.rules->randomTogglesVariety) turnBookVariety(!openingBook.variety);
   return true;
 }
 
@@ -265,21 +181,21 @@ bool commandLevel(char* reply) {
     return true;
   }
   // A time control replaces a fixed time per move ("st").
-  fixedMoveTime = 0;
-  levelMoves = static_cast<std::int32_t>(leadingDigitsValue(movesWord));
-  levelIncrement = increment;
+  game.fixedMoveTime = 0;
+  game.levelMoves = static_cast<std::int32_t>(leadingDigitsValue(movesWord));
+  game.levelIncrement = increment;
   // The first protocol's clock counts whole minutes only: that is what its budget was made for.
-  engineTime = readBaseTime(baseWord, protocolVersion >= 2);
+  game.engineTime = readBaseTime(baseWord, session.rules->levelTakesSeconds);
   return true;
 }
 
 bool commandPost(char*) {
-  postThinking = 1;
+  session.postThinking = 1;
   return true;
 }
 
 bool commandNopost(char*) {
-  postThinking = 0;
+  session.postThinking = 0;
   return true;
 }
 
@@ -290,19 +206,19 @@ bool commandNoPondering(char*) {
 
 bool commandTime(char*) {
   std::int32_t value = 0;
-  if (readInputInteger(value)) engineTime = value;
-  journalPrintf(journal, "%d", engineTime);
+  if (readInputInteger(value)) game.engineTime = value;
+  journalPrintf(journal, "%d", game.engineTime);
   return true;
 }
 
 bool commandOtim(char*) {
   std::int32_t value = 0;
-  if (readInputInteger(value)) opponentTime = value;
+  if (readInputInteger(value)) game.opponentTime = value;
   return true;
 }
 
 bool commandForce(char*) {
-  forceMode = 1;
+  game.forceMode = 1;
   return true;
 }
 
@@ -325,9 +241,9 @@ bool commandCreateBookStart(char*) {
 bool commandProtover(char* reply) {
   char line[ArgumentLineSize];
   const std::int64_t version = leadingDigitsValue(readArgumentLine(line));
-  protocolVersion = version > 1 ? static_cast<std::int32_t>(version) : 1;
+  announceProtocolVersion(static_cast<std::int32_t>(version));
   // Answered at once: the interface waits for "done=1" before it sends anything else.
-  if (protocolVersion >= 2) std::snprintf(reply, REPLY_SIZE, "%s", FeatureLine);
+  if (session.rules->negotiatesFeatures) std::snprintf(reply, REPLY_SIZE, "%s", FeatureLine);
   return true;
 }
 
@@ -351,7 +267,7 @@ bool commandOption(char* reply) {
     if (equals != nullptr && !setJournalFile(value)) replyError(reply, "file name too long", "option", argument);
     return true;
   }
-  if (protocolVersion < 2) return true;
+  if (!session.rules->takesSearchOptions) return true;
   // Options this engine never announced are ignored, as the protocol asks.
   bool accepted = true;
   if (name == "Search") accepted = chooseSearch(value);
@@ -365,7 +281,7 @@ bool commandOption(char* reply) {
 bool commandCores(char* reply) {
   char line[ArgumentLineSize];
   const char* argument = readArgumentLine(line);
-  if (protocolVersion < 2) return true;
+  if (!session.rules->takesSearchOptions) return true;
   if (!chooseThreads(argument)) replyError(reply, "bad core count", "cores", argument);
   return true;
 }
@@ -382,20 +298,20 @@ bool commandPing(char* reply) {
 void holdKinglessBoard(std::uint8_t side) {
   resetPosition(thePosition);
   setupPosition(thePosition);
-  kinglessBoardHeld = 1;
-  sideToMove = side;
+  game.kinglessBoardHeld = 1;
+  game.sideToMove = side;
 }
 
 bool commandSetboard(char* reply) {
   char line[ArgumentLineSize];
   const char* fen = readArgumentLine(line);
-  std::uint8_t side = sideToMove;
+  std::uint8_t side = game.sideToMove;
   const char* error = nullptr;
   // An empty board idles the engine quietly: an interface sends it to an analyser it does not use yet.
-  if (protocolVersion >= 2 && fenHoldsNoKing(fen, side)) {
+  if (session.rules->holdsKinglessBoard && fenHoldsNoKing(fen, side)) {
     journalPrintf(journal, "Position sans roi: en attente d'une position");
     holdKinglessBoard(side);
-    engineToMove = 0;
+    game.engineToMove = 0;
     return true;
   }
   // On refusal the reader leaves the position and the side as they were.
@@ -404,16 +320,16 @@ bool commandSetboard(char* reply) {
     std::snprintf(reply, REPLY_SIZE, "tellusererror Illegal position");
     return true;
   }
-  kinglessBoardHeld = 0;
-  sideToMove = side;
-  engineToMove = 0;
+  game.kinglessBoardHeld = 0;
+  game.sideToMove = side;
+  game.engineToMove = 0;
   return true;
 }
 
 bool commandAnalysisStatus(char*) {
   char line[ArgumentLineSize];
   readArgumentLine(line);
-  if (analyzeMode) printAnalysisStatus();
+  if (game.analyzeMode) printAnalysisStatus();
   return true;
 }
 
@@ -426,7 +342,7 @@ bool commandSt(char* reply) {
     return true;
   }
   // Zero falls back to a share of the clock.
-  fixedMoveTime = centiseconds;
+  game.fixedMoveTime = centiseconds;
   return true;
 }
 
@@ -438,7 +354,7 @@ bool commandSd(char* reply) {
     replyError(reply, "bad depth", "sd", argument);
     return true;
   }
-  depthLimit = depth > MAX_PLY ? MAX_PLY : static_cast<std::int32_t>(depth);
+  game.depthLimit = depth > MAX_PLY ? MAX_PLY : static_cast<std::int32_t>(depth);
   return true;
 }
 
@@ -469,9 +385,9 @@ bool commandRemove(char* reply) {
     std::snprintf(reply, REPLY_SIZE, "Error (no move to undo): remove");
     return true;
   }
-  takeBackMove(thePosition, sideToMove);
-  takeBackMove(thePosition, sideToMove);
-  engineToMove = 0;
+  takeBackMove(thePosition, game.sideToMove);
+  takeBackMove(thePosition, game.sideToMove);
+  game.engineToMove = 0;
   return true;
 }
 
@@ -484,7 +400,7 @@ struct CommandEntry {
 //   undo            take back the last move, engine to move   -> false (in force mode: nothing follows -> true;
 //                   the error reply when nothing to undo)
 //   quit            journal the board picture                 -> true
-//   xboard          protocol forms from now on                -> true
+//   xboard          the xboard session from now on            -> true
 //   new             initial position, White, clocks 30000     -> true
 //   edit            board editor on, placing White men        -> true
 //   loadpos NAME    the reply "Chargement ok." / "Chargement pas reussi." -> true
@@ -550,20 +466,23 @@ const CommandEntry* findCommand(const char* word, const CommandEntry (&table)[N]
 
 bool interpretCommand(const char* word, char* reply) {
   reply[0] = 0;
-  // Words for a person at the terminal; an interface gets the replies it always got.
-  if (!xboardMode && interpretConsoleCommand(word)) return true;
+  return session.protocol->interpretWord(word, reply);
+}
+
+bool interpretXboardCommand(const char* word, char* reply) {
   const CommandEntry* command = findCommand(word, Commands);
   if (command == nullptr) command = findCommand(word, ProtocolTwoCommands);
   return command != nullptr && command->handler(reply);
 }
 
 bool answersNothing(const char* word) {
-  return protocolVersion >= 2 && (std::strcmp(word, "accepted") == 0 || std::strcmp(word, "rejected") == 0);
+  return session.rules->negotiatesFeatures &&
+         (std::strcmp(word, "accepted") == 0 || std::strcmp(word, "rejected") == 0);
 }
 
 bool commandResumesAnalysis(const char* word) {
-  if (!analyzeMode || editMode) return false;
+  if (!game.analyzeMode || editor.active) return false;
   if (findCommand(word, ProtocolTwoCommands) != nullptr) return true;
-  if (protocolVersion < 2 || findCommand(word, Commands) == nullptr) return false;
+  if (!session.rules->commandsResumeAnalysis || findCommand(word, Commands) == nullptr) return false;
   return std::strcmp(word, "exit") != 0 && std::strcmp(word, "quit") != 0 && std::strcmp(word, "edit") != 0;
 }

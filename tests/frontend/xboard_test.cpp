@@ -1,4 +1,4 @@
-// Command interpreter: the effect, reply, printed text and journal lines of each command word.
+// The xboard words (xboard.cpp): the effect, reply, printed text and journal lines of each command word.
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -62,35 +62,35 @@ TEST_F(CommandTest, LevelTakesItsThreeNumbersFromItsOwnLineOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
-    engineTime = 1;
+    game.engineTime = 1;
     EXPECT_EQ(run("level", c.input, true), "");
-    EXPECT_EQ(engineTime, c.engineTime);
+    EXPECT_EQ(game.engineTime, c.engineTime);
     if (c.engineTime == 1) EXPECT_EQ(std::string(reply).rfind("Error (bad level): level ", 0), 0u) << reply;
     else EXPECT_STREQ(reply, "");
-    EXPECT_EQ(opponentTime, DEFAULT_CLOCK);
+    EXPECT_EQ(game.opponentTime, DEFAULT_CLOCK);
     EXPECT_EQ(nextInputWord(), "next");
   }
 }
 
 TEST_F(CommandTest, TimeStoresAndJournalsTheEngineClock) {
   run("time", "500\n", true);
-  EXPECT_EQ(engineTime, 500);
-  EXPECT_EQ(opponentTime, DEFAULT_CLOCK);
+  EXPECT_EQ(game.engineTime, 500);
+  EXPECT_EQ(game.opponentTime, DEFAULT_CLOCK);
   EXPECT_EQ(readJournal(), "500\n");
 
   run("otim", "250\n", true);
-  EXPECT_EQ(opponentTime, 250);
-  EXPECT_EQ(engineTime, 500);
+  EXPECT_EQ(game.opponentTime, 250);
+  EXPECT_EQ(game.engineTime, 500);
 }
 
 TEST_F(CommandTest, ClockWithoutANumberLeavesTheWordInTheInput) {
   for (const char* word : {"time", "otim"}) {
     SCOPED_TRACE(word);
-    engineTime = 1234;
-    opponentTime = 4321;
+    game.engineTime = 1234;
+    game.opponentTime = 4321;
     run(word, "e2e4 next", true);
-    EXPECT_EQ(engineTime, 1234);
-    EXPECT_EQ(opponentTime, 4321);
+    EXPECT_EQ(game.engineTime, 1234);
+    EXPECT_EQ(game.opponentTime, 4321);
     EXPECT_EQ(nextInputWord(), "e2e4");
   }
 }
@@ -100,24 +100,24 @@ TEST_F(CommandTest, NewRestoresTheGameButNotAnalysis) {
   std::memcpy(initialBoard, thePosition.board, sizeof initialBoard);
   const std::uint64_t initialKey = thePosition.hashKey;
   playWhiteE2E4();
-  sideToMove = Black;
-  engineToMove = 1;
-  forceMode = 1;
-  analyzeMode = 1;
-  engineTime = 5;
-  opponentTime = 6;
+  game.sideToMove = Black;
+  game.engineToMove = 1;
+  game.forceMode = 1;
+  game.analyzeMode = 1;
+  game.engineTime = 5;
+  game.opponentTime = 6;
 
   run("new", "", true);
 
   EXPECT_EQ(std::memcmp(thePosition.board, initialBoard, sizeof initialBoard), 0);
   EXPECT_EQ(thePosition.hashKey, initialKey);
   EXPECT_EQ(thePosition.moveCount, 0);
-  EXPECT_EQ(sideToMove, White);
-  EXPECT_EQ(engineToMove, 0);
-  EXPECT_EQ(forceMode, 0);
-  EXPECT_EQ(analyzeMode, 1);
-  EXPECT_EQ(engineTime, DEFAULT_CLOCK);
-  EXPECT_EQ(opponentTime, DEFAULT_CLOCK);
+  EXPECT_EQ(game.sideToMove, White);
+  EXPECT_EQ(game.engineToMove, 0);
+  EXPECT_EQ(game.forceMode, 0);
+  EXPECT_EQ(game.analyzeMode, 1);
+  EXPECT_EQ(game.engineTime, DEFAULT_CLOCK);
+  EXPECT_EQ(game.opponentTime, DEFAULT_CLOCK);
   EXPECT_STREQ(reply, "");
 }
 
@@ -142,38 +142,37 @@ TEST_F(CommandTest, FlagCommandsSetTheirFlagAndJournalTheirLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);
     frontend_test::clearJournal();
-    resetFrontEndFlags();
-    forceMode = 1;
-    analyzeMode = 1;
-    if (std::strcmp(c.word, "white") == 0) sideToMove = Black;
-    if (std::strcmp(c.word, "exit") == 0) engineToMove = 1;
-    if (std::strcmp(c.word, "force") == 0) forceMode = 0;
+    resetFrontEnd();
+    game.forceMode = 1;
+    game.analyzeMode = 1;
+    if (std::strcmp(c.word, "white") == 0) game.sideToMove = Black;
+    if (std::strcmp(c.word, "exit") == 0) game.engineToMove = 1;
+    if (std::strcmp(c.word, "force") == 0) game.forceMode = 0;
     EXPECT_EQ(run(c.word, "", c.result), "");
     EXPECT_STREQ(reply, "");
     EXPECT_EQ(readJournal(), c.journal);
     const std::string w = c.word;
-    EXPECT_EQ(xboardMode, w == "xboard" ? 1 : 0);
-    EXPECT_EQ(sideToMove, w == "black" ? Black : White);
-    EXPECT_EQ(editMode, w == "edit" ? 1 : 0);
-    EXPECT_EQ(editColorWhite, w == "edit" ? 1 : 0);
-    EXPECT_EQ(forceMode, (w == "exit" || w == "analyze") ? 0 : 1);
-    EXPECT_EQ(analyzeMode, w == "exit" ? 0 : 1);
-    EXPECT_EQ(engineToMove, w == "analyze" ? 1 : 0);
-    EXPECT_EQ(postThinking, w == "nopost" ? 0 : 1);
+    EXPECT_EQ(session.protocol == &XboardProtocol, w == "xboard");
+    EXPECT_EQ(game.sideToMove, w == "black" ? Black : White);
+    EXPECT_EQ(editor.active, w == "edit" ? 1 : 0);
+    EXPECT_EQ(editor.colorWhite, w == "edit" ? 1 : 0);
+    EXPECT_EQ(game.forceMode, (w == "exit" || w == "analyze") ? 0 : 1);
+    EXPECT_EQ(game.analyzeMode, w == "exit" ? 0 : 1);
+    EXPECT_EQ(game.engineToMove, w == "analyze" ? 1 : 0);
+    EXPECT_EQ(session.postThinking, w == "nopost" ? 0 : 1);
   }
-  editMode = 0;
 }
 
 TEST_F(CommandTest, GoGreetsAChessServerThroughAnInterfaceOnlyAndHandsTheMoveToTheEngine) {
   // At the console the greetings meant for a chess server are left out; an interface still relays them.
   for (const std::uint8_t xboard : {0, 1}) {
     SCOPED_TRACE(static_cast<int>(xboard));
-    xboardMode = xboard;
-    forceMode = 1;
+    chooseSession(xboard ? XboardProtocol : ConsoleProtocol);
+    game.forceMode = 1;
     EXPECT_EQ(run("go", "", false), xboard ? "tellics set 1 Tarzo v2.1.1\ntellics say Hello from Tarzo v2.1.1\n" : "");
-    EXPECT_EQ(engineToMove, 1);
-    EXPECT_EQ(forceMode, 0);
-    EXPECT_EQ(sideToMove, White);
+    EXPECT_EQ(game.engineToMove, 1);
+    EXPECT_EQ(game.forceMode, 0);
+    EXPECT_EQ(game.sideToMove, White);
   }
   EXPECT_EQ(readJournal(), "Demarrage.\nDemarrage.\n");
 }
@@ -187,8 +186,8 @@ TEST_F(CommandTest, RandomTogglesBookVarietyButForAFirstProtocolInterfaceAndNewE
   const Case cases[] = {{0, 1, true}, {1, 2, true}, {1, 1, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.xboard) + " " + std::to_string(c.protocol));
-    xboardMode = c.xboard;
-    protocolVersion = c.protocol;
+    chooseSession(c.xboard ? XboardProtocol : ConsoleProtocol);
+    announceProtocolVersion(c.protocol);
     run("random", "", true);
     EXPECT_EQ(openingBook.variety, c.toggles);
     run("random", "", true);
@@ -212,8 +211,8 @@ TEST_F(CommandTest, ResultDropsTheRestOfItsLineOnly) {
 TEST_F(CommandTest, UndoWithoutHistoryChangesNothing) {
   EXPECT_EQ(run("undo", "", true), "");
   EXPECT_STREQ(reply, "Error (no move to undo): undo");
-  EXPECT_EQ(sideToMove, White);
-  EXPECT_EQ(engineToMove, 0);
+  EXPECT_EQ(game.sideToMove, White);
+  EXPECT_EQ(game.engineToMove, 0);
   EXPECT_EQ(thePosition.moveCount, 0);
   EXPECT_EQ(thePosition.board[52], Pawn);
 }
@@ -229,18 +228,18 @@ TEST_F(CommandTest, UndoTakesBackTheLastMoveAndTheEngineMovesOnlyOutsideForceMod
       setPosition(StartFen);
       const std::uint64_t start = thePosition.hashKey;
       playWhiteE2E4();
-      sideToMove = sideAfterMove;
-      forceMode = force;
-      engineToMove = 1;
+      game.sideToMove = sideAfterMove;
+      game.forceMode = force;
+      game.engineToMove = 1;
       run("undo", "", force != 0);
       EXPECT_STREQ(reply, "");
       EXPECT_EQ(thePosition.moveCount, 0);
       EXPECT_EQ(thePosition.board[52], Pawn);
       EXPECT_EQ(thePosition.board[36], 0);
       EXPECT_EQ(thePosition.hashKey, start);
-      EXPECT_EQ(sideToMove, White);
-      EXPECT_EQ(engineToMove, force ? 0 : 1);
-      EXPECT_EQ(forceMode, force);
+      EXPECT_EQ(game.sideToMove, White);
+      EXPECT_EQ(game.engineToMove, force ? 0 : 1);
+      EXPECT_EQ(game.forceMode, force);
     }
   }
 }
@@ -267,7 +266,7 @@ TEST_F(CommandTest, LoadposReadsItsFileName) {
   // The outcome is the reply, which the main loop ends with a newline.
   EXPECT_EQ(run("loadpos", "after_e4.pos next", true), "Entrez le nom de fichier: ");
   EXPECT_STREQ(reply, "Chargement ok.");
-  EXPECT_EQ(sideToMove, Black);
+  EXPECT_EQ(game.sideToMove, Black);
   EXPECT_EQ(thePosition.board[36], Pawn);
   EXPECT_EQ(nextInputWord(), "next");
 
@@ -289,7 +288,7 @@ TEST_F(CommandTest, LoadposRefusesANameLongerThanFiftyNineCharacters) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), reason + "\n");
   EXPECT_NE(readJournal().find(reason + "\n"), std::string::npos) << readJournal();
   EXPECT_EQ(thePosition.hashKey, key);
-  EXPECT_EQ(sideToMove, White);
+  EXPECT_EQ(game.sideToMove, White);
   EXPECT_EQ(nextInputWord(), "next");
 
   EXPECT_EQ(run("loadpos", longest + " next", true), "Entrez le nom de fichier: ");
@@ -308,8 +307,8 @@ TEST_F(CommandTest, OtherWordsAreNotCommands) {
     EXPECT_EQ(readJournal(), "");
     EXPECT_EQ(nextInputWord(), "untouched");
   }
-  EXPECT_EQ(engineToMove, 0);
-  EXPECT_EQ(sideToMove, White);
+  EXPECT_EQ(game.engineToMove, 0);
+  EXPECT_EQ(game.sideToMove, White);
 }
 
 }  // namespace
