@@ -1,4 +1,4 @@
-// Iterative deepening, stop rules and the search globals.
+// Iterative deepening and its stop rules, and the records of the search under way (progress, statistics, limits).
 #include "search/search.h"
 
 #include "eval/eval.h"
