@@ -198,7 +198,8 @@ void resetEngine(const std::uint8_t* data, std::size_t size) {
   searchLimits = SearchLimits{};
   resetSearchProgress();
   resetSearchStatistics();
-  formFileName(journal);
+  // A session may have named another journal with "Log File"; the next input starts with the usual one.
+  setJournalFile(JournalFileName);
   emptyScratchDirectory();
   // Every input starts with the classic search; sessions choose the modern one (and its threads) with
   // "setoption name Search value Modern" (UCI), "option Search=Modern" (xboard) or "search modern".
