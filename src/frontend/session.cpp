@@ -110,10 +110,10 @@ void xboardStatistics(const SearchSummary& search, const char* variation) {
 // The records and the rules
 // ---------------------------------------------------------------------------------------------
 
-//                                      timeRule            level  mate   options kingless features resume random draw
-const ProtocolRules ConsoleRules{       TimeRule::Classic,  false, false, false,  false,   false,   false, true,  true};
-const ProtocolRules FirstProtocolRules{ TimeRule::Classic,  false, false, false,  false,   false,   false, false, false};
-const ProtocolRules SecondProtocolRules{TimeRule::Managed,  true,  true,  true,   true,    true,    true,  true,  true};
+//                                      timeRule            level  mate   options kingless features resume random draw   ponder
+const ProtocolRules ConsoleRules{       TimeRule::Classic,  false, false, false,  false,   false,   false, true,  true,  false};
+const ProtocolRules FirstProtocolRules{ TimeRule::Classic,  false, false, false,  false,   false,   false, false, false, false};
+const ProtocolRules SecondProtocolRules{TimeRule::Managed,  true,  true,  true,   true,    true,    true,  true,  true,  true};
 
 // Any word waiting stops the search of the console and of xboard: the main loop then reads it.
 const Protocol ConsoleProtocol{
@@ -140,7 +140,7 @@ const Protocol XboardProtocol{
     xboardRootMove,          // reportRootMove: "stat01:" in analysis
     xboardNewBestLine,       // reportNewBestLine
     true,                    // printsSearchNotices
-    inputPending,            // inputStopsSearch
+    xboardInputStopsSearch,  // inputStopsSearch: the waiting word, or while pondering the word that is no expected move
     true,                    // greetsChessServer
     false,                   // keepsOwnClock: the interface sends "time"
     &FirstProtocolRules,     // rulesBeforeProtover
