@@ -89,7 +89,9 @@ void xboardNewBestLine(Position& pos, std::uint8_t side, int depth) {
     // The opening parenthesis is never closed: that is the analysis line interfaces expect here.
     std::printf("%d %d %d %d (%s\n", depth, xboardScore(line.score), readClock() - searchClock.deepeningStart,
                 nodeCount, line.text);
-  } else {
+  } else if (!isPondering()) {
+    // A ponder line is only journalled: one that crosses the opponent's move on the way would pass for a line
+    // of the position after that move.
     std::printf("%d %d %d %d %s\n", depth, xboardScore(line.score), line.sinceAsked, nodeCount, line.text);
   }
   journalPrintf(journal, "[%2d] (%2d/%d) n: %8d  %5.2f   % 7.2f %s", depth, line.root.cursor + 1, line.root.count,

@@ -238,16 +238,23 @@ class PonderXboard : public ::testing::TestWithParam<const char*> {
     expected = lastLine.size() >= 6 ? lastLine[5] : "";
     EXPECT_GE(shallowest, minimumDepth) << "the search started again after the expected move\n" << engine.seen;
   }
-  // Waits until the ponder search has shown a line of that depth: it is thinking on the expected reply.
+  // Waits until the ponder search has journalled a line of that depth (it shows none): it is thinking on
+  // the expected reply.
   void waitForPonderDepth(int depth) {
-    const bool deep = waitForLine(
-        engine,
-        [&](const std::string& line) {
-          const std::vector<std::string> fields = thinkingFields(line);
-          return !fields.empty() && std::stoi(fields[0]) >= depth;
-        },
-        10000);
-    ASSERT_TRUE(deep) << engine.seen;
+    char mark[16];
+    std::snprintf(mark, sizeof mark, "[%2d] ", depth);
+    const long long deadline = transcript_detail::nowMs() + 10000;
+    for (;;) {
+      const std::string log = journal();
+      const std::size_t ponder = log.rfind("Ponder: ");
+      if (ponder != std::string::npos && log.find(mark, ponder) != std::string::npos) break;
+      ASSERT_LT(transcript_detail::nowMs(), deadline) << log;
+      usleep(20000);
+    }
+    // No thinking line of the ponder search reaches the interface.
+    const long long drained = transcript_detail::nowMs() + 100;
+    while (transcript_detail::readMore(engine, drained)) continue;
+    for (const std::string& line : outputLines(engine.pending)) EXPECT_TRUE(thinkingFields(line).empty()) << line;
   }
   // One of the candidates other than the move excluded, legal after the game so far.
   std::string otherMove(const std::vector<std::string>& game, const std::vector<std::string>& candidates,
