@@ -419,6 +419,31 @@ inline bool waitForOutput(EngineProcess& engine, const std::string& substring, i
   }
 }
 
+// Reads whole lines until one satisfies the test; false at the deadline or the end of output.
+template <typename Test>
+inline bool waitForLine(EngineProcess& engine, Test test, int timeoutMs, std::string* found = nullptr) {
+  const long long deadline = transcript_detail::nowMs() + timeoutMs;
+  for (;;) {
+    std::size_t newline;
+    while ((newline = engine.pending.find('\n')) != std::string::npos) {
+      const std::string line = engine.pending.substr(0, newline);
+      engine.pending.erase(0, newline + 1);
+      if (test(line)) {
+        if (found) *found = line;
+        return true;
+      }
+    }
+    if (!transcript_detail::readMore(engine, deadline)) return false;
+  }
+}
+
+// Starts the engine in workDir and opens a UCI session: true once it has answered "uciok".
+inline bool startUciEngine(EngineProcess& engine, const std::string& workDir) {
+  if (!startEngine(engine, {}, workDir)) return false;
+  sendLine(engine, "uci");
+  return waitForOutput(engine, "uciok", 5000);
+}
+
 // Closes the engine's input, waits up to timeoutMs for it to leave (killing it after that) and
 // returns its exit status; the rest of its output is kept in pending and seen.
 inline int stopEngine(EngineProcess& engine, int timeoutMs = 10000) {

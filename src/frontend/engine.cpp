@@ -92,7 +92,16 @@ void writeDrawResult(std::int32_t draw, char* reply) {
   std::snprintf(reply, REPLY_SIZE, "1/2-1/2 {%s}", rule);
 }
 
-// Mate, stalemate or a draw by rule for the side to move: writes the result into the reply.
+// Moves the side to move still has to make before the next time control, this one included; 0 without one.
+std::int32_t movesToNextControl() {
+  if (game.levelMoves <= 0) return 0;
+  // Whoever started the game, the side to move has made half the plies, rounded down.
+  const std::int32_t made = thePosition.moveCount / 2;
+  return game.levelMoves - made % game.levelMoves;
+}
+
+}  // namespace
+
 bool gameIsOver(char* reply) {
   MoveList list;
   fillGeneratedMoves(list);
@@ -113,16 +122,6 @@ bool gameIsOver(char* reply) {
   }
   return false;
 }
-
-// Moves the side to move still has to make before the next time control, this one included; 0 without one.
-std::int32_t movesToNextControl() {
-  if (game.levelMoves <= 0) return 0;
-  // Whoever started the game, the side to move has made half the plies, rounded down.
-  const std::int32_t made = thePosition.moveCount / 2;
-  return game.levelMoves - made % game.levelMoves;
-}
-
-}  // namespace
 
 SearchLimits gameSearchLimits() {
   SearchLimits limits;
@@ -181,6 +180,12 @@ bool playEngineMove(char* reply) {
   if (game.analyzeMode) beginAnalysisSearch(limits.startTime);
   const std::int32_t score = runChosenSearch(thePosition, game.sideToMove, limits);
   if (game.analyzeMode) endAnalysisSearch();
+  return playSearchedMove(score, reply);
+}
+
+}  // namespace
+
+bool playSearchedMove(std::int32_t score, char* reply) {
   if (score == 0 && gameDrawState(thePosition, game.sideToMove) != NoDraw) {
     std::snprintf(reply, REPLY_SIZE, "result 1/2-1/2\n");
     return false;
@@ -202,6 +207,8 @@ bool playEngineMove(char* reply) {
   }
   return true;
 }
+
+namespace {
 
 // A game that has ended leaves the engine off move, as in force mode: the words that follow are played
 // for the side to move or refused, never dropped, until go, new or a position starts play again.

@@ -34,6 +34,7 @@ struct Game {
   std::int32_t levelMoves = 0;        // "level": moves per time control; 0 = the whole game
   std::int32_t levelIncrement = 0;    // "level": centiseconds added after each move
   bool thinkingIgnoresInput = false;  // the game's searches never stop for input (tests that script it)
+  std::uint8_t ponder = 0;            // "hard" in protocol 2: after its move the engine thinks on the expected reply
   SearchSummary lastSearch{};         // the last search's summary, for the statistics line
   // The result of a game the engine's move just ended (mate, stalemate, a draw by rule), else empty;
   // the main loop writes it after the move line.
@@ -86,6 +87,7 @@ extern AnalysisRecord analysis;
 // The UCI session's own settings and flags.
 struct UciState {
   bool ownBook = true;             // "OwnBook": a timed search may take the book's move
+  bool ponder = false;             // "Ponder": bestmove also names the reply the engine expects
   bool quitRequested = false;      // "quit", or the end of the input
   bool searchInterrupted = false;  // a line read during the search ended it
 };
@@ -193,6 +195,7 @@ struct ProtocolRules {
   bool commandsResumeAnalysis;  // every command but exit, quit and edit lets an analysis go on, so does "."
   bool randomTogglesVariety;    // "random" turns book variety on or off (a first-protocol interface sends it each game)
   bool drawNamesItsRule;        // "1/2-1/2 {Draw by repetition}" rather than the bare result
+  bool hardTurnsPonderingOn;    // "hard" and "easy" turn pondering on and off rather than answer "(no pondering)"
 };
 extern const ProtocolRules FirstProtocolRules;
 extern const ProtocolRules SecondProtocolRules;
@@ -268,11 +271,26 @@ long long benchNodesPerSecond(const BenchTotals& totals);
 
 // Game driver
 bool processInput(const char* word, char* reply);
+// Mate, stalemate or a draw by rule for the side to move: writes the result into the reply.
+bool gameIsOver(char* reply);
+// After a search of the game position that scored score: plays row 1's move for the side to move, its text
+// in the reply (a result that ends the game in game.endAnnouncement), unless analysing; false, the result
+// in the reply, when the position is a draw by rule.
+bool playSearchedMove(std::int32_t score, char* reply);
 // The limits of a game search, asked for now: the clocks, "level", "st", "sd" and the analysis flag;
 // the thirtieth-of-the-clock rule in a first-protocol session, the time manager after "protover 2".
 SearchLimits gameSearchLimits();
 // Prints "stat01: time nodes ply mvleft mvtot" for the analysis of the current position.
 void printAnalysisStatus();
+
+// Pondering in a protocol-2 xboard game (ponder.cpp). After the engine's move: thinks on the position after the
+// reply it expects until the next word. True when that word was the expected move and the engine played its
+// answer, the word in hitWord (WORD_SIZE) and the move in the reply; false otherwise, the expected move taken
+// back and the word left for the main loop.
+bool ponderThenAnswerExpectedReply(char* hitWord, char* reply);
+// The xboard poll: any input stops a search, but while pondering the words that change nothing of the game are
+// answered and the expected move lets the search go on under the clock.
+bool xboardInputStopsSearch();
 
 // Move line (the move and variation text itself is notation/movetext.h)
 // The row's line from the root, for side to move there, only as far as its moves are legal one after another.

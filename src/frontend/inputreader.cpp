@@ -92,6 +92,9 @@ int bufferedNewline() {
   return -1;
 }
 
+// A newline is buffered, or the buffer is full without one: peekArrivedLine hands that out as a line too.
+bool wholeLineBuffered() { return bufferedNewline() >= 0 || buffer.end - buffer.start == InputBufferSize; }
+
 }  // namespace
 
 bool peekArrivedLine(char* line, int size) {
@@ -108,6 +111,12 @@ bool peekArrivedLine(char* line, int size) {
   if (length > 0 && line[length - 1] == '\r') --length;
   line[length] = 0;
   return true;
+}
+
+void waitForWholeLine() {
+  while (!wholeLineBuffered()) {
+    if (!fillBuffer()) return;
+  }
 }
 
 bool inputArrivesWithin(int milliseconds) {

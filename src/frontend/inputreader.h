@@ -19,6 +19,8 @@ bool readInputLine(char* text, int size);
 // The next line, if all of it has arrived (read without waiting), copied without its newline and cut to
 // size - 1 characters; it stays unread. False when no whole line is there yet.
 bool peekArrivedLine(char* line, int size);
+// Waits until a whole line has arrived (as peekArrivedLine sees one) or the input has ended; nothing is consumed.
+void waitForWholeLine();
 // True once standard input has ended and every buffered byte is consumed.
 bool inputAtEnd();
 // Forgets buffered input and the end-of-input mark; for tests that put a new stream on descriptor 0.

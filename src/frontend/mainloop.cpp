@@ -89,6 +89,18 @@ void readBookFiles() {
   if (keys != KeyFile::Refused) loadBook(pathIn(directory, BookFileName).c_str());
 }
 
+// The engine's move that answered word, and the result when the move ended the game.
+void announceEngineMove(const char* word, const char* reply) {
+  journalText(journal, word);
+  journalText(journal, reply);
+  session.protocol->sendMove(reply);
+  if (game.endAnnouncement[0] != 0) {
+    journalText(journal, game.endAnnouncement);
+    std::printf("%s\n", game.endAnnouncement);
+    game.endAnnouncement[0] = 0;
+  }
+}
+
 void journalTurn() {
   journalPrintf(journal, "Analyze %s", game.analyzeMode ? "On" : "Off");
   journalPrintf(journal, "Turn: %s", game.sideToMove == White ? "White" : "Black");
@@ -130,14 +142,10 @@ bool handleWord(const char* word) {
     journalText(journal, reply);
     std::printf("%s\n", reply);
   } else if (!game.analyzeMode) {
-    journalText(journal, word);
-    journalText(journal, reply);
-    session.protocol->sendMove(reply);
-    if (game.endAnnouncement[0] != 0) {
-      journalText(journal, game.endAnnouncement);
-      std::printf("%s\n", game.endAnnouncement);
-      game.endAnnouncement[0] = 0;
-    }
+    announceEngineMove(word, reply);
+    // The engine may think on the reply it expects, and answer it at once when it comes.
+    char hitWord[WORD_SIZE];
+    while (ponderThenAnswerExpectedReply(hitWord, reply)) announceEngineMove(hitWord, reply);
   }
   return std::strcmp(word, "quit") != 0;
 }

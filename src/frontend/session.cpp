@@ -89,7 +89,9 @@ void xboardNewBestLine(Position& pos, std::uint8_t side, int depth) {
     // The opening parenthesis is never closed: that is the analysis line interfaces expect here.
     std::printf("%d %d %d %d (%s\n", depth, xboardScore(line.score), readClock() - searchClock.deepeningStart,
                 nodeCount, line.text);
-  } else {
+  } else if (!isPondering()) {
+    // A ponder line is only journalled: one that crosses the opponent's move on the way would pass for a line
+    // of the position after that move.
     std::printf("%d %d %d %d %s\n", depth, xboardScore(line.score), line.sinceAsked, nodeCount, line.text);
   }
   journalPrintf(journal, "[%2d] (%2d/%d) n: %8d  %5.2f   % 7.2f %s", depth, line.root.cursor + 1, line.root.count,
@@ -110,10 +112,10 @@ void xboardStatistics(const SearchSummary& search, const char* variation) {
 // The records and the rules
 // ---------------------------------------------------------------------------------------------
 
-//                                      timeRule            level  mate   options kingless features resume random draw
-const ProtocolRules ConsoleRules{       TimeRule::Classic,  false, false, false,  false,   false,   false, true,  true};
-const ProtocolRules FirstProtocolRules{ TimeRule::Classic,  false, false, false,  false,   false,   false, false, false};
-const ProtocolRules SecondProtocolRules{TimeRule::Managed,  true,  true,  true,   true,    true,    true,  true,  true};
+//                                      timeRule            level  mate   options kingless features resume random draw   ponder
+const ProtocolRules ConsoleRules{       TimeRule::Classic,  false, false, false,  false,   false,   false, true,  true,  false};
+const ProtocolRules FirstProtocolRules{ TimeRule::Classic,  false, false, false,  false,   false,   false, false, false, false};
+const ProtocolRules SecondProtocolRules{TimeRule::Managed,  true,  true,  true,   true,    true,    true,  true,  true,  true};
 
 // Any word waiting stops the search of the console and of xboard: the main loop then reads it.
 const Protocol ConsoleProtocol{
@@ -140,7 +142,7 @@ const Protocol XboardProtocol{
     xboardRootMove,          // reportRootMove: "stat01:" in analysis
     xboardNewBestLine,       // reportNewBestLine
     true,                    // printsSearchNotices
-    inputPending,            // inputStopsSearch
+    xboardInputStopsSearch,  // inputStopsSearch: the waiting word, or while pondering the word that is no expected move
     true,                    // greetsChessServer
     false,                   // keepsOwnClock: the interface sends "time"
     &FirstProtocolRules,     // rulesBeforeProtover

@@ -19,14 +19,16 @@
 // Commands and replies of a session (one line each; the words are read from UciCommands, go's from GoParameters):
 //   uci                         id name, id author, the options, uciok
 //   isready                     readyok, also while a search runs (which goes on)
-//   setoption name N [value V]  Hash, Clear Hash, OwnBook, BookFile (a book.bin and its bookc.bin beside
+//   setoption name N [value V]  Hash, Clear Hash, Ponder, OwnBook, BookFile (a book.bin and its bookc.bin beside
 //                               it), Search (Classic, Modern), Threads; faults as "info string"
 //   ucinewgame                  a new game: initial position, history cleared, book on again
 //   position startpos|fen F [moves M...]   the position; a refused FEN keeps the previous one,
 //                               an illegal move keeps the position up to the move before it
-//   go [wtime btime winc binc movestogo depth nodes mate movetime infinite searchmoves M...]
-//                               info lines for each new best line, then bestmove (after "stop" when infinite)
-//   stop, ponderhit             end the search under way; nothing when idle
+//   go [wtime btime winc binc movestogo depth nodes mate movetime ponder infinite searchmoves M...]
+//                               info lines for each new best line, then bestmove (after "stop" when infinite,
+//                               after "ponderhit" or "stop" when pondering), with "ponder M" when Ponder is on
+//   stop                        ends the search under way; nothing when idle
+//   ponderhit                   a pondering search goes on under its clock; nothing otherwise
 //   quit                        end the session
 //   debug, register, others     ignored
 
@@ -137,6 +139,7 @@ void sendIdentity() {
   send("option name Hash type spin default %d min 1 max %d", static_cast<int>(UciDefaultTableMegabytes),
        static_cast<int>(MAX_TABLE_MEGABYTES));
   send("option name Clear Hash type button");
+  send("option name Ponder type check default false");
   send("option name OwnBook type check default true");
   send("option name BookFile type string default <empty>");
   send("option name BookVariety type check default false");
@@ -235,6 +238,8 @@ void setOption(Tokens tokens) {
     useBookFile(value);
   } else if (sameWordIgnoringCase(name, "OwnBook")) {
     if (!readCheck(value, uci.ownBook)) send("info string OwnBook must be true or false");
+  } else if (sameWordIgnoringCase(name, "Ponder")) {
+    if (!readCheck(value, uci.ponder)) send("info string Ponder must be true or false");
   } else if (sameWordIgnoringCase(name, JournalOptionName)) {
     // Interfaces send "<empty>" for an empty string: no journal.
     if (!setJournalFile(std::strcmp(value, "<empty>") == 0 ? "" : value)) {
@@ -343,7 +348,7 @@ constexpr GoParameter GoParameters[] = {
     // A mate in n is found within 2n plies.
     {"mate", GoValue::Number, [](GoRequest& r, std::int32_t n) { r.limits.depth = 2 * n; r.bounded = true; }},
     {"movetime", GoValue::Number, [](GoRequest& r, std::int32_t n) { r.moveTime = n; }},
-    {"ponder", GoValue::None, nullptr},
+    {"ponder", GoValue::None, [](GoRequest& r, std::int32_t) { r.limits.ponder = true; }},
     {"infinite", GoValue::None, [](GoRequest& r, std::int32_t) { r.infinite = true; }},
     {"searchmoves", GoValue::Moves, nullptr},
 };
@@ -443,6 +448,7 @@ enum class WhileSearching : std::uint8_t {
   StopsSearch,  // read; the search ends (the wait too)
   Interrupts,   // left for the session loop, which answers the search first; dropped by the wait
   EndsSession,  // left for the session loop, which answers the search first; ends the wait and the session
+  PonderHit,    // read; a pondering search goes on under its clock (a timed one's wait ends); else dropped
 };
 
 struct UciCommand {
@@ -453,8 +459,9 @@ struct UciCommand {
 
 const UciCommand* findUciCommand(const char* word);
 
-// Waits for "stop" after an infinite search ended by itself, answering what may come meanwhile.
-void waitForStop() {
+// Waits for "stop" after an infinite or pondering search ended by itself, answering what may come meanwhile;
+// "ponderhit" ends the wait of a pondering search that is not infinite.
+void waitForStop(bool infinite) {
   while (!uci.quitRequested) {
     if (!readInputLine(line, UciLineSize)) {
       uci.quitRequested = true;
@@ -473,6 +480,11 @@ void waitForStop() {
         break;
       case WhileSearching::StopsSearch:
         return;
+      case WhileSearching::PonderHit:
+        if (!isPondering()) break;
+        ponderHit();
+        if (!infinite) return;
+        break;
       case WhileSearching::Ignored:
       case WhileSearching::Interrupts:
         break;
@@ -480,21 +492,35 @@ void waitForStop() {
   }
 }
 
+// "bestmove" and the move of row 1; with Ponder on, "ponder" and the reply that the line goes on with, if it
+// is legal (a book move has no line).
+void sendBestMove() {
+  const MoveList& row = thePosition.pvTable[RootPly];
+  char text[UciMoveTextSize];
+  uciMoveText(row.entries[1], text);
+  if (game.lastSearch.fromBook) {
+    send("info string %s from the book", text);
+  } else if (uci.ponder && legalLineLength(thePosition, RootPly, game.sideToMove, row.entries + 1, row.count) >= 2) {
+    char reply[UciMoveTextSize];
+    uciMoveText(row.entries[2], reply);
+    send("bestmove %s ponder %s", text, reply);
+    return;
+  }
+  send("bestmove %s", text);
+}
+
 void go(Tokens tokens) {
   bool infinite = false;
   const SearchLimits limits = goLimits(tokens, infinite);
   uci.searchInterrupted = false;
   runChosenSearch(thePosition, game.sideToMove, limits);
-  // A search that ended before "stop" may not answer yet.
-  if (infinite && !uci.searchInterrupted) waitForStop();
+  // A search that ended before "stop" (or, pondering, before "ponderhit") may not answer yet.
+  if ((infinite || isPondering()) && !uci.searchInterrupted) waitForStop(infinite);
   if (thePosition.moveLists[RootPly].count == 0) {
     send("bestmove 0000");
     return;
   }
-  char text[UciMoveTextSize];
-  uciMoveText(thePosition.pvTable[RootPly].entries[1], text);
-  if (game.lastSearch.fromBook) send("info string %s from the book", text);
-  send("bestmove %s", text);
+  sendBestMove();
 }
 
 void answerReady(Tokens) { send("readyok"); }
@@ -514,7 +540,7 @@ constexpr UciCommand UciCommands[] = {
     {"go", go, WhileSearching::Interrupts},
     // Nothing to do when idle.
     {"stop", nullptr, WhileSearching::StopsSearch},
-    {"ponderhit", nullptr, WhileSearching::StopsSearch},
+    {"ponderhit", nullptr, WhileSearching::PonderHit},
     {"quit", quitSession, WhileSearching::EndsSession},
     {"debug", nullptr, WhileSearching::Ignored},
     {"register", nullptr, WhileSearching::Ignored},
@@ -574,8 +600,8 @@ void sendUciCurrentMove(int index, int count) {
   send("info depth %d currmove %s currmovenumber %d", static_cast<int>(searchProgress.iterationDepth), text, index + 1);
 }
 
-// Answers "isready" during the search and stops for "stop" and "ponderhit"; stops too for the words the
-// session loop must answer, leaving them to it.
+// Answers "isready" during the search, turns a pondering search into a timed one at "ponderhit" and stops for
+// "stop"; stops too for the words the session loop must answer, leaving them to it.
 bool uciInputStopsSearch() {
   while (peekArrivedLine(pollLine, UciLineSize)) {
     Tokens tokens{pollLine};
@@ -590,6 +616,7 @@ bool uciInputStopsSearch() {
     readInputLine(pollLine, UciLineSize);
     journalPrintf(journal, "UCI: %s", pollLine);
     if (effect == WhileSearching::Answered) command->handler(tokens);
+    if (effect == WhileSearching::PonderHit && isPondering()) ponderHit();
     if (effect == WhileSearching::StopsSearch) {
       uci.searchInterrupted = true;
       return true;

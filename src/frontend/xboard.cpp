@@ -199,10 +199,18 @@ bool commandNopost(char*) {
   return true;
 }
 
-bool commandNoPondering(char*) {
-  std::printf("(no pondering)\n");
+// Protocol 2 thinks on the expected reply after "hard" and stops after "easy"; the console and the first
+// protocol only say that they never ponder.
+bool turnPondering(std::uint8_t on) {
+  if (session.rules->hardTurnsPonderingOn) {
+    game.ponder = on;
+  } else {
+    std::printf("(no pondering)\n");
+  }
   return true;
 }
+bool commandHard(char*) { return turnPondering(1); }
+bool commandEasy(char*) { return turnPondering(0); }
 
 bool commandTime(char*) {
   std::int32_t value = 0;
@@ -411,7 +419,7 @@ struct CommandEntry {
 //   random          book variety on or off (not for a first-protocol interface); new turns it off -> true
 //   level M B I     engineTime = B minutes, from its own line; an error when a number is missing -> true
 //   post, nopost    thinking lines on / off                   -> true
-//   hard, easy      "(no pondering)"                          -> true
+//   hard, easy      protocol 2: pondering on, off; else "(no pondering)" -> true
 //   time N, otim N  the two clocks in centiseconds            -> true
 //   force           record moves, do not search               -> true
 //   result ...      drop the rest of the line                 -> true
@@ -424,8 +432,8 @@ constexpr CommandEntry Commands[] = {
     {"go", commandGo},           {"white", commandWhite},
     {"black", commandBlack},     {"random", commandRandom},
     {"level", commandLevel},     {"post", commandPost},
-    {"nopost", commandNopost},   {"hard", commandNoPondering},
-    {"easy", commandNoPondering}, {"time", commandTime},
+    {"nopost", commandNopost},   {"hard", commandHard},
+    {"easy", commandEasy},       {"time", commandTime},
     {"otim", commandOtim},       {"force", commandForce},
     {"result", commandResult},   {"createbookstart", commandCreateBookStart},
 };

@@ -48,6 +48,9 @@ void publishCounters(int depth) {
   searchProgress.iterationDepth = depth;
 }
 
+// The limits of the clock apply: a timed search, and a ponder search only once the expected move is played.
+bool clockRuns() { return pool().clockLimited && !isPondering(); }
+
 void pollMain() {
   SearchPool& p = pool();
   const SearchLimits& limits = p.shared.limits;
@@ -64,7 +67,7 @@ void pollMain() {
   const bool replaying = isReplayingSearch();
   if (now == p.lastPoll && !replaying) return;
   p.lastPoll = now;
-  if (p.clockLimited && now - p.start >= p.hardLimit) {
+  if (clockRuns() && now - p.start >= p.hardLimit) {
     stopAll();
     return;
   }
@@ -108,7 +111,8 @@ void onIteration(SearchThread& main, int depth) {
   publishCounters(depth);
   reportNewBestLine(*p.reported, p.side, depth);
   const SearchLimits& limits = p.shared.limits;
-  if (limits.analyse) return;
+  // While pondering the opponent's time is free: a mate or a single legal move does not end the thinking.
+  if (limits.analyse || isPondering()) return;
   const std::int32_t score = main.bestScore();
   if ((score >= MATE_BOUND || score <= -MATE_BOUND) && depth >= pliesToMate(score)) {
     if (score > 0) reportMateFound();
@@ -182,6 +186,7 @@ std::int32_t modernSearch(Position& pos, std::uint8_t side, const SearchLimits& 
   // A replaying harness bounds the search by nodes and says when input arrives; nothing else does.
   SearchLimits limits = requested;
   boundSearchForReplay(limits);
+  startPondering(limits);
   ensureThreads(settings);
   p.reported = &pos;
   p.side = side;

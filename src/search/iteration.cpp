@@ -63,7 +63,8 @@ std::int32_t lastIteration() {
 
 // Step 7.5: true when the iteration that scored score is the last one.
 bool stopRuleFires(std::int32_t score, std::int32_t previousScore) {
-  const bool analysing = searchLimits.analyse;
+  // While pondering the opponent's time is free: a mate or a sudden gain does not end the thinking.
+  const bool analysing = searchLimits.analyse || isPondering();
   if (abortSearch) {
     reportAbort();
     return true;
@@ -100,6 +101,7 @@ void resetSearchStatistics() { searchStatistics = SearchStatistics{}; }
 std::int32_t iterativeDeepening(Position& pos, std::uint8_t side, const SearchLimits& limits) {
   searchLimits = limits;
   boundSearchForReplay(searchLimits);
+  startPondering(searchLimits);
   searchClock.thinkStart = limits.startTime;
   resetSearchStatistics();
 

@@ -74,7 +74,15 @@ void pollClockAndInput() {
   if (!searchLimits.ignoreInput && nodeCount >= inputFromNode && inputStopsSearch()) abortSearch = 1;
 }
 
+void startPondering(const SearchLimits& limits) { searchClock.pondering = limits.ponder; }
+
+// The budget went on being charged while pondering: the time since the search began counts.
+void ponderHit() { searchClock.pondering = false; }
+
 bool softLimitReached() {
-  if (searchLimits.analyse || searchLimits.ignoreBudget || searchClock.softLimit == NO_TIME_LIMIT) return false;
+  if (searchLimits.analyse || searchLimits.ignoreBudget || searchClock.pondering ||
+      searchClock.softLimit == NO_TIME_LIMIT) {
+    return false;
+  }
   return readClock() - searchClock.deepeningStart >= searchClock.softLimit;
 }

@@ -38,6 +38,9 @@ struct SearchLimits {
   bool analyse = false;       // no budget and no mate or gain stop; only input or a signal ends it
   bool ignoreInput = false;   // the poll never asks for input (tool and tests)
   bool ignoreBudget = false;  // never consult the budget; unlike analysis, output and stop rules stay
+  // The position after the opponent's expected move, searched before it is played: no budget and no early
+  // stop until ponderHit; then the clock's limits apply, counted from startTime.
+  bool ponder = false;
   // The opening book's probe, when the book may answer first: the front end fills it (bookChooseMove of
   // book/book.h). Called with the legal root list once it is built; true when it chose the move, which it
   // leaves in row 1 of the PV record. Null: no book.
@@ -103,6 +106,7 @@ struct SearchClock {
   std::int32_t deepeningStart = 0;         // the clock when the iterations started
   std::int32_t thinkStart = 0;             // the clock when the move was asked for
   std::int32_t softLimit = NO_TIME_LIMIT;  // centiseconds after deepeningStart from which no iteration starts
+  bool pondering = false;                  // a ponder search before its hit: the limits wait
 };
 extern SearchClock searchClock;
 std::int32_t readClock();                // centiseconds, monotonic
@@ -111,6 +115,11 @@ std::int32_t readClock();                // centiseconds, monotonic
 void startSearchClock(const SearchLimits& limits);
 // When the count says so, charges the time since the last poll to the budget and asks for input.
 void pollClockAndInput();
+// Pondering: each search starts pondering when its limits say ponder, before the book is asked; the front
+// end calls ponderHit when the expected move is played, from its poll or once the search has ended.
+void startPondering(const SearchLimits& limits);
+void ponderHit();
+inline bool isPondering() { return searchClock.pondering; }
 // A harness that must replay a session from its input alone (the session fuzzer) bounds every search by
 // nodes and chooses when input reaches the poll: set, this is asked as each search starts. The clock then
 // stops nothing (the budget is ignored) and the poll looks at the input at every poll, not once a tick.
@@ -128,8 +137,10 @@ void boundSearchForReplay(SearchLimits& limits);
 constexpr std::int32_t ReplayPollInterval = 64;
 bool isReplayingSearch();
 bool replayInputVisible(std::uint64_t nodes);
-// The hard limit has passed: interior nodes return at once (never in analysis or without a budget).
-inline bool budgetSpent() { return searchClock.budget <= 0 && !searchLimits.analyse && !searchLimits.ignoreBudget; }
+// The hard limit has passed: interior nodes return at once (never in analysis, without a budget or pondering).
+inline bool budgetSpent() {
+  return searchClock.budget <= 0 && !searchLimits.analyse && !searchLimits.ignoreBudget && !searchClock.pondering;
+}
 // The soft limit has passed: no new iteration should start.
 bool softLimitReached();
 

@@ -42,24 +42,6 @@ std::vector<long long> leadingNumbers(const std::string& line) {
 
 bool isThinkingLine(const std::string& line) { return leadingNumbers(line).size() >= 4; }
 
-// Reads whole lines until one satisfies the test; false at the deadline or the end of output.
-template <typename Test>
-bool waitForLine(EngineProcess& engine, Test test, int timeoutMs, std::string* found = nullptr) {
-  const long long deadline = transcript_detail::nowMs() + timeoutMs;
-  for (;;) {
-    std::size_t newline;
-    while ((newline = engine.pending.find('\n')) != std::string::npos) {
-      const std::string line = engine.pending.substr(0, newline);
-      engine.pending.erase(0, newline + 1);
-      if (test(line)) {
-        if (found) *found = line;
-        return true;
-      }
-    }
-    if (!transcript_detail::readMore(engine, deadline)) return false;
-  }
-}
-
 // An engine in its own directory that has done the handshake.
 class ProtocolSession : public ::testing::Test {
  protected:
@@ -116,7 +98,8 @@ TEST(ProtocolTwo, InterfaceWordsAreNeverTakenForMoves) {
   EXPECT_EQ(r.out.find("Illegal move"), r.out.find("Illegal move: e2e5\n")) << r.out;
   EXPECT_NE(r.out.find("Illegal move: e2e5\n"), std::string::npos) << r.out;
   EXPECT_TRUE(contains(r.out, "\ne2e4\n")) << r.out;
-  EXPECT_TRUE(contains(r.out, "(no pondering)\n\n(no pondering)\n\n")) << r.out;
+  // "easy" and "hard" set pondering here: the first protocol's notice is not theirs.
+  EXPECT_FALSE(contains(r.out, "(no pondering)")) << r.out;
 }
 
 TEST(ProtocolTwo, PingIsAnsweredAfterTheMoveOfTheSearchBeforeIt) {

@@ -16,6 +16,7 @@ const std::string Identity =
     "id author the Tarzo developers\n"
     "option name Hash type spin default 16 min 1 max 4095\n"
     "option name Clear Hash type button\n"
+    "option name Ponder type check default false\n"
     "option name OwnBook type check default true\n"
     "option name BookFile type string default <empty>\n"
     "option name BookVariety type check default false\n"
@@ -83,14 +84,14 @@ TEST(UciHandshake, OptionsAreSetOrRefusedWithAReason) {
       "setoption name Clear Hash\n"
       "setoption name OwnBook value false\n"
       "setoption name OwnBook value perhaps\n"
-      "setoption name Ponder value true\n"
+      "setoption name Contempt value true\n"
       "setoption value 3\n"
       "isready\nquit\n");
   EXPECT_EQ(r.out, Identity +
                        "info string Hash must be a whole number of megabytes from 1 to 4095; the table is kept\n"
                        "info string Hash must be a whole number of megabytes from 1 to 4095; the table is kept\n"
                        "info string OwnBook must be true or false\n"
-                       "info string unknown option: Ponder\n"
+                       "info string unknown option: Contempt\n"
                        "info string setoption needs a name\n"
                        "readyok\n");
 }
