@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 #include "book/book.h"
 #include "modern/modern.h"
@@ -24,8 +25,8 @@ struct SearchChoice {
   std::int32_t strengthElo = DefaultStrengthElo;
 };
 SearchChoice choice;
-// The draws of a limited strength: seeded from the clock at start so that games differ.
-std::uint64_t strengthSeed = static_cast<std::uint64_t>(readClock());
+// The draws of a limited strength: a fresh seed each run, so that games differ.
+std::uint64_t strengthSeed = std::random_device{}();
 
 // By EvalChoice value.
 constexpr const char* EvalNames[] = {"Classic", "Tuned"};
