@@ -59,7 +59,9 @@ void pollMain() {
     stopAll();
     return;
   }
-  if (limits.nodes > 0 && totalNodes() >= static_cast<std::uint64_t>(limits.nodes)) {
+  // A weaker player ends its first iteration whatever its budget: it draws from that iteration's lines.
+  const bool budgetBinds = p.shared.settings.pickMargin <= 0 || p.threads[0]->completedDepth() > 0;
+  if (limits.nodes > 0 && budgetBinds && totalNodes() >= static_cast<std::uint64_t>(limits.nodes)) {
     abortSearch = 1;
     stopAll();
     return;
@@ -222,7 +224,9 @@ std::int32_t modernSearch(Position& pos, std::uint8_t side, const SearchLimits& 
   p.shared.settings = settings;
   p.shared.table = &p.table;
   p.shared.poll = pollMain;
-  p.shared.pollInterval = isReplayingSearch() ? ReplayPollInterval : PollInterval;
+  // A weaker player's node budget is small: its poll comes often enough to keep to it.
+  const bool finePoll = isReplayingSearch() || settings.pickMargin > 0;
+  p.shared.pollInterval = finePoll ? ReplayPollInterval : PollInterval;
   p.shared.onRootMove = reportRootMoveOf;
   p.shared.onWidening = reportWidening;
   p.shared.stop.store(false, std::memory_order_relaxed);

@@ -292,6 +292,19 @@ TEST_F(ModernSearch, AWeakerPlayerNeverGivesUpAMaterialWinOutsideItsMargin) {
     searchFen(fen, 6);
     EXPECT_EQ(bestMoveText(), "d1d8") << "seed " << pickSeed;
   }
+  // However small the budget, the first iteration ends, so that the move comes from its lines.
+  pickMargin = 100;
+  searchFen(LineFens[1], MAX_PLY, 1, 1);
+  ASSERT_EQ(modernLineCount(), StrengthLines);
+  bool fromALine = false;
+  for (int k = 0; k < StrengthLines; ++k) fromALine = fromALine || modernLine(k).moves[0] == bestMove();
+  EXPECT_TRUE(fromALine);
+  EXPECT_GE(searchProgress.iterationDepth, 1);
+  // Past it the budget binds, to within one poll's nodes.
+  constexpr std::int32_t Budget = 3000;
+  searchFen(StartFen, MAX_PLY, 1, Budget);
+  EXPECT_LE(nodeCount, Budget + ReplayPollInterval);
+  EXPECT_GE(nodeCount, Budget);
   // Without a margin the best line is played, however many lines were searched.
   pickMargin = 0;
   searchFen(LineFens[2], 6);
