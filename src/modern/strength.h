@@ -13,7 +13,7 @@ struct StrengthRung {
 };
 constexpr StrengthRung StrengthLadder[] = {
     // Elo, nodes, margin
-    {1000, 250, 260}, {1300, 700, 170}, {1600, 2000, 110}, {1900, 6000, 65}, {2200, 20000, 35}, {2400, 50000, 20},
+    {1000, 400, 240}, {1300, 1200, 150}, {1600, 4000, 90}, {1900, 12000, 55}, {2200, 40000, 30}, {2400, 100000, 15},
 };
 constexpr int StrengthRungCount = sizeof(StrengthLadder) / sizeof(StrengthLadder[0]);
 constexpr std::int32_t MinStrengthElo = StrengthLadder[0].elo;
