@@ -13,7 +13,7 @@ struct StrengthRung {
 };
 constexpr StrengthRung StrengthLadder[] = {
     // Elo, nodes, margin
-    {1000, 400, 240}, {1300, 1200, 150}, {1600, 4000, 90}, {1900, 12000, 55}, {2200, 40000, 30}, {2400, 100000, 15},
+    {1000, 500, 180}, {1300, 1500, 110}, {1600, 5000, 60}, {1900, 15000, 35}, {2200, 50000, 20}, {2400, 120000, 10},
 };
 constexpr int StrengthRungCount = sizeof(StrengthLadder) / sizeof(StrengthLadder[0]);
 constexpr std::int32_t MinStrengthElo = StrengthLadder[0].elo;
