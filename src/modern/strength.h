@@ -13,7 +13,7 @@ struct StrengthRung {
 };
 constexpr StrengthRung StrengthLadder[] = {
     // Elo, nodes, margin
-    {1000, 500, 180}, {1300, 1500, 110}, {1600, 5000, 60}, {1900, 15000, 35}, {2200, 50000, 20}, {2400, 120000, 10},
+    {1000, 500, 180}, {1300, 1500, 110}, {1600, 5000, 60}, {1900, 40000, 30}, {2200, 160000, 15}, {2400, 400000, 8},
 };
 constexpr int StrengthRungCount = sizeof(StrengthLadder) / sizeof(StrengthLadder[0]);
 constexpr std::int32_t MinStrengthElo = StrengthLadder[0].elo;
