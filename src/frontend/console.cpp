@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frontend/arguments.h"
+#include "modern/strength.h"
 
 namespace {
 
@@ -26,6 +27,18 @@ void setThreadsFromLine() {
   const char* count = readArgumentLine(line);
   if (chooseThreads(count)) std::printf("Threads: %d\n", chosenThreads());
   else std::printf("Error (threads 1 to 64): threads %s\n", count);
+}
+
+void setStrengthFromLine() {
+  char line[ArgumentLineSize];
+  const char* level = readArgumentLine(line);
+  if (!chooseStrength(level)) {
+    std::printf("Error (strength %d to %d, or off): strength %s\n", MinStrengthElo, MaxStrengthElo, level);
+  } else if (strengthLimited()) {
+    std::printf("Strength: %d\n", chosenStrengthElo());
+  } else {
+    std::printf("Strength: full\n");
+  }
 }
 
 constexpr char EmptySquareMark = '.';
@@ -80,7 +93,9 @@ void printBoard() {
               enPassant);
   std::printf("FEN: %s\n", fen.c_str());
   printMoves(firstMoverOf(thePosition, game.sideToMove));
-  std::printf("Search: %s    Threads: %d\n", chosenSearchName(), chosenThreads());
+  std::printf("Search: %s    Threads: %d", chosenSearchName(), chosenThreads());
+  if (strengthLimited()) std::printf("    Strength: %d", chosenStrengthElo());
+  std::printf("\n");
 }
 
 // The console's words with their help lines, in the order "help" lists them. Words with a handler are
@@ -120,6 +135,7 @@ constexpr ConsoleCommand ConsoleCommands[] = {
     {"memory", nullptr, "memory M", "a transposition table of M megabytes"},
     {"search", setSearchFromLine, "search classic|modern", "the search that plays: classic (default) or modern"},
     {"threads", setThreadsFromLine, "threads N", "threads of the modern search, 1 to 64"},
+    {"strength", setStrengthFromLine, "strength N|off", "play at about N Elo (1000 to 2400), or at full strength"},
     {"createbookstart", nullptr, "createbookstart F", "build book.bin and bookc.bin from the opening text F"},
     {"quit", nullptr, "quit", "leave"},
 };

@@ -134,6 +134,8 @@ SearchLimits gameSearchLimits() {
   // A first-protocol session keeps its thirtieth of the clock; later ones get the time manager.
   limits.timeRule = session.rules->timeRule;
   limits.analyse = game.analyzeMode != 0;
+  // Several lines only in an analysis: a game's move needs the best one alone.
+  if (limits.analyse) limits.multiPv = chosenLineCount();
   // An analysis always searches: the book would show nothing but its move.
   limits.bookProbe = limits.analyse ? nullptr : bookChooseMove;
   limits.ignoreInput = game.thinkingIgnoresInput;

@@ -239,6 +239,18 @@ bool chooseThreads(const char* text);          // 1 to 64, threads of the modern
 int chosenThreads();
 bool chooseModernEval(const char* name);       // "Classic" or "Tuned": the modern search's evaluation
 bool chooseDisabledTechniques(const char* names);  // modern techniques switched off, by name, comma-separated
+bool chooseLineCount(const char* text);            // MultiPV, 1 to 64: lines of the modern search's analysis
+int chosenLineCount();
+// A chosen playing strength: an Elo from 1000 to 2400, and whether it limits the moves played. A
+// limited engine plays every move that is no analysis with the modern search (whatever search is
+// chosen), on a node budget, drawing among the lines near the best (modern/strength.h).
+bool chooseStrengthElo(const char* text);
+int chosenStrengthElo();
+void limitStrength(bool on);
+bool strengthLimited();
+void seedStrength(std::uint64_t seed);  // the draws from here on repeat for the same seed
+// "off" or 0: full strength; an Elo in range: limited to it. The console's and xboard's one word.
+bool chooseStrength(const char* text);
 void clearModernSearch();                      // the modern table and histories emptied
 void resetSearchChoice();                      // the classic search again, every modern setting as at start, its table emptied
 // The one way the front end and its tools start a search: the chosen one, with these limits.

@@ -4,18 +4,29 @@
 #include <strings.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <random>
 
 #include "book/book.h"
 #include "modern/modern.h"
+#include "modern/strength.h"
 #include "search/search.h"
 
 namespace {
 
+// The Elo UCI_Elo starts at.
+constexpr std::int32_t DefaultStrengthElo = 1500;
+
 struct SearchChoice {
   bool modern = false;
   ModernSettings settings;
+  int lineCount = 1;
+  bool strengthLimited = false;
+  std::int32_t strengthElo = DefaultStrengthElo;
 };
 SearchChoice choice;
+// The draws of a limited strength: a fresh seed each run, so that games differ.
+std::uint64_t strengthSeed = std::random_device{}();
 
 // By EvalChoice value.
 constexpr const char* EvalNames[] = {"Classic", "Tuned"};
@@ -88,6 +99,37 @@ bool chooseDisabledTechniques(const char* names) {
   return true;
 }
 
+bool chooseLineCount(const char* text) {
+  long lines = 0;
+  if (!readWholeNumber(text, 1, MaxMultiPv, lines)) return false;
+  choice.lineCount = static_cast<int>(lines);
+  return true;
+}
+
+int chosenLineCount() { return choice.lineCount; }
+
+bool chooseStrengthElo(const char* text) {
+  long elo = 0;
+  if (!readWholeNumber(text, MinStrengthElo, MaxStrengthElo, elo)) return false;
+  choice.strengthElo = static_cast<std::int32_t>(elo);
+  return true;
+}
+
+int chosenStrengthElo() { return choice.strengthElo; }
+void limitStrength(bool on) { choice.strengthLimited = on; }
+bool strengthLimited() { return choice.strengthLimited; }
+void seedStrength(std::uint64_t seed) { strengthSeed = seed; }
+
+bool chooseStrength(const char* text) {
+  if (strcasecmp(text, "off") == 0 || std::strcmp(text, "0") == 0) {
+    limitStrength(false);
+    return true;
+  }
+  if (!chooseStrengthElo(text)) return false;
+  limitStrength(true);
+  return true;
+}
+
 void clearModernSearch() { modernClear(); }
 
 void resetSearchChoice() {
@@ -95,10 +137,29 @@ void resetSearchChoice() {
   modernClear();
 }
 
+namespace {
+
+// A move played at a limited strength: the modern search over a few lines on the level's node budget
+// (or less, when asked), then a draw among the lines near the best.
+std::int32_t runWeakenedSearch(Position& pos, std::uint8_t side, const SearchLimits& requested) {
+  const StrengthLevel level = strengthLevelFor(choice.strengthElo);
+  SearchLimits limits = requested;
+  if (limits.nodes <= 0 || limits.nodes > level.nodes) limits.nodes = level.nodes;
+  if (limits.multiPv < StrengthLines) limits.multiPv = StrengthLines;
+  ModernSettings settings = choice.settings;
+  settings.pickMargin = level.margin;
+  settings.pickSeed = nextStrengthSeed(strengthSeed);
+  return modernSearch(pos, side, limits, settings);
+}
+
+}  // namespace
+
 std::int32_t runChosenSearch(Position& pos, std::uint8_t side, const SearchLimits& limits) {
   lineExtras = LineExtras{};
-  if (!choice.modern) return iterativeDeepening(pos, side, limits);
+  const bool weakened = choice.strengthLimited && !limits.analyse;
+  if (!choice.modern && !weakened) return iterativeDeepening(pos, side, limits);
   resetSearchStatistics();
   choice.settings.tableMegabytes = chosenTableMegabytes();
+  if (weakened) return runWeakenedSearch(pos, side, limits);
   return modernSearch(pos, side, limits, choice.settings);
 }

@@ -13,6 +13,7 @@
 #include "frontend/inputreader.h"
 #include "makeunmake/makeunmake.h"
 #include "modern/modern.h"
+#include "modern/strength.h"
 #include "moves/moves.h"
 #include "search/search.h"
 
@@ -20,7 +21,8 @@
 //   uci                         id name, id author, the options, uciok
 //   isready                     readyok, also while a search runs (which goes on)
 //   setoption name N [value V]  Hash, Clear Hash, Ponder, OwnBook, BookFile (a book.bin and its bookc.bin beside
-//                               it), Search (Classic, Modern), Threads; faults as "info string"
+//                               it), Search (Classic, Modern), Threads, MultiPV, UCI_LimitStrength,
+//                               UCI_Elo; faults as "info string"
 //   ucinewgame                  a new game: initial position, history cleared, book on again
 //   position startpos|fen F [moves M...]   the position; a refused FEN keeps the previous one,
 //                               an illegal move keeps the position up to the move before it
@@ -146,6 +148,9 @@ void sendIdentity() {
   send("option name %s type string default %s", JournalOptionName, JournalFileName);
   send("option name Search type combo default Classic var Classic var Modern");
   send("option name Threads type spin default 1 min 1 max %d", MaxSearchThreads);
+  send("option name MultiPV type spin default 1 min 1 max %d", MaxMultiPv);
+  send("option name UCI_LimitStrength type check default false");
+  send("option name UCI_Elo type spin default %d min %d max %d", chosenStrengthElo(), MinStrengthElo, MaxStrengthElo);
   send("uciok");
 }
 
@@ -230,6 +235,19 @@ void setOption(Tokens tokens) {
     if (!chooseSearch(value)) send("info string Search must be Classic or Modern");
   } else if (sameWordIgnoringCase(name, "Threads")) {
     if (!chooseThreads(value)) send("info string Threads must be a whole number from 1 to %d", MaxSearchThreads);
+  } else if (sameWordIgnoringCase(name, "MultiPV")) {
+    if (!chooseLineCount(value)) send("info string MultiPV must be a whole number from 1 to %d", MaxMultiPv);
+    else if (chosenLineCount() > 1 && std::strcmp(chosenSearchName(), "Classic") == 0) {
+      send("info string MultiPV: the Classic search shows one line; the Modern search shows them all");
+    }
+  } else if (sameWordIgnoringCase(name, "UCI_LimitStrength")) {
+    bool limited = false;
+    if (readCheck(value, limited)) limitStrength(limited);
+    else send("info string UCI_LimitStrength must be true or false");
+  } else if (sameWordIgnoringCase(name, "UCI_Elo")) {
+    if (!chooseStrengthElo(value)) {
+      send("info string UCI_Elo must be a whole number from %d to %d", MinStrengthElo, MaxStrengthElo);
+    }
   } else if (sameWordIgnoringCase(name, "ModernEval")) {
     if (!chooseModernEval(value)) send("info string ModernEval must be Classic or Tuned");
   } else if (sameWordIgnoringCase(name, "ModernOff")) {
@@ -416,6 +434,7 @@ SearchLimits goLimits(Tokens tokens, bool& infinite) {
   const std::uint8_t own = game.sideToMove;
   // One clock missing or unreadable: the other stands in for it rather than leaving the search unbounded.
   if (times[own] < 0) times[own] = times[own ^ 1];
+  limits.multiPv = chosenLineCount();
   if (moveTime >= 0) {
     limits.moveTime = moveTime / MillisecondsPerCentisecond;
     if (limits.moveTime < 1) limits.moveTime = 1;
@@ -583,9 +602,14 @@ void sendUciThinking(Position& pos, std::uint8_t side, int depth) {
     std::snprintf(scoreText, sizeof scoreText, "cp %d", static_cast<int>(score));
   }
   // The selective depth and the table's fill, from a search that keeps them.
-  char selective[32] = "";
+  char selective[48] = "";
   char fill[32] = "";
   if (lineExtras.selectiveDepth > 0) std::snprintf(selective, sizeof selective, " seldepth %d", lineExtras.selectiveDepth);
+  // The rank of the line when several are shown, after the depths as interfaces expect it.
+  if (lineExtras.multiPv > 0) {
+    const std::size_t used = std::strlen(selective);
+    std::snprintf(selective + used, sizeof selective - used, " multipv %d", lineExtras.multiPv);
+  }
   if (lineExtras.hashfull >= 0) std::snprintf(fill, sizeof fill, " hashfull %d", lineExtras.hashfull);
   send("info depth %d%s score %s nodes %lld nps %lld%s time %lld pv %s", depth, selective, scoreText, nodes, nps, fill,
        milliseconds, moves);

@@ -9,16 +9,21 @@
 #include "frontend/arguments.h"
 #include "frontend/inputreader.h"
 #include "makeunmake/makeunmake.h"
+#include "modern/modern.h"
+#include "modern/strength.h"
 #include "notation/positionfile.h"
 #include "search/search.h"
 
 namespace {
+// The spin options of the second protocol, with the ranges the search choice takes.
+const std::string SpinOptionFeatures = "feature option=\"MultiPV -spin 1 1 " + std::to_string(MaxMultiPv) + "\"\n" +
+                                       "feature option=\"Strength -spin 0 0 " + std::to_string(MaxStrengthElo) + "\"\n";
 // What "protover 2" is answered with.
 const std::string FeatureText =
     std::string("feature myname=\"Tarzo ") + TarzoVersion +
     "\" setboard=1 ping=1 usermove=0 san=0 time=1 draw=0 sigint=0 sigterm=0 "
     "reuse=1 analyze=1 colors=0 memory=1 name=0 ics=0 pause=0 nps=0 debug=0 smp=1 exclude=0 " +
-    "option=\"" + JournalOptionName + " -string " + JournalFileName + "\" done=0\n"
+    "option=\"" + JournalOptionName + " -string " + JournalFileName + "\" done=0\n" + SpinOptionFeatures +
     "feature option=\"Search -combo Classic /// Modern\"\n"
     "feature done=1";
 }  // namespace
@@ -263,7 +268,7 @@ bool commandIgnoredLine(char*) {
 }
 
 // "option NAME=VALUE": the options of the feature lines (Log File, where an empty value keeps no journal,
-// and Search) and the modern search's own. Only an interface that announced protocol 2 was offered the
+// MultiPV, Strength and Search) and the modern search's own. Only an interface that announced protocol 2 was offered the
 // search's: a first-protocol session reads their line as before.
 bool commandOption(char* reply) {
   char line[ArgumentLineSize];
@@ -279,6 +284,8 @@ bool commandOption(char* reply) {
   // Options this engine never announced are ignored, as the protocol asks.
   bool accepted = true;
   if (name == "Search") accepted = chooseSearch(value);
+  else if (name == "MultiPV") accepted = chooseLineCount(value);
+  else if (name == "Strength") accepted = chooseStrength(value);
   else if (name == "ModernEval") accepted = chooseModernEval(value);
   else if (name == "ModernOff") accepted = chooseDisabledTechniques(value);
   if (!accepted) replyError(reply, "bad option", "option", argument);
@@ -444,7 +451,8 @@ constexpr CommandEntry Commands[] = {
 //   setboard FEN    the position, or "tellusererror Illegal position"; a board without kings held -> true
 //   st S, sd D      seconds per move, depth limit, until "new" ("level" ends "st") -> true
 //   memory M        a new table of M megabytes, or an error   -> true
-//   option N=V      Log File=FILE (empty: no journal), Search=Classic|Modern, or an error -> true
+//   option N=V      Log File=FILE (empty: no journal), Search=Classic|Modern, MultiPV=N (analysis lines),
+//                   Strength=ELO (0: full strength), or an error -> true
 //   cores N         threads of the modern search, or an error  -> true
 //   remove          take back the last full move               -> true
 //   .               "stat01: ..." while analysing               -> true

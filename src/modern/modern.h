@@ -31,6 +31,15 @@ constexpr const char* TechniqueNames[] = {"aspiration", "ttcut",  "nullmove", "r
 constexpr int TechniqueCount = sizeof(TechniqueNames) / sizeof(TechniqueNames[0]);
 
 constexpr int MaxSearchThreads = 64;
+// Most principal variations one search keeps (MultiPV).
+constexpr int MaxMultiPv = 64;
+
+// One principal variation of the root: its score and moves, first move first.
+struct RootLine {
+  std::int32_t score = 0;
+  int length = 0;
+  Move moves[MAX_PLY + 1] = {};
+};
 
 // Settings of the modern search that the limits record does not carry.
 struct ModernSettings {
@@ -40,12 +49,21 @@ struct ModernSettings {
   // Technique bits switched off: the singular extension until it measures as a gain (+7 +/- 58 Elo in
   // 100 games at 25,000 nodes a move, so not shown to help).
   std::uint32_t disabled = TechSingular;
+  // A weaker player: with several lines searched, the move played is drawn (from this seed) among the
+  // lines within pickMargin of the best; 0 always plays the best line.
+  std::int32_t pickMargin = 0;
+  std::uint64_t pickSeed = 0;
 };
 
 // Searches the position for side as iterativeDeepening does, through the same limits record and the same
 // reports: the best line lands in row 1 of pos.pvTable, the legal root moves in pos.moveLists[RootPly], and
 // nodeCount, searchProgress.iterationDepth and abortSearch are set at the end. Helper threads search copies of pos.
 std::int32_t modernSearch(Position& pos, std::uint8_t side, const SearchLimits& limits, const ModernSettings& settings);
+
+// The lines of the last search's last completed iteration, best first: limits.multiPv of them, fewer when
+// the root has fewer moves. The threads keep them until the next search.
+int modernLineCount();
+const RootLine& modernLine(int index);
 
 // Forgets the table and the histories (a new game, or Clear Hash).
 void modernClear();

@@ -5,6 +5,7 @@
 #include "makeunmake/makeunmake.h"
 #include "modern/modern.h"
 #include "modern/moves.h"
+#include "modern/strength.h"
 #include "modern/worker.h"
 
 namespace {
@@ -27,6 +28,9 @@ struct SearchPool {
   std::int32_t hardLimit = NO_TIME_LIMIT;
   std::int32_t softLimit = NO_TIME_LIMIT;
   bool clockLimited = false;
+  // The main thread's lines at its last completed iteration, best first.
+  RootLine lines[MaxMultiPv];
+  int lineCount = 0;
 };
 
 SearchPool& pool() {
@@ -58,7 +62,9 @@ void pollMain() {
     stopAll();
     return;
   }
-  if (limits.nodes > 0 && totalNodes() >= static_cast<std::uint64_t>(limits.nodes)) {
+  // A weaker player ends its first iteration whatever its budget: it draws from that iteration's lines.
+  const bool budgetBinds = p.shared.settings.pickMargin <= 0 || p.threads[0]->completedDepth() > 0;
+  if (limits.nodes > 0 && budgetBinds && totalNodes() >= static_cast<std::uint64_t>(limits.nodes)) {
     abortSearch = 1;
     stopAll();
     return;
@@ -95,21 +101,50 @@ void reportWidening(bool failedHigh) {
   else reportFailLow();
 }
 
-// The main thread's best line into row 1 of the caller's PV record, as the classic search leaves it.
-void publishBestLine(const SearchThread& main) {
+// A line into row 1 of the caller's PV record, as the classic search leaves its best line.
+void publishLine(const RootLine& line, const SearchThread& main) {
   MoveList& row = pool().reported->pvTable[RootPly];
-  row.count = main.bestLineLength();
-  for (int i = 0; i < main.bestLineLength(); ++i) row.entries[i + 1] = ScoredMove{main.bestLine()[i], main.bestScore()};
+  row.count = line.length;
+  for (int i = 0; i < line.length; ++i) row.entries[i + 1] = ScoredMove{line.moves[i], line.score};
   lineExtras = LineExtras{main.selectiveDepth(), pool().table.hashfull()};
+}
+void publishBestLine(const SearchThread& main) { publishLine(main.line(0), main); }
+
+// MultiPV: every line of the iteration is reported, ranked, through row 1; the best is left there.
+void reportLines(SearchThread& main, int depth) {
+  SearchPool& p = pool();
+  p.lineCount = main.lineCount();
+  for (int k = 0; k < p.lineCount; ++k) p.lines[k] = main.line(k);
+  // A weaker player's lines are its own: only the best is shown.
+  if (p.lineCount == 1 || p.shared.settings.pickMargin > 0) {
+    publishBestLine(main);
+    publishCounters(depth);
+    reportNewBestLine(*p.reported, p.side, depth);
+    return;
+  }
+  publishCounters(depth);
+  for (int k = 0; k < p.lineCount; ++k) {
+    publishLine(p.lines[k], main);
+    lineExtras.multiPv = k + 1;
+    reportNewBestLine(*p.reported, p.side, depth);
+  }
+  publishBestLine(main);
+}
+
+// The line a weaker player plays: drawn among the last completed iteration's lines near the best.
+const RootLine& playedLine(const SearchThread& main, const ModernSettings& settings) {
+  const SearchPool& p = pool();
+  if (settings.pickMargin <= 0 || p.lineCount < 2) return main.line(0);
+  std::int32_t scores[MaxMultiPv];
+  for (int k = 0; k < p.lineCount; ++k) scores[k] = p.lines[k].score;
+  return p.lines[pickNearBestLine(scores, p.lineCount, settings.pickMargin, settings.pickSeed)];
 }
 
 int pliesToMate(std::int32_t score) { return MATE_SCORE - (score > 0 ? score : -score) - RootPly; }
 
 void onIteration(SearchThread& main, int depth) {
   SearchPool& p = pool();
-  publishBestLine(main);
-  publishCounters(depth);
-  reportNewBestLine(*p.reported, p.side, depth);
+  reportLines(main, depth);
   const SearchLimits& limits = p.shared.limits;
   // While pondering the opponent's time is free: a mate or a single legal move does not end the thinking.
   if (limits.analyse || isPondering()) return;
@@ -194,12 +229,15 @@ std::int32_t modernSearch(Position& pos, std::uint8_t side, const SearchLimits& 
   p.shared.settings = settings;
   p.shared.table = &p.table;
   p.shared.poll = pollMain;
-  p.shared.pollInterval = isReplayingSearch() ? ReplayPollInterval : PollInterval;
+  // A weaker player's node budget is small: its poll comes often enough to keep to it.
+  const bool finePoll = isReplayingSearch() || settings.pickMargin > 0;
+  p.shared.pollInterval = finePoll ? ReplayPollInterval : PollInterval;
   p.shared.onRootMove = reportRootMoveOf;
   p.shared.onWidening = reportWidening;
   p.shared.stop.store(false, std::memory_order_relaxed);
   searchClock.thinkStart = limits.startTime;
   lineExtras = LineExtras{};
+  p.lineCount = 0;
 
   buildRootList(pos, side, limits);
   MoveList& root = pos.moveLists[RootPly];
@@ -227,13 +265,17 @@ std::int32_t modernSearch(Position& pos, std::uint8_t side, const SearchLimits& 
   stopAll();
   for (std::thread& helper : helpers) helper.join();
 
-  if (root.count > 0) publishBestLine(main);
+  const RootLine& played = playedLine(main, settings);
+  if (root.count > 0) publishLine(played, main);
   publishCounters(main.completedDepth());
-  const std::int32_t score = root.count > 0 ? main.bestScore() : 0;
+  const std::int32_t score = root.count > 0 ? played.score : 0;
   reportSearchEnd(SearchSummary{score, main.completedDepth(), nodeCount, readClock() - limits.startTime, false,
                                 abortSearch != 0});
   return score;
 }
+
+int modernLineCount() { return pool().lineCount; }
+const RootLine& modernLine(int index) { return pool().lines[index]; }
 
 void modernClear() {
   SearchPool& p = pool();

@@ -1,7 +1,9 @@
 // The modern search of one thread: root, principal variation search with its pruning, quiescence, move picking and histories.
 #include "modern/worker.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "makeunmake/makeunmake.h"
 #include "modern/moves.h"
@@ -288,9 +290,13 @@ void SearchThread::prepare(const Position& pos, std::uint8_t side, const RootMov
   completedDepth_ = 0;
   selectiveDepth_ = 0;
   currentRootMove_ = 0;
-  bestScore_ = 0;
-  bestLineLength_ = count > 0 ? 1 : 0;
-  bestLine_[0] = count > 0 ? moves[0].move : 0;
+  lineCount_ = std::max(1, std::min({shared.limits.multiPv, MaxMultiPv, count}));
+  pvIndex_ = 0;
+  for (int i = 0; i < lineCount_; ++i) {
+    lines_[i].score = 0;
+    lines_[i].length = i < count ? 1 : 0;
+    lines_[i].moves[0] = i < count ? moves[i].move : 0;
+  }
   for (PlyState& state : stack_) state = PlyState{0, NoPiece, NoScore, {0, 0}, 0, continuation_[ContinuationRows - 1], false};
 }
 
@@ -430,13 +436,40 @@ void SearchThread::iterate(IterationHook onIteration) {
   // Helpers of odd index start one ply deeper, so that the threads spread over two depths.
   std::int32_t previous = 0;
   for (int depth = 1 + (index_ % 2); depth <= lastDepth && rootCount_ > 0; ++depth) {
-    const std::int32_t score = aspiration(depth, previous);
+    if (lineCount_ > 1) {
+      searchLines(depth);
+    } else {
+      const std::int32_t score = aspiration(depth, previous);
+      if (shared_->stop.load(std::memory_order_relaxed)) break;
+      previous = score;
+      lines_[0].score = score;
+    }
     if (shared_->stop.load(std::memory_order_relaxed)) break;
     completedDepth_ = depth;
-    previous = score;
-    bestScore_ = score;
     if (onIteration != nullptr) onIteration(*this, depth);
     if (shared_->stop.load(std::memory_order_relaxed)) break;
+  }
+}
+
+// MultiPV: line k is the best of the root moves the lines before it did not take, each with its own
+// aspiration window around its last score; then the lines are ordered by score.
+void SearchThread::searchLines(int depth) {
+  for (pvIndex_ = 0; pvIndex_ < lineCount_; ++pvIndex_) {
+    const std::int32_t score = aspiration(depth, lines_[pvIndex_].score);
+    if (shared_->stop.load(std::memory_order_relaxed)) break;
+    lines_[pvIndex_].score = score;
+  }
+  pvIndex_ = 0;
+  if (!shared_->stop.load(std::memory_order_relaxed)) sortLines();
+}
+
+// Insertion sort, stable: a later line that scores higher moves up, with its root move.
+void SearchThread::sortLines() {
+  for (int i = 1; i < lineCount_; ++i) {
+    for (int j = i; j > 0 && lines_[j].score > lines_[j - 1].score; --j) {
+      std::swap(lines_[j], lines_[j - 1]);
+      std::swap(rootMoves_[j], rootMoves_[j - 1]);
+    }
   }
 }
 
@@ -469,8 +502,10 @@ std::int32_t SearchThread::searchRoot(std::int32_t alpha, std::int32_t beta, int
   pvLength_[0] = 0;
   std::int32_t best = -INFINITE_SCORE;
   const std::uint8_t opponent = side_ ^ 1;
-  for (int i = 0; i < rootCount_; ++i) {
+  RootLine& line = lines_[pvIndex_];
+  for (int i = pvIndex_; i < rootCount_; ++i) {
     const Move move = rootMoves_[i].move;
+    const int moveNumber = i - pvIndex_;  // among the moves this line may take
     currentRootMove_ = i;
     if (index_ == 0 && shared_->onRootMove != nullptr) shared_->onRootMove(*this);
     nodes_.store(nodes_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
@@ -478,12 +513,12 @@ std::int32_t SearchThread::searchRoot(std::int32_t alpha, std::int32_t beta, int
     const bool givesCheck = inCheck(pos_, opponent) != 0;
     const int newDepth = depth - 1 + (givesCheck && shared_->uses(TechCheckExtension) ? 1 : 0);
     std::int32_t score;
-    if (i == 0) {
+    if (moveNumber == 0) {
       score = -search(-beta, -alpha, newDepth, 1, false);
     } else {
       int reduction = 0;
       if (depth >= ReductionMinDepth && !isNoisy(move) && !givesCheck && shared_->uses(TechLateReductions)) {
-        reduction = reductionFor(depth, i + 1) - 1;
+        reduction = reductionFor(depth, moveNumber + 1) - 1;
         if (reduction < 0) reduction = 0;
       }
       score = -search(-alpha - 1, -alpha, newDepth - reduction, 1, true);
@@ -495,12 +530,12 @@ std::int32_t SearchThread::searchRoot(std::int32_t alpha, std::int32_t beta, int
     if (score > best) best = score;
     if (score > alpha) {
       updatePv(0, move);
-      // The new best move goes to the front; the others keep their order.
-      for (int j = i; j > 0; --j) rootMoves_[j] = rootMoves_[j - 1];
-      rootMoves_[0] = RootMove{move, score, score};
-      bestLineLength_ = pvLength_[0];
-      for (int j = 0; j < bestLineLength_; ++j) bestLine_[j] = pv_[0][j];
-      bestScore_ = score;
+      // The new best move goes to the front of this line's moves; the others keep their order.
+      for (int j = i; j > pvIndex_; --j) rootMoves_[j] = rootMoves_[j - 1];
+      rootMoves_[pvIndex_] = RootMove{move, score, score};
+      line.length = pvLength_[0];
+      for (int j = 0; j < line.length; ++j) line.moves[j] = pv_[0][j];
+      line.score = score;
       if (score >= beta) break;
       alpha = score;
     }

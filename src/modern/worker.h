@@ -63,9 +63,12 @@ class SearchThread {
   int rootMoveCount() const { return rootCount_; }
   int currentRootMove() const { return currentRootMove_; }
   // The principal variation of the last completed iteration, best move first.
-  const Move* bestLine() const { return bestLine_; }
-  int bestLineLength() const { return bestLineLength_; }
-  std::int32_t bestScore() const { return bestScore_; }
+  const Move* bestLine() const { return lines_[0].moves; }
+  int bestLineLength() const { return lines_[0].length; }
+  std::int32_t bestScore() const { return lines_[0].score; }
+  // The lines of the last completed iteration, best first (several with MultiPV).
+  int lineCount() const { return lineCount_; }
+  const RootLine& line(int index) const { return lines_[index]; }
 
  private:
   struct PlyState {
@@ -85,6 +88,8 @@ class SearchThread {
   std::int32_t search(std::int32_t alpha, std::int32_t beta, int depth, int ply, bool cutNode);
   std::int32_t quiesce(std::int32_t alpha, std::int32_t beta, int ply);
   std::int32_t aspiration(int depth, std::int32_t previous);
+  void searchLines(int depth);
+  void sortLines();
 
   bool shouldStop();
   bool isPseudoLegal(Move move, int ply) const;
@@ -112,9 +117,11 @@ class SearchThread {
   std::uint32_t pollCountdown_ = 0;
   int completedDepth_ = 0;
   int selectiveDepth_ = 0;
-  std::int32_t bestScore_ = 0;
-  Move bestLine_[MAX_PLY + 1] = {};
-  int bestLineLength_ = 0;
+  // Line pvIndex_ is searched over the root moves from index pvIndex_ on: the lines before it hold
+  // the moves already chosen.
+  RootLine lines_[MaxMultiPv];
+  int lineCount_ = 1;
+  int pvIndex_ = 0;
 
   PlyState stack_[MAX_PLY + 4] = {};
   Move pv_[MAX_PLY + 2][MAX_PLY + 2] = {};

@@ -41,6 +41,7 @@ struct SearchLimits {
   // The position after the opponent's expected move, searched before it is played: no budget and no early
   // stop until ponderHit; then the clock's limits apply, counted from startTime.
   bool ponder = false;
+  std::int32_t multiPv = 1;   // best root lines searched and reported (the modern search; the classic one shows one)
   // The opening book's probe, when the book may answer first: the front end fills it (bookChooseMove of
   // book/book.h). Called with the legal root list once it is built; true when it chose the move, which it
   // leaves in row 1 of the PV record. Null: no book.
@@ -63,10 +64,12 @@ struct SearchSummary {
 };
 
 // What a search knows of a new best line beyond the PV record, for the reports that show it: the
-// deepest ply reached and the table's fill in permille; 0 and -1 (left out) when the search keeps none.
+// deepest ply reached and the table's fill in permille; 0 and -1 (left out) when the search keeps none;
+// the line's rank among several.
 struct LineExtras {
   std::int32_t selectiveDepth = 0;
   std::int32_t hashfull = -1;
+  std::int32_t multiPv = 0;  // the line's rank when several are reported, else 0
 };
 extern LineExtras lineExtras;
 

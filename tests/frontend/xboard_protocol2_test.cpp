@@ -287,4 +287,26 @@ TEST_F(ProtocolTwoTest, AnalysisGoesOnAfterEveryCommandButExitQuitAndEdit) {
   EXPECT_FALSE(commandResumesAnalysis("ping"));
 }
 
+TEST_F(ProtocolTwoTest, MultiPvAndStrengthOptionsAreTakenAfterProtoverTwoOnly) {
+  // A first-protocol session was offered neither: their lines are read and dropped.
+  EXPECT_EQ(run("option", "MultiPV=3\n"), "");
+  EXPECT_EQ(run("option", "Strength=1500\n"), "");
+  EXPECT_EQ(chosenLineCount(), 1);
+  EXPECT_FALSE(strengthLimited());
+  run("protover", "2\n");
+  EXPECT_EQ(run("option", "MultiPV=3\n"), "");
+  EXPECT_EQ(chosenLineCount(), 3);
+  EXPECT_EQ(run("option", "Strength=1500\n"), "");
+  EXPECT_TRUE(strengthLimited());
+  EXPECT_EQ(chosenStrengthElo(), 1500);
+  for (const char* bad : {"MultiPV=0", "MultiPV=65", "Strength=500", "Strength=2500", "Strength="}) {
+    EXPECT_EQ(run("option", std::string(bad) + "\n"), std::string("Error (bad option): option ") + bad) << bad;
+  }
+  EXPECT_EQ(chosenLineCount(), 3);
+  EXPECT_EQ(chosenStrengthElo(), 1500);
+  EXPECT_EQ(run("option", "Strength=0\n"), "");
+  EXPECT_FALSE(strengthLimited());
+  resetSearchChoice();
+}
+
 }  // namespace

@@ -1,12 +1,16 @@
 // The modern search on known positions: mates at their distance, tactics and underpromotions found, draws by rule, legal lines, several threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 
 #include "board/board.h"
 #include "frontend/frontend.h"
 #include "makeunmake/makeunmake.h"
 #include "modern/modern.h"
+#include "modern/strength.h"
+#include "moves/moves.h"
 #include "search/search.h"
 
 namespace {
@@ -38,6 +42,9 @@ class ModernSearch : public ::testing::Test {
     settings.threads = threads;
     settings.tableMegabytes = TableMegabytes;
     settings.disabled = disabled;
+    settings.pickMargin = pickMargin;
+    settings.pickSeed = pickSeed;
+    limits.multiPv = lines;
     return modernSearch(thePosition, side, limits, settings);
   }
   Move bestMove() const { return thePosition.pvTable[RootPly].entries[1].move; }
@@ -59,8 +66,25 @@ class ModernSearch : public ::testing::Test {
     return findLegalMove(thePosition, RootPly, side, bestMove(), found) == MoveLookup::Legal && found.move == bestMove();
   }
 
+  // Whether the line can be played from the root, every move of it.
+  bool lineIsLegal(const RootLine& line) {
+    MoveList row;
+    row.count = line.length;
+    for (int i = 0; i < line.length; ++i) row.entries[i + 1] = ScoredMove{line.moves[i], line.score};
+    return line.length >= 1 && legalLineLength(thePosition, RootPly, side, row.entries + 1, row.count) == line.length;
+  }
+  int legalMoveCount() {
+    MoveList list;
+    generateAllMoves(thePosition, RootPly, side, list);
+    filterLegalMoves(list, thePosition, RootPly, side);
+    return list.count;
+  }
+
   std::uint8_t side = White;
   std::uint32_t disabled = 0;
+  int lines = 1;
+  std::int32_t pickMargin = 0;
+  std::uint64_t pickSeed = 0;
 };
 
 struct MateCase {
@@ -172,6 +196,119 @@ TEST_F(ModernSearch, APositionWithoutMovesLeavesAnEmptyRootList) {
   const std::int32_t score = searchFen("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 5);
   EXPECT_EQ(score, 0);
   EXPECT_EQ(thePosition.moveLists[RootPly].count, 0);
+}
+
+// MultiPV: the best lines of the root, each a legal line with its own first move, best first.
+const char* const LineFens[] = {
+    StartFen,
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+};
+
+TEST_F(ModernSearch, SeveralLinesHaveDistinctFirstMovesScoresInOrderAndLegalMoves) {
+  for (const char* fen : LineFens) {
+    for (lines = 1; lines <= 5; ++lines) {
+      modernClear();
+      const std::int32_t score = searchFen(fen, 7);
+      const int expected = std::min(lines, legalMoveCount());
+      ASSERT_EQ(modernLineCount(), expected) << fen << " lines " << lines;
+      std::set<Move> firstMoves;
+      for (int k = 0; k < expected; ++k) {
+        const RootLine& line = modernLine(k);
+        EXPECT_TRUE(lineIsLegal(line)) << fen << " line " << k + 1 << " of " << lines;
+        firstMoves.insert(line.moves[0]);
+        if (k > 0) {
+          EXPECT_LE(line.score, modernLine(k - 1).score) << fen << " line " << k + 1 << " of " << lines;
+        }
+      }
+      EXPECT_EQ(static_cast<int>(firstMoves.size()), expected) << fen << " lines " << lines;
+      // The move played and the score answered are line 1's.
+      EXPECT_EQ(bestMove(), modernLine(0).moves[0]) << fen << " lines " << lines;
+      EXPECT_EQ(score, modernLine(0).score) << fen << " lines " << lines;
+      EXPECT_EQ(searchProgress.iterationDepth, 7) << fen;
+    }
+  }
+}
+
+TEST_F(ModernSearch, SeveralLinesKeepTheMateFirstAndStopAtTheLegalMoves) {
+  lines = 3;
+  searchFen("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 5);
+  ASSERT_EQ(modernLineCount(), 3);
+  EXPECT_EQ(bestMoveText(), "d1d8");
+  EXPECT_GE(modernLine(0).score, MATE_BOUND);
+  EXPECT_LT(modernLine(1).score, MATE_BOUND);
+  // In check with two ways out: two lines, whatever was asked.
+  lines = 5;
+  searchFen("7k/8/8/8/8/8/8/K6r w - - 0 1", 5);
+  EXPECT_EQ(modernLineCount(), 2);
+  EXPECT_TRUE(lineIsLegal(modernLine(0)));
+  EXPECT_TRUE(lineIsLegal(modernLine(1)));
+}
+
+TEST_F(ModernSearch, SeveralThreadsReportSeveralLegalLines) {
+  lines = 3;
+  searchFen(LineFens[1], 8, 2);
+  ASSERT_EQ(modernLineCount(), 3);
+  for (int k = 0; k < 3; ++k) EXPECT_TRUE(lineIsLegal(modernLine(k))) << k;
+  EXPECT_NE(modernLine(0).moves[0], modernLine(1).moves[0]);
+  EXPECT_GE(modernLine(0).score, modernLine(2).score);
+}
+
+// A weaker player: the move played is always the first of a line within the margin of the best.
+TEST_F(ModernSearch, AWeakerPlayerPlaysANearBestLineAndRepeatsItForTheSameSeed) {
+  lines = StrengthLines;
+  pickMargin = 60;
+  std::set<Move> played;
+  for (const char* fen : LineFens) {
+    for (pickSeed = 1; pickSeed <= 12; ++pickSeed) {
+      modernClear();
+      searchFen(fen, 6);
+      const Move move = bestMove();
+      bool nearBest = false;
+      for (int k = 0; k < modernLineCount(); ++k) {
+        const RootLine& line = modernLine(k);
+        if (line.moves[0] == move) nearBest = line.score >= modernLine(0).score - pickMargin;
+      }
+      EXPECT_TRUE(nearBest) << fen << " seed " << pickSeed;
+      EXPECT_TRUE(bestLineIsLegal()) << fen << " seed " << pickSeed;
+      played.insert(move);
+      modernClear();
+      searchFen(fen, 6);
+      EXPECT_EQ(bestMove(), move) << fen << " seed " << pickSeed;
+    }
+  }
+  // The draws do vary: more moves than positions were played.
+  EXPECT_GT(played.size(), sizeof LineFens / sizeof LineFens[0]);
+}
+
+TEST_F(ModernSearch, AWeakerPlayerNeverGivesUpAMaterialWinOutsideItsMargin) {
+  // Black's queen hangs to Rxd8+: every other move stays a queen behind that one.
+  const char* fen = "3q2k1/5pp1/7p/8/8/8/5PPP/3R2K1 w - - 0 1";
+  lines = StrengthLines;
+  pickMargin = 100;
+  for (pickSeed = 1; pickSeed <= 20; ++pickSeed) {
+    modernClear();
+    searchFen(fen, 6);
+    EXPECT_EQ(bestMoveText(), "d1d8") << "seed " << pickSeed;
+  }
+  // However small the budget, the first iteration ends, so that the move comes from its lines.
+  pickMargin = 100;
+  searchFen(LineFens[1], MAX_PLY, 1, 1);
+  ASSERT_EQ(modernLineCount(), StrengthLines);
+  bool fromALine = false;
+  for (int k = 0; k < StrengthLines; ++k) fromALine = fromALine || modernLine(k).moves[0] == bestMove();
+  EXPECT_TRUE(fromALine);
+  EXPECT_GE(searchProgress.iterationDepth, 1);
+  // Past it the budget binds, to within one poll's nodes.
+  constexpr std::int32_t Budget = 3000;
+  searchFen(StartFen, MAX_PLY, 1, Budget);
+  EXPECT_LE(nodeCount, Budget + ReplayPollInterval);
+  EXPECT_GE(nodeCount, Budget);
+  // Without a margin the best line is played, however many lines were searched.
+  pickMargin = 0;
+  searchFen(LineFens[2], 6);
+  EXPECT_EQ(bestMove(), modernLine(0).moves[0]);
 }
 
 }  // namespace

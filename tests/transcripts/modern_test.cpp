@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "makeunmake/makeunmake.h"
 #include "transcript_util.h"
+#include "uci_fixture.h"
 
 namespace {
 
@@ -39,22 +40,14 @@ bool isLegalUciMove(const char* fen, const std::string& text) {
 }
 
 // A UCI engine with the modern search on two threads.
-class ModernUci : public ::testing::Test {
+class ModernUci : public UciEngineTest {
  protected:
   void SetUp() override {
-    dir = makeTempDir();
-    ASSERT_FALSE(dir.empty());
-    ASSERT_TRUE(startEngine(engine, {}, dir));
-    sendLine(engine, "uci");
-    ASSERT_TRUE(waitForOutput(engine, "uciok", 5000)) << engine.seen;
+    UciEngineTest::SetUp();
+    if (HasFatalFailure()) return;
     sendLine(engine, "setoption name Search value Modern");
     sendLine(engine, "setoption name Threads value 2");
     sendLine(engine, "setoption name Hash value 8");
-  }
-  void TearDown() override {
-    sendLine(engine, "quit");
-    EXPECT_EQ(stopEngine(engine), 0);
-    removeDir(dir);
   }
   std::string bestMoveAfter(const std::string& position, const std::string& go, int timeoutMs = 20000) {
     sendLine(engine, position);
@@ -63,8 +56,6 @@ class ModernUci : public ::testing::Test {
     if (!waitForOutput(engine, "bestmove ", timeoutMs, &line)) return "<none>";
     return moveOfBestLine(line);
   }
-  std::string dir;
-  EngineProcess engine;
 };
 
 TEST_F(ModernUci, ReportsCarrySelectiveDepthAndTableFillAndEndInALegalMove) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "transcript_util.h"
+#include "uci_fixture.h"
 
 namespace {
 
@@ -23,8 +24,10 @@ const std::string Identity =
     "option name Log File type string default Tarzo.log\n"
     "option name Search type combo default Classic var Classic var Modern\n"
     "option name Threads type spin default 1 min 1 max 64\n"
+    "option name MultiPV type spin default 1 min 1 max 64\n"
+    "option name UCI_LimitStrength type check default false\n"
+    "option name UCI_Elo type spin default 1500 min 1000 max 2400\n"
     "uciok\n";
-
 
 // The move of the last "bestmove" line, or "" when there is none.
 std::string bestMove(const std::string& out) {
@@ -35,20 +38,8 @@ std::string bestMove(const std::string& out) {
 }
 
 // An engine started for one test in a scratch directory of its own.
-class UciSession : public ::testing::Test {
+class UciSession : public UciEngineTest {
  protected:
-  void SetUp() override {
-    dir = makeTempDir();
-    ASSERT_FALSE(dir.empty());
-    ASSERT_TRUE(startEngine(engine, {}, dir));
-    sendLine(engine, "uci");
-    ASSERT_TRUE(waitForOutput(engine, "uciok", 5000)) << engine.seen;
-  }
-  void TearDown() override {
-    sendLine(engine, "quit");
-    EXPECT_EQ(stopEngine(engine), 0);
-    removeDir(dir);
-  }
   // Sends the line and waits for the next bestmove; returns the move.
   std::string searchFor(const std::string& go, int timeoutMs = 20000) {
     sendLine(engine, go);
@@ -56,8 +47,6 @@ class UciSession : public ::testing::Test {
     if (!waitForOutput(engine, "bestmove ", timeoutMs, &line)) return "<none>";
     return line.substr(9);
   }
-  std::string dir;
-  EngineProcess engine;
 };
 
 TEST(UciHandshake, FirstWordUciGetsOnlyUciLinesAndTheJournalKeepsEverything) {

@@ -204,6 +204,8 @@ void resetEngine(const std::uint8_t* data, std::size_t size) {
   // Every input starts with the classic search; sessions choose the modern one (and its threads) with
   // "setoption name Search value Modern" (UCI), "option Search=Modern" (xboard) or "search modern".
   resetSearchChoice();
+  // A limited strength draws its moves from this seed: the same input plays the same moves.
+  seedStrength(0);
   seedDice(data, size);
 }
 
@@ -369,7 +371,8 @@ class SessionMaker {
                                         "post", "nopost", "hard", "easy", "random", "?", ".", "computer", "draw",
                                         "hint", "bk", "edit", "help", "board", "d", "quit", "search modern",
                                         "search classic", "threads 2", "cores 3", "option Search=Modern",
-                                        "option Search=Classic"};
+                                        "option Search=Classic", "strength 1200", "strength off", "strength 99",
+                                        "option MultiPV=3", "option Strength=1500", "option Strength=0"};
     switch (pick(12)) {
       case 0: return std::string("setboard ") + fen();
       case 1: return "level " + number() + " " + number() + " " + number();
@@ -421,7 +424,9 @@ class SessionMaker {
   std::string uciLine() {
     static const char* const Options[] = {"Hash value 1", "Hash value 2", "Hash value x", "OwnBook value true",
                                           "OwnBook value false", "Clear Hash", "Search value Classic",
-                                          "Search value Modern", "BookFile value /nonexistent", "Threads value 2"};
+                                          "Search value Modern", "BookFile value /nonexistent", "Threads value 2",
+                                          "MultiPV value 3", "MultiPV value 0", "UCI_LimitStrength value true",
+                                          "UCI_Elo value 1000", "UCI_Elo value x"};
     switch (pick(8)) {
       case 0: return "position startpos moves " + move() + " " + move() + "\n";
       case 1: return std::string("position fen ") + fen() + (chance(2) ? " moves " + move() : "") + "\n";

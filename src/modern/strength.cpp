@@ -1,0 +1,50 @@
+// The strength ladder read at one Elo, and the weighted draw among the lines near the best.
+#include "modern/strength.h"
+
+#include <cmath>
+
+#include "modern/modern.h"
+
+StrengthLevel strengthLevelFor(std::int32_t elo) {
+  if (elo <= StrengthLadder[0].elo) return StrengthLevel{StrengthLadder[0].nodes, StrengthLadder[0].margin};
+  for (int i = 1; i < StrengthRungCount; ++i) {
+    const StrengthRung& low = StrengthLadder[i - 1];
+    const StrengthRung& high = StrengthLadder[i];
+    if (elo > high.elo) continue;
+    const double t = static_cast<double>(elo - low.elo) / (high.elo - low.elo);
+    const double nodes = low.nodes * std::pow(static_cast<double>(high.nodes) / low.nodes, t);
+    const double margin = low.margin + (high.margin - low.margin) * t;
+    return StrengthLevel{static_cast<std::int32_t>(std::lround(nodes)), static_cast<std::int32_t>(std::lround(margin))};
+  }
+  const StrengthRung& top = StrengthLadder[StrengthRungCount - 1];
+  return StrengthLevel{top.nodes, top.margin};
+}
+
+std::uint64_t nextStrengthSeed(std::uint64_t& state) {
+  std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+int pickNearBestLine(const std::int32_t* scores, int count, std::int32_t margin, std::uint64_t seed) {
+  if (count < 2 || margin <= 0 || scores[0] >= MATE_BOUND) return 0;
+  // A line's weight grows with the square of how far inside the margin it stays: the best weighs most.
+  std::uint64_t weights[MaxMultiPv];
+  std::uint64_t total = 0;
+  int candidates = 0;
+  for (int i = 0; i < count && i < MaxMultiPv; ++i) {
+    const std::int64_t loss = static_cast<std::int64_t>(scores[0]) - scores[i];
+    if (loss > margin) break;
+    const std::uint64_t inside = static_cast<std::uint64_t>(margin - (loss > 0 ? loss : 0) + 1);
+    weights[candidates++] = inside * inside;
+    total += inside * inside;
+  }
+  std::uint64_t state = seed;
+  std::uint64_t draw = nextStrengthSeed(state) % total;
+  for (int i = 0; i < candidates; ++i) {
+    if (draw < weights[i]) return i;
+    draw -= weights[i];
+  }
+  return 0;
+}
