@@ -116,8 +116,10 @@ TEST_P(PonderUci, IsreadyIsAnsweredAndStopEndsPonderingAtOnce) {
   searchUntilDepth("position startpos moves d2d4", "go ponder wtime 300 btime 300", 3);
   sendLine(engine, "isready");
   ASSERT_TRUE(waitForOutput(engine, "readyok", 2000)) << engine.seen;
-  // Well past the limits of three tenths of a second on the clock (a hundredth), the search still goes deeper.
-  ASSERT_TRUE(waitForOutput(engine, "info depth 8 ", 15000)) << engine.seen;
+  // A second past the limits of three tenths of a second on the clock, no move, and the search still reports.
+  // (No fixed depth to wait for: a fast machine may have passed it before "readyok".)
+  EXPECT_FALSE(waitForOutput(engine, "bestmove", 1000)) << engine.seen;
+  ASSERT_TRUE(waitForOutput(engine, "info depth ", 15000)) << engine.seen;
   EXPECT_FALSE(contains(engine.seen, "bestmove")) << engine.seen;
   expectLegalAnswer(bestMoveAtOnceAfter("stop"), StartFen, {"d2d4"});
 }

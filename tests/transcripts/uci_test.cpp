@@ -312,8 +312,9 @@ TEST_F(UciSession, IsReadyDuringAnInfiniteSearchIsAnsweredAndTheSearchGoesOn) {
   // The answer comes from the poll, within a few hundredths of a second (generous for a loaded machine).
   EXPECT_LT(answered - asked, 500);
   EXPECT_EQ(engine.seen.find("bestmove"), std::string::npos);
-  // The same search goes on deeper: no restart, no move.
-  ASSERT_TRUE(waitForOutput(engine, "info depth 7 ", 30000)) << engine.seen;
+  // The same search goes on: no restart, no move, more reports (any depth: a fast machine may be past depth 7).
+  ASSERT_TRUE(waitForOutput(engine, "info depth ", 30000)) << engine.seen;
+  EXPECT_EQ(engine.seen.find("info depth 1 ", engine.seen.find("readyok")), std::string::npos) << engine.seen;
   EXPECT_EQ(engine.seen.find("bestmove"), std::string::npos);
   const long long stopped = transcript_detail::nowMs();
   sendLine(engine, "stop");
