@@ -131,10 +131,13 @@ void reportLines(SearchThread& main, int depth) {
   publishBestLine(main);
 }
 
-// The line a weaker player plays: drawn among the last completed iteration's lines near the best.
+// With one line, the best found, an unfinished iteration's included. With several, line 1 of the last
+// iteration shown (a stop inside an iteration would otherwise play a line nobody saw), or for a weaker
+// player a line drawn among those near the best.
 const RootLine& playedLine(const SearchThread& main, const ModernSettings& settings) {
   const SearchPool& p = pool();
-  if (settings.pickMargin <= 0 || p.lineCount < 2) return main.line(0);
+  if (p.lineCount < 2) return main.line(0);
+  if (settings.pickMargin <= 0) return p.lines[0];
   std::int32_t scores[MaxMultiPv];
   for (int k = 0; k < p.lineCount; ++k) scores[k] = p.lines[k].score;
   return p.lines[pickNearBestLine(scores, p.lineCount, settings.pickMargin, settings.pickSeed)];

@@ -78,11 +78,15 @@ class MultiPvUci : public UciEngineTest {
     if (HasFatalFailure()) return;
     sendLine(engine, "setoption name Search value Modern");
   }
-  // Everything the engine wrote from the go line to its bestmove line.
-  std::string searchOutput(const std::string& position, const std::string& go) {
+  // Everything the engine wrote from the go line to its bestmove line; "stop" is sent after stopAfterMs if given.
+  std::string searchOutput(const std::string& position, const std::string& go, int stopAfterMs = 0) {
     sendLine(engine, position);
     const std::size_t mark = engine.seen.size();
     sendLine(engine, go);
+    if (stopAfterMs > 0) {
+      EXPECT_FALSE(waitForOutput(engine, "bestmove ", stopAfterMs)) << engine.seen;
+      sendLine(engine, "stop");
+    }
     EXPECT_TRUE(waitForOutput(engine, "bestmove ", 60000)) << engine.seen;
     // A read may end inside the bestmove line: wait for the rest of it.
     const long long deadline = transcript_detail::nowMs() + 5000;
@@ -92,6 +96,35 @@ class MultiPvUci : public UciEngineTest {
     return engine.seen.substr(mark);
   }
 };
+
+// Checks that every depth reported shows count lines ranked 1 to count, legal from the FEN, with distinct
+// first moves and scores best first, and that the move played is line 1 of the last depth; the lines by depth.
+std::map<int, std::vector<InfoLine>> expectRankedLines(const char* fen, const std::string& out, std::size_t count) {
+  std::map<int, std::vector<InfoLine>> byDepth;
+  for (const InfoLine& info : pvLinesOf(out)) byDepth[info.depth].push_back(info);
+  EXPECT_FALSE(byDepth.empty()) << out;
+  for (const auto& [depth, lines] : byDepth) {
+    EXPECT_EQ(lines.size(), count) << "depth " << depth << "\n" << out;
+    std::set<std::string> firstMoves;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      EXPECT_EQ(lines[k].rank, static_cast<int>(k) + 1) << out;
+      if (lines[k].pv.empty()) {
+        ADD_FAILURE() << "an empty line\n" << out;
+        continue;
+      }
+      EXPECT_TRUE(isLegalLine(fen, lines[k].pv)) << "depth " << depth << " line " << k + 1 << "\n" << out;
+      firstMoves.insert(lines[k].pv[0]);
+      if (k > 0) {
+        EXPECT_LE(lines[k].score, lines[k - 1].score) << "depth " << depth << "\n" << out;
+      }
+    }
+    EXPECT_EQ(firstMoves.size(), lines.size()) << "depth " << depth << "\n" << out;
+  }
+  if (!byDepth.empty() && !byDepth.rbegin()->second[0].pv.empty()) {
+    EXPECT_TRUE(contains(out, "bestmove " + byDepth.rbegin()->second[0].pv[0] + "\n")) << out;
+  }
+  return byDepth;
+}
 
 struct LinesCase {
   const char* fen;
@@ -108,25 +141,32 @@ TEST_F(MultiPvUci, ThreeLinesAtEachDepthDistinctInOrderAndLegal) {
   sendLine(engine, "setoption name MultiPV value 3");
   for (const LinesCase& c : cases) {
     const std::string out = searchOutput(std::string("position fen ") + c.fen, "go depth " + std::to_string(c.depth));
-    std::map<int, std::vector<InfoLine>> byDepth;
-    for (const InfoLine& info : pvLinesOf(out)) byDepth[info.depth].push_back(info);
-    ASSERT_EQ(static_cast<int>(byDepth.size()), c.depthsReported) << out;
-    for (const auto& [depth, lines] : byDepth) {
-      ASSERT_EQ(lines.size(), 3u) << "depth " << depth << "\n" << out;
-      std::set<std::string> firstMoves;
-      for (std::size_t k = 0; k < lines.size(); ++k) {
-        EXPECT_EQ(lines[k].rank, static_cast<int>(k) + 1) << out;
-        ASSERT_FALSE(lines[k].pv.empty()) << out;
-        EXPECT_TRUE(isLegalLine(c.fen, lines[k].pv)) << "depth " << depth << " line " << k + 1 << "\n" << out;
-        firstMoves.insert(lines[k].pv[0]);
-        if (k > 0) {
-          EXPECT_LE(lines[k].score, lines[k - 1].score) << "depth " << depth << "\n" << out;
-        }
-      }
-      EXPECT_EQ(firstMoves.size(), 3u) << "depth " << depth << "\n" << out;
-    }
-    // The move played is line 1 of the last depth.
-    EXPECT_TRUE(contains(out, "bestmove " + byDepth.rbegin()->second[0].pv[0] + "\n")) << out;
+    EXPECT_EQ(static_cast<int>(expectRankedLines(c.fen, out, 3).size()), c.depthsReported) << out;
+  }
+}
+
+struct TimedLinesCase {
+  int lines;
+  const char* go;
+  int stopAfterMs;  // 0: the search ends by its own limits
+};
+
+// A clock or a "stop" may end the search inside an iteration: only whole iterations are shown, and the
+// move played is still line 1 of the last one.
+TEST_F(MultiPvUci, TimedAndStoppedSearchesShowWholeRankedIterationsAndPlayLineOne) {
+  const char* fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+  const TimedLinesCase cases[] = {
+      {2, "go movetime 400", 0},
+      {5, "go wtime 4000 btime 4000 winc 0 binc 0", 0},
+      {4, "go infinite", 700},
+      {3, "go movetime 250", 0},
+      {2, "go infinite", 350},
+  };
+  for (const TimedLinesCase& c : cases) {
+    sendLine(engine, "setoption name MultiPV value " + std::to_string(c.lines));
+    const std::string out = searchOutput(std::string("position fen ") + fen, c.go, c.stopAfterMs);
+    SCOPED_TRACE(c.go);
+    expectRankedLines(fen, out, static_cast<std::size_t>(c.lines));
   }
 }
 
