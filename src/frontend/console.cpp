@@ -71,9 +71,6 @@ void printMoves(std::uint8_t firstMover) {
     char text[MOVE_TEXT_SIZE];
     moveToText(thePosition.moveHistory[i], text);
     item += text;
-    // A promotion to anything but a queen says to what, as coordinates do ("e7e8n").
-    const int promotion = movePromotion(thePosition.moveHistory[i].move);
-    if (promotion != NoKind && promotion != Queen) item += letterOfMan(-promotion);
     if (line.size() + 1 + item.size() > MoveLineWidth) {
       std::printf("%s\n", line.c_str());
       line = "      ";

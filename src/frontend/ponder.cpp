@@ -36,11 +36,10 @@ bool isAnsweredWhilePondering(const char* word) {
 bool namesExpectedMove(const char* word) {
   char text[MOVE_TEXT_SIZE];
   moveToText(ponder.expected, text);
-  if (std::strncmp(word, text, MOVE_TEXT_SIZE - 1) != 0) return false;
-  const char letter = word[MOVE_TEXT_SIZE - 1];
-  const int promotion = movePromotion(ponder.expected.move);
-  if (letter == 0) return promotion == NoKind || promotion == Queen;
-  return promotion != NoKind && word[MOVE_TEXT_SIZE] == 0 && letter == letterOfMan(-promotion);
+  if (std::strcmp(word, text) == 0) return true;
+  const bool queen = movePromotion(ponder.expected.move) == Queen;
+  return queen && std::strncmp(word, text, MOVE_SQUARES_LENGTH) == 0 && word[MOVE_SQUARES_LENGTH] == 'q' &&
+         word[MOVE_SQUARES_LENGTH + 1] == 0;
 }
 
 // The poll while pondering: answers the words that change nothing, takes the expected move alone on its line as

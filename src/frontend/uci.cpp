@@ -42,7 +42,6 @@ constexpr int UciLineSize = 16384;
 constexpr int TokenSize = 256;
 constexpr int MillisecondsPerCentisecond = 10;
 constexpr std::int32_t MaxMillisecondsValue = 2000000000;
-constexpr int UciMoveTextSize = 6;
 
 // The line the session loop or the wait for "stop" reads.
 char line[UciLineSize];
@@ -117,9 +116,11 @@ bool readCount(const char* text, std::int32_t& value) {
 
 void uciMoveText(const ScoredMove& move, char* text) {
   moveToText(move, text);
-  const int promotion = movePromotion(move.move);
-  text[4] = promotion >= Knight && promotion <= Queen ? letterOfMan(-promotion) : 0;
-  text[5] = 0;
+  // UCI names every promotion, a queen's too.
+  if (movePromotion(move.move) == Queen) {
+    text[MOVE_SQUARES_LENGTH] = letterOfMan(-Queen);
+    text[MOVE_SQUARES_LENGTH + 1] = 0;
+  }
 }
 
 // The legal move of the side to move that the long algebraic text names, promotion letter included.
@@ -515,12 +516,12 @@ void waitForStop(bool infinite) {
 // is legal (a book move has no line).
 void sendBestMove() {
   const MoveList& row = thePosition.pvTable[RootPly];
-  char text[UciMoveTextSize];
+  char text[MOVE_TEXT_SIZE];
   uciMoveText(row.entries[1], text);
   if (game.lastSearch.fromBook) {
     send("info string %s from the book", text);
   } else if (uci.ponder && legalLineLength(thePosition, RootPly, game.sideToMove, row.entries + 1, row.count) >= 2) {
-    char reply[UciMoveTextSize];
+    char reply[MOVE_TEXT_SIZE];
     uciMoveText(row.entries[2], reply);
     send("bestmove %s ponder %s", text, reply);
     return;
@@ -583,7 +584,7 @@ void sendUciThinking(Position& pos, std::uint8_t side, int depth) {
   char moves[UciLineSize / 4];
   int length = 0;
   moves[0] = 0;
-  for (int i = 1; i <= legal && length + UciMoveTextSize + 1 < static_cast<int>(sizeof moves); ++i) {
+  for (int i = 1; i <= legal && length + MOVE_TEXT_SIZE + 1 < static_cast<int>(sizeof moves); ++i) {
     uciMoveText(pv.entries[i], moves + length);
     length += static_cast<int>(std::strlen(moves + length));
     moves[length++] = ' ';
@@ -619,7 +620,7 @@ void sendUciCurrentMove(int index, int count) {
   // Only in long searches: a line per root move would flood the interface otherwise.
   constexpr std::int32_t QuietCentiseconds = CentisecondsPerSecond;
   if (readClock() - searchClock.thinkStart < QuietCentiseconds || index >= count) return;
-  char text[UciMoveTextSize];
+  char text[MOVE_TEXT_SIZE];
   uciMoveText(thePosition.moveLists[RootPly].entries[index], text);
   send("info depth %d currmove %s currmovenumber %d", static_cast<int>(searchProgress.iterationDepth), text, index + 1);
 }

@@ -10,14 +10,11 @@
 
 namespace {
 
-// "e2e4" plus the blank that follows each move of a variation.
-constexpr int VariationMoveChars = MOVE_TEXT_SIZE;
-
 // ---------------------------------------------------------------------------------------------
 // Move text parsing
 // ---------------------------------------------------------------------------------------------
 
-constexpr int CoordinateLength = 4;
+constexpr int CoordinateLength = MOVE_SQUARES_LENGTH;
 constexpr int AlgebraicBufferSize = 128;
 constexpr int NotGiven = -1;
 constexpr int Unrecognizable = -1;
@@ -277,7 +274,12 @@ bool parseAlgebraicMove(Position& pos, const char* text, int ply, std::uint8_t s
 void moveToText(const ScoredMove& move, char* text) {
   writeSquareText(moveFrom(move.move), text);
   writeSquareText(moveTo(move.move), text + 2);
-  text[4] = 0;
+  // A queen goes unnamed, as the engine has always written it; any other piece must be named, or the
+  // reader would make it a queen.
+  const int promotion = movePromotion(move.move);
+  const bool named = promotion >= Knight && promotion < Queen;
+  if (named) text[CoordinateLength] = letterOfMan(-promotion);
+  text[CoordinateLength + (named ? 1 : 0)] = 0;
 }
 
 void variationToText(char* text, const MoveList& row) { variationToText(text, row, row.count); }
@@ -287,9 +289,13 @@ void variationToText(char* text, const MoveList& row, int moves) {
   int length = 0;
   text[0] = 0;
   for (int i = 1; i <= moves && i < MAX_MOVES; ++i) {
-    if (length + VariationMoveChars >= VARIATION_SIZE) break;
-    moveToText(row.entries[i], text + length);
-    length += VariationMoveChars - 1;
+    char move[MOVE_TEXT_SIZE];
+    moveToText(row.entries[i], move);
+    const int moveLength = static_cast<int>(std::strlen(move));
+    // The move, its blank and the terminator must fit.
+    if (length + moveLength + 2 > VARIATION_SIZE) break;
+    std::memcpy(text + length, move, moveLength);
+    length += moveLength;
     text[length++] = ' ';
     text[length] = 0;
   }

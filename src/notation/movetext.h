@@ -5,8 +5,9 @@
 
 #include "board/board.h"
 
-// Text buffers: a move in coordinates ("e2e4") and its terminator; a variation of such moves.
-constexpr int MOVE_TEXT_SIZE = 5;
+// Text buffers: a move in coordinates ("e2e4", "e7e8n") and its terminator; a variation of such moves.
+constexpr int MOVE_SQUARES_LENGTH = 4;  // the two squares; a promotion letter may follow
+constexpr int MOVE_TEXT_SIZE = MOVE_SQUARES_LENGTH + 2;
 constexpr int VARIATION_SIZE = 256;
 
 // Move text parsing
@@ -21,7 +22,8 @@ bool isAlgebraicMoveText(const char* text);
 enum class MoveTextFault { Unrecognizable, NoSuchMove, Ambiguous };
 void reportMoveTextFault(MoveTextFault fault, const char* text);
 
-// Move and variation text
+// Move and variation text. A move is its two squares, with the letter of a knight, bishop or rook it
+// promotes to ("e7e8n"); a queen is not named ("e7e8").
 void moveToText(const ScoredMove& move, char* text);
 // Entries 1..row.count of a principal-variation row (or its first moves entries).
 void variationToText(char* text, const MoveList& row);

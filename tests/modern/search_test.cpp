@@ -52,8 +52,8 @@ class ModernSearch : public ::testing::Test {
     char text[MOVE_TEXT_SIZE];
     moveToText(thePosition.pvTable[RootPly].entries[1], text);
     std::string move = text;
-    const int promotion = movePromotion(bestMove());
-    if (promotion != NoKind) move += static_cast<char>(letterOfMan(-promotion));
+    // Named as UCI names it: the queen too.
+    if (movePromotion(bestMove()) == Queen) move += static_cast<char>(letterOfMan(-Queen));
     return move;
   }
   // The whole best line can be played from the root.

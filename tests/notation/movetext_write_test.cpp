@@ -13,7 +13,7 @@ struct MoveTextCase {
   const char* text;
 };
 
-TEST(MoveText, OriginThenDestinationWithoutDecorations) {
+TEST(MoveText, OriginThenDestinationAndThePieceOfAnUnderpromotion) {
   const MoveTextCase cases[] = {
       {encodeMove(12, 28, Pawn), "e7e5"},
       {encodeMove(56, 7, Bishop), "a1h8"},
@@ -21,10 +21,13 @@ TEST(MoveText, OriginThenDestinationWithoutDecorations) {
       {encodeMove(60, 62, King, 0, true), "e1g1"},
       {encodeMove(4, 2, King, 0, true), "e8c8"},
       {encodeMove(9, 1, Pawn, 0, false, false, Queen), "b7b8"},
+      {encodeMove(9, 1, Pawn, 0, false, false, Knight), "b7b8n"},
+      {encodeMove(50, 57, Pawn, Knight, false, false, Bishop), "c2b1b"},
+      {encodeMove(14, 6, Pawn, 0, false, false, Rook), "g7g8r"},
       {encodeMove(51, 44, Pawn, Pawn, false, true), "d2e3"},
   };
   for (const MoveTextCase& c : cases) {
-    char text[MOVE_TEXT_SIZE] = {'x', 'x', 'x', 'x', 'x'};
+    char text[MOVE_TEXT_SIZE] = {'x', 'x', 'x', 'x', 'x', 'x'};
     moveToText(ScoredMove{c.move, 99}, text);
     EXPECT_STREQ(text, c.text);
   }
@@ -47,6 +50,10 @@ TEST(VariationText, EveryMoveFollowedByABlank) {
   variationToText(text, row);
   EXPECT_STREQ(text, "e2e4 e7e5 g1f3 ");
   EXPECT_EQ(std::strlen(text), 15u);
+  // An underpromotion is named in a line too: read as a queen, the rest of the line would be illegal.
+  row.entries[2] = ScoredMove{encodeMove(50, 58, Pawn, 0, false, false, Knight), 0};
+  variationToText(text, row);
+  EXPECT_STREQ(text, "e2e4 c2c1n g1f3 ");
 }
 
 TEST(VariationText, EmptyRowGivesEmptyText) {

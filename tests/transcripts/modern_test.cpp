@@ -138,6 +138,42 @@ TEST(ModernOptions, XboardAnnouncesTheOptionAndPlaysWithItAndWithCores) {
   removeDir(dir);
 }
 
+struct UnderpromotionCase {
+  const char* name;
+  std::vector<const char*> setup;  // up to the search
+  const char* moveLine;            // how the session writes its own move
+};
+
+// The knight promotion forks king and queen. Written without its letter it would be read as a queen, and
+// the interface's board and the engine's would part: its next legal move refused, its lines illegal.
+TEST(ModernOptions, AnUnderpromotionIsWrittenWithItsPieceInEverySession) {
+  const UnderpromotionCase cases[] = {
+      {"xboard",
+       {"xboard", "protover 2", "option Search=Modern", "setboard 8/1k1P1q2/8/8/8/8/8/7K w - - 0 1", "post", "sd 8",
+        "go"},
+       "\nmove "},
+      {"console", {"search modern", "setboard 8/1k1P1q2/8/8/8/8/8/7K w - - 0 1", "sd 8", "go"}, "My move: "},
+  };
+  for (const UnderpromotionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = makeTempDir();
+    ASSERT_FALSE(dir.empty());
+    EngineProcess engine;
+    ASSERT_TRUE(startEngine(engine, {"--no-log"}, dir));
+    for (const char* line : c.setup) sendLine(engine, line);
+    // Nothing more is sent until the move: any input would stop the search.
+    ASSERT_TRUE(waitForOutput(engine, std::string(c.moveLine) + "d7d8n\n", 30000)) << engine.seen;
+    EXPECT_TRUE(contains(engine.seen, " d7d8n b7")) << engine.seen;  // the line shown names the knight too
+    sendLine(engine, "b7a6");
+    // The engine's board holds the knight: it takes the queen with it.
+    EXPECT_TRUE(waitForOutput(engine, std::string(c.moveLine) + "d8f7\n", 30000)) << engine.seen;
+    EXPECT_FALSE(contains(engine.seen, "Illegal move")) << engine.seen;
+    sendLine(engine, "quit");
+    EXPECT_EQ(stopEngine(engine), 0);
+    removeDir(dir);
+  }
+}
+
 TEST(ModernOptions, AFirstProtocolSessionReadsOptionAndCoresAsBefore) {
   // Without "protover 2" the words were never offered: their lines are read and nothing is answered.
   const RunResult r = runTarzo("xboard\noption Search=Quick\ncores 0\noption Search=Modern\nnew\nsd 3\ngo\nquit\n");
@@ -192,7 +228,7 @@ TEST(ModernOptions, TheWinAtChessSuiteLoadsWholeAndIsScored) {
 
 TEST(ModernOptions, TheToolSearchesAndBenchesWithTheModernSearch) {
   const ToolRun search = runTool("search \"8/1k1P1q2/8/8/8/8/8/7K w - - 0 1\" 8 --search modern");
-  EXPECT_TRUE(contains(search.out, "bestmove d7d8 ")) << search.out;
+  EXPECT_TRUE(contains(search.out, "bestmove d7d8n ")) << search.out;  // the knight named
   const ToolRun bench = runTool("bench --search modern");
   EXPECT_TRUE(std::regex_search(bench.out, std::regex("position 10: bestmove \\S+ score -?\\d+ nodes \\d+\n"
                                                       "bench nodes \\d+ time \\d+ ms nps \\d+\n$")))
