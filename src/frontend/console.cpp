@@ -132,7 +132,7 @@ constexpr ConsoleCommand ConsoleCommands[] = {
     {"memory", nullptr, "memory M", "a transposition table of M megabytes"},
     {"search", setSearchFromLine, "search classic|modern", "the search that plays: classic (default) or modern"},
     {"threads", setThreadsFromLine, "threads N", "threads of the modern search, 1 to 64"},
-    {"strength", setStrengthFromLine, "strength N|off", "play at about N Elo (1000 to 2400), or at full strength"},
+    {"strength", setStrengthFromLine, "strength N|off", "play at about N Elo (1000 to 2200), or at full strength"},
     {"createbookstart", nullptr, "createbookstart F", "build book.bin and bookc.bin from the opening text F"},
     {"quit", nullptr, "quit", "leave"},
 };

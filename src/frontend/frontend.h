@@ -241,7 +241,7 @@ bool chooseModernEval(const char* name);       // "Classic" or "Tuned": the mode
 bool chooseDisabledTechniques(const char* names);  // modern techniques switched off, by name, comma-separated
 bool chooseLineCount(const char* text);            // MultiPV, 1 to 64: lines of the modern search's analysis
 int chosenLineCount();
-// A chosen playing strength: an Elo from 1000 to 2400, and whether it limits the moves played. A
+// A chosen playing strength: an Elo from 1000 to 2200, and whether it limits the moves played. A
 // limited engine plays every move that is no analysis with the modern search (whatever search is
 // chosen), on a node budget, drawing among the lines near the best (modern/strength.h).
 bool chooseStrengthElo(const char* text);

@@ -6,6 +6,8 @@
 // One rung of the ladder: at this Elo a move may search this many nodes, and any line scoring within
 // margin centipawns of the best may be played instead. Between rungs the nodes grow geometrically and
 // the margin shrinks linearly. Matches against reference engines set these numbers: adjust them here.
+// Above 2000 a blitz clock rather than the budget bounds the search (2200 played like about 2020 at
+// 10 s + 0.1 s), so the ladder ends at the last rung that was measured.
 struct StrengthRung {
   std::int32_t elo;
   std::int32_t nodes;
@@ -13,7 +15,8 @@ struct StrengthRung {
 };
 constexpr StrengthRung StrengthLadder[] = {
     // Elo, nodes, margin
-    {1000, 500, 180}, {1300, 1500, 110}, {1600, 5000, 60}, {1900, 40000, 30}, {2200, 160000, 15}, {2400, 400000, 8},
+    {1000, 500, 180},   {1300, 1500, 110},  {1600, 5000, 60},
+    {1800, 20000, 40},  {2000, 100000, 20}, {2200, 1000000, 10},
 };
 constexpr int StrengthRungCount = sizeof(StrengthLadder) / sizeof(StrengthLadder[0]);
 constexpr std::int32_t MinStrengthElo = StrengthLadder[0].elo;

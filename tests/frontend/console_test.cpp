@@ -50,7 +50,7 @@ TEST_F(ConsoleTest, HelpListsTheTableInItsOrderWithAMoveLineFirst) {
       "memory M           a transposition table of M megabytes\n"
       "search classic|modern  the search that plays: classic (default) or modern\n"
       "threads N          threads of the modern search, 1 to 64\n"
-      "strength N|off     play at about N Elo (1000 to 2400), or at full strength\n"
+      "strength N|off     play at about N Elo (1000 to 2200), or at full strength\n"
       "createbookstart F  build book.bin and bookc.bin from the opening text F\n"
       "quit               leave\n";
   EXPECT_EQ(run("help", "", true), help);
@@ -83,7 +83,7 @@ TEST_F(ConsoleTest, StrengthSetsALevelTheBoardShowsAndOffTakesItAway) {
   EXPECT_NE(run("board", "", true).find("Search: Classic    Threads: 1    Strength: 1600\n"), std::string::npos);
   for (const char* bad : {"999\n", "2401\n", "strong\n", "\n"}) {
     const std::string printed = run("strength", bad, true);
-    EXPECT_EQ(printed.rfind("Error (strength 1000 to 2400, or off): strength", 0), 0u) << printed;
+    EXPECT_EQ(printed.rfind("Error (strength 1000 to 2200, or off): strength", 0), 0u) << printed;
   }
   EXPECT_TRUE(strengthLimited());
   EXPECT_EQ(chosenStrengthElo(), 1600);

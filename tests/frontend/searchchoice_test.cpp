@@ -54,8 +54,8 @@ TEST_F(SearchChoiceTest, SettersTakeTheirRangesOnlyAndKeepTheSettingOtherwise) {
   const Case cases[] = {
       {chooseLineCount, "1", true},       {chooseLineCount, "64", true},     {chooseLineCount, "0", false},
       {chooseLineCount, "65", false},     {chooseLineCount, "3x", false},    {chooseLineCount, "", false},
-      {chooseStrengthElo, "1000", true},  {chooseStrengthElo, "2400", true}, {chooseStrengthElo, "999", false},
-      {chooseStrengthElo, "2401", false}, {chooseStrengthElo, "-5", false},  {chooseStrength, "1800", true},
+      {chooseStrengthElo, "1000", true},  {chooseStrengthElo, "2200", true}, {chooseStrengthElo, "999", false},
+      {chooseStrengthElo, "2201", false}, {chooseStrengthElo, "-5", false},  {chooseStrength, "1800", true},
       {chooseStrength, "off", true},      {chooseStrength, "0", true},       {chooseStrength, "OFF", true},
       {chooseStrength, "3000", false},    {chooseStrength, "of", false},
   };

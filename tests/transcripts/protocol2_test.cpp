@@ -20,7 +20,7 @@ const std::string Features =
     "analyze=1 colors=0 memory=1 name=0 ics=0 pause=0 nps=0 debug=0 smp=1 exclude=0 "
     "option=\"Log File -string Tarzo.log\" done=0\n"
     "feature option=\"MultiPV -spin 1 1 64\"\n"
-    "feature option=\"Strength -spin 0 0 2400\"\n"
+    "feature option=\"Strength -spin 0 0 2200\"\n"
     "feature option=\"Search -combo Classic /// Modern\"\n"
     "feature done=1\n";
 
