@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "board/board.h"
-#include "makeunmake/makeunmake.h"
-#include "notation/movetext.h"
+#include "legal_line.h"
 #include "transcript_util.h"
 #include "uci_fixture.h"
 
@@ -52,22 +51,6 @@ std::vector<InfoLine> pvLinesOf(const std::string& out) {
       lines.push_back(readInfoLine(line));
   }
   return lines;
-}
-
-// Whether the moves can be played one after another from the FEN, by the engine's own move reader.
-bool isLegalLine(const char* fen, const std::vector<std::string>& moves) {
-  std::uint8_t side = White;
-  const char* error = "";
-  if (!loadFen(thePosition, fen, side, &error)) return false;
-  for (const std::string& text : moves) {
-    ScoredMove parsed{0, 0};
-    ScoredMove found{0, 0};
-    if (!parseCoordinateMove(thePosition, text.c_str(), RootPly, side, parsed)) return false;
-    if (findLegalMove(thePosition, RootPly, side, parsed.move, found) != MoveLookup::Legal) return false;
-    makeGameMove(thePosition, found, side);
-    side ^= 1;
-  }
-  return true;
 }
 
 // A UCI engine with the modern search.

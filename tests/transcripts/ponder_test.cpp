@@ -7,13 +7,11 @@
 #include <vector>
 
 #include "board/board.h"
-#include "makeunmake/makeunmake.h"
-#include "notation/movetext.h"
+#include "legal_line.h"
 #include "transcript_util.h"
 
 namespace {
 
-const std::string StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 // Mate in one for White (Ra8#): a search that is not pondering stops as soon as it sees it.
 const std::string MateInOneFen = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
 // Searches of either kind: the flag is honoured by both.
@@ -25,22 +23,6 @@ std::vector<std::string> wordsOf(const std::string& line) {
   std::string word;
   while (in >> word) words.push_back(word);
   return words;
-}
-
-// Whether the moves (coordinates, a promotion with its letter) can be played one after another from the FEN.
-bool isLegalLine(const std::string& fen, const std::vector<std::string>& moves) {
-  std::uint8_t side = White;
-  const char* error = "";
-  if (!loadFen(thePosition, fen.c_str(), side, &error)) return false;
-  for (const std::string& text : moves) {
-    ScoredMove parsed{0, 0};
-    ScoredMove move{0, 0};
-    if (!parseCoordinateMove(thePosition, text.c_str(), RootPly, side, parsed)) return false;
-    if (findLegalMove(thePosition, RootPly, side, parsed.move, move) != MoveLookup::Legal) return false;
-    makeGameMove(thePosition, move, side);
-    side ^= 1;
-  }
-  return true;
 }
 
 // ---------------------------------------------------------------------------------------------
