@@ -123,6 +123,8 @@ int epdCommand(int argc, char** argv) {
     if (std::strcmp(argv[i], "--search") == 0 && i + 1 < argc) {
       if (!chooseSearch(argv[++i])) return usageError("--search takes classic or modern");
       modern = std::strcmp(chosenSearchName(), "Modern") == 0;
+    } else if (std::strcmp(argv[i], "--eval") == 0 && i + 1 < argc) {
+      if (!chooseModernEval(argv[++i])) return usageError("--eval takes tuned or classic");
     } else if (std::strcmp(argv[i], "--ms") == 0 && i + 1 < argc) {
       if (!parseWholeNumber(argv[++i], 1, MaxMilliseconds, milliseconds)) return usageError("--ms takes 1 to 3600000");
     } else if (std::strcmp(argv[i], "--depth") == 0 && i + 1 < argc) {
@@ -169,7 +171,9 @@ int epdCommand(int argc, char** argv) {
     std::printf("%s %s %s\n", entry.id.c_str(), found ? "solved" : "missed", text);
   }
   transTable = nullptr;
-  std::printf("%s search: %d of %d positions solved, %d faults\n", modern ? "modern" : "classic", solved, positions,
-              faults);
+  // The modern search names its evaluation only when it is not its own, so that usual summaries stay as they were.
+  const bool classicEval = modern && std::strcmp(chosenModernEvalName(), "Classic") == 0;
+  std::printf("%s search%s: %d of %d positions solved, %d faults\n", modern ? "modern" : "classic",
+              classicEval ? ", classic evaluation" : "", solved, positions, faults);
   return faults == 0 ? 0 : 1;
 }

@@ -28,6 +28,7 @@ constexpr const char* UsageText =
     "       tarzo-tool search \"<FEN>\"|startpos <depth> [--search classic|modern]\n"
     "       tarzo-tool bench [--search classic|modern]\n"
     "       tarzo-tool epd FILE --ms MILLISECONDS|--depth DEPTH [--search classic|modern]\n"
+    "                           [--eval tuned|classic]\n"
     "       tarzo-tool selfplay --games N --output FILE [--nodes N] [--seed N] [--openings FILE]\n"
     "                           [--search modern|classic] [--eval tuned|classic]\n"
     "       tarzo-tool --help | --version\n";

@@ -238,6 +238,7 @@ const char* chosenSearchName();                // "Classic" or "Modern"
 bool chooseThreads(const char* text);          // 1 to 64, threads of the modern search
 int chosenThreads();
 bool chooseModernEval(const char* name);       // "Classic" or "Tuned": the modern search's evaluation
+const char* chosenModernEvalName();
 bool chooseDisabledTechniques(const char* names);  // modern techniques switched off, by name, comma-separated
 bool chooseLineCount(const char* text);            // MultiPV, 1 to 64: lines of the modern search's analysis
 int chosenLineCount();

@@ -69,6 +69,8 @@ bool chooseThreads(const char* text) {
 
 int chosenThreads() { return choice.settings.threads; }
 
+const char* chosenModernEvalName() { return EvalNames[static_cast<std::size_t>(choice.settings.eval)]; }
+
 bool chooseModernEval(const char* name) {
   for (std::size_t i = 0; i < sizeof EvalNames / sizeof EvalNames[0]; ++i) {
     if (strcasecmp(name, EvalNames[i]) == 0) {

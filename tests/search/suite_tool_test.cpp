@@ -21,16 +21,23 @@ TEST(SuiteTool, JudgesBestAndAvoidedMovesWithEitherSearch) {
   const std::string dir = makeTempDir();
   ASSERT_FALSE(dir.empty());
   std::ofstream(dir + "/suite.epd") << SuiteFixture;
-  for (const char* search : {"classic", "modern"}) {
-    SCOPED_TRACE(search);
-    const ToolRun run = runTool("epd '" + dir + "/suite.epd' --ms 1000 --search " + search);
+  struct Choice {
+    const char* arguments;
+    const char* summary;
+  };
+  const Choice choices[] = {{"--search classic", "classic search"},
+                            {"--search modern", "modern search"},
+                            {"--search modern --eval classic", "modern search, classic evaluation"}};
+  for (const Choice& choice : choices) {
+    SCOPED_TRACE(choice.arguments);
+    const ToolRun run = runTool("epd '" + dir + "/suite.epd' --ms 1000 " + choice.arguments);
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_TRUE(contains(run.out, "mate.rook solved a1a8\n")) << run.out;
     EXPECT_TRUE(contains(run.out, "avoid.mate missed a1a8\n")) << run.out;
     EXPECT_TRUE(contains(run.out, "either.move solved a8a1\n")) << run.out;
     // A line without an id is named by its line number.
     EXPECT_TRUE(contains(run.out, "line 6 missed a8a1\n")) << run.out;
-    EXPECT_EQ(lastLine(run.out), std::string(search) + " search: 2 of 4 positions solved, 0 faults") << run.out;
+    EXPECT_EQ(lastLine(run.out), std::string(choice.summary) + ": 2 of 4 positions solved, 0 faults") << run.out;
   }
   removeDir(dir);
 }
@@ -50,7 +57,8 @@ TEST(SuiteTool, CountsLinesItCannotReadAsFaults) {
 
 TEST(SuiteTool, RefusesAMissingFileAndBadLimits) {
   const char* bad[] = {"epd", "epd /nonexistent/suite.epd --ms 1000", "epd suite.epd", "epd suite.epd --ms 0",
-                       "epd suite.epd --ms 10 --depth 2", "epd a.epd b.epd --depth 1", "epd suite.epd --depth 1 --search x"};
+                       "epd suite.epd --ms 10 --depth 2", "epd a.epd b.epd --depth 1", "epd suite.epd --depth 1 --search x",
+                       "epd suite.epd --depth 1 --eval x"};
   for (const char* arguments : bad) {
     SCOPED_TRACE(arguments);
     const ToolRun run = runTool(arguments, true);
