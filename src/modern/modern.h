@@ -46,9 +46,9 @@ struct ModernSettings {
   int threads = 1;
   EvalChoice eval = EvalChoice::Tuned;
   std::int32_t tableMegabytes = 1;
-  // Technique bits switched off: the singular extension until it measures as a gain (+7 +/- 58 Elo in
-  // 100 games at 25,000 nodes a move, so not shown to help).
-  std::uint32_t disabled = TechSingular;
+  // Technique bits switched off, until they measure as a gain at 25,000 nodes a move: the singular
+  // extension (+7 +/- 58 Elo in 100 games) and the check extension (-2 +/- 17 in 1004 games, SPRT undecided).
+  std::uint32_t disabled = TechSingular | TechCheckExtension;
   // A weaker player: with several lines searched, the move played is drawn (from this seed) among the
   // lines within pickMargin of the best; 0 always plays the best line.
   std::int32_t pickMargin = 0;
