@@ -48,7 +48,7 @@ struct ModernSettings {
   std::int32_t tableMegabytes = 1;
   // Technique bits switched off, until they measure as a gain at 25,000 nodes a move: the singular
   // extension (+7 +/- 58 Elo in 100 games), the check extension (-2 +/- 17 in 1004 games) and futility
-  // pruning (+4 +/- 14 in 1503 games), SPRTs undecided.
+  // pruning (+4 +/- 14 in 1503 games; these two by SPRTs left undecided).
   std::uint32_t disabled = TechSingular | TechCheckExtension | TechFutility;
   // A weaker player: with several lines searched, the move played is drawn (from this seed) among the
   // lines within pickMargin of the best; 0 always plays the best line.
