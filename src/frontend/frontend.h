@@ -240,6 +240,7 @@ int chosenThreads();
 bool chooseModernEval(const char* name);       // "Classic" or "Tuned": the modern search's evaluation
 const char* chosenModernEvalName();
 bool chooseDisabledTechniques(const char* names);  // modern techniques switched off, by name, comma-separated
+std::uint32_t chosenDisabledTechniques();          // their Technique bits
 bool chooseLineCount(const char* text);            // MultiPV, 1 to 64: lines of the modern search's analysis
 int chosenLineCount();
 // A chosen playing strength: an Elo from 1000 to 2200, and whether it limits the moves played. A

@@ -101,6 +101,8 @@ bool chooseDisabledTechniques(const char* names) {
   return true;
 }
 
+std::uint32_t chosenDisabledTechniques() { return choice.settings.disabled; }
+
 bool chooseLineCount(const char* text) {
   long lines = 0;
   if (!readWholeNumber(text, 1, MaxMultiPv, lines)) return false;

@@ -72,6 +72,37 @@ TEST_F(SearchChoiceTest, SettersTakeTheirRangesOnlyAndKeepTheSettingOtherwise) {
   EXPECT_EQ(chosenStrengthElo(), 1300);
 }
 
+// Every match that measured a technique switched it off by name: each name must reach its own bit,
+// and a refused list must leave the measured build's settings as they were.
+TEST_F(SearchChoiceTest, TechniquesAreSwitchedOffByTheirNames) {
+  struct Case {
+    const char* names;
+    bool accepted;
+    std::uint32_t disabled;  // after the call, whether accepted or not
+  };
+  const std::uint32_t defaults = ModernSettings{}.disabled;
+  const std::uint32_t lastAccepted = TechExchangePruning | TechReductionWithoutMove | TechCheckExtension |
+                                     TechMateDistance | TechSingular | TechQuiescencePruning | TechHistoryOrdering;
+  const Case cases[] = {
+      {"rfp", true, TechReverseFutility},
+      {"fp", true, TechFutility},
+      {"FP,Rfp", true, TechFutility | TechReverseFutility},
+      {"aspiration,ttcut,nullmove,lmr,lmp", true,
+       TechAspiration | TechTableCutoffs | TechNullMove | TechLateReductions | TechLateMovePruning},
+      {"see,iir,checkext,mdp,singular,qsprune,history,", true, lastAccepted},
+      {"lmr,nosuch", false, lastAccepted},
+      {"check", false, lastAccepted},
+      {"none", true, 0},
+      {"singular,checkext,fp", true, defaults},
+      {"", true, 0},
+  };
+  EXPECT_EQ(chosenDisabledTechniques(), defaults);
+  for (const Case& c : cases) {
+    EXPECT_EQ(chooseDisabledTechniques(c.names), c.accepted) << c.names;
+    EXPECT_EQ(chosenDisabledTechniques(), c.disabled) << c.names;
+  }
+}
+
 TEST_F(SearchChoiceTest, SeveralLinesOnlyInAnAnalysis) {
   ASSERT_TRUE(chooseLineCount("3"));
   EXPECT_EQ(gameSearchLimits().multiPv, 1);
