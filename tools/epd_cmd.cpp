@@ -95,7 +95,8 @@ bool isAmong(Move move, const std::vector<Move>& moves) {
 }
 
 // Searches the global position for side with a fixed time or depth; the best move is in row 1.
-void searchPosition(std::uint8_t side, int milliseconds, int depth) {
+// The move the search plays; a suite needs no thinking lines, so its listener shows nothing.
+Move searchPosition(std::uint8_t side, int milliseconds, int depth) {
   resetFrontEnd();
   unloadBook();
   SearchLimits limits;
@@ -109,7 +110,8 @@ void searchPosition(std::uint8_t side, int milliseconds, int depth) {
   }
   limits.startTime = readClock();
   QuietOutput quiet;
-  runChosenSearch(thePosition, side, limits);
+  SearchListener silent;
+  return runChosenSearch(thePosition, side, limits, silent).best;
 }
 
 }  // namespace
@@ -162,12 +164,11 @@ int epdCommand(int argc, char** argv) {
     ++positions;
     table.clear();
     clearModernSearch();
-    searchPosition(side, milliseconds, depth);
-    const Move played = thePosition.pvTable[RootPly].entries[1].move;
+    const Move played = searchPosition(side, milliseconds, depth);
     const bool found = (best.empty() || isAmong(played, best)) && !isAmong(played, avoid);
     solved += found ? 1 : 0;
     char text[MOVE_TEXT_SIZE];
-    moveToText(thePosition.pvTable[RootPly].entries[1], text);
+    moveToText(ScoredMove{played, 0}, text);
     std::printf("%s %s %s\n", entry.id.c_str(), found ? "solved" : "missed", text);
   }
   transTable = nullptr;

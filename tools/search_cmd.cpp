@@ -27,18 +27,19 @@ bool takeSearchChoice(int& argc, char** argv) {
   return true;
 }
 
-void bestMoveText(char* text) {
-  if (thePosition.moveLists[RootPly].count == 0) {
+void bestMoveText(const SearchResult& result, char* text) {
+  if (result.best == 0) {
     std::strcpy(text, "none");
     return;
   }
-  moveToText(thePosition.pvTable[RootPly].entries[1], text);
+  moveToText(ScoredMove{result.best, 0}, text);
 }
 
-void printBenchPosition(int index, std::int32_t score, long long nodes) {
+void printBenchPosition(int index, const SearchResult& result) {
   char text[MOVE_TEXT_SIZE];
-  bestMoveText(text);
-  std::printf("position %2d: bestmove %s score %d nodes %lld\n", index, text, score, nodes);
+  bestMoveText(result, text);
+  std::printf("position %2d: bestmove %s score %d nodes %llu\n", index, text, static_cast<int>(result.score),
+              static_cast<unsigned long long>(result.nodes));
 }
 
 }  // namespace
@@ -51,10 +52,11 @@ int searchCommand(int argc, char** argv) {
   std::uint8_t side = White;
   if (!loadPositionArgument(argv[0], side)) return 2;
 
-  const std::int32_t score = searchToDepth(side, depth);
+  const SearchResult result = searchToDepth(side, depth);
   char text[MOVE_TEXT_SIZE];
-  bestMoveText(text);
-  std::printf("\nbestmove %s score %d nodes %d\n", text, score, nodeCount);
+  bestMoveText(result, text);
+  std::printf("\nbestmove %s score %d nodes %llu\n", text, static_cast<int>(result.score),
+              static_cast<unsigned long long>(result.nodes));
   return 0;
 }
 

@@ -79,14 +79,15 @@ void playOpening(const std::vector<std::string>& line, std::mt19937& random, std
 
 // One search of the game's position to a node count with the chosen search; the best move lands in row 1
 // of the PV table.
-std::int32_t searchMove(std::uint8_t side, int nodes) {
+SearchResult searchMove(std::uint8_t side, int nodes) {
   SearchLimits limits;
   limits.nodes = nodes;
   limits.ignoreBudget = true;
   limits.ignoreInput = true;
   limits.startTime = readClock();
   QuietOutput quiet;
-  return runChosenSearch(thePosition, side, limits);
+  SearchListener silent;
+  return runChosenSearch(thePosition, side, limits, silent);
 }
 
 struct GameOutcome {
@@ -111,10 +112,10 @@ GameOutcome playGame(std::uint8_t side, int nodes, TTableTrans& table) {
     if (gameDrawState(thePosition, side) != NoDraw) return outcome;
 
     const std::string fen = fenOf(thePosition, side);
-    const std::int32_t score = searchMove(side, nodes);
-    ScoredMove best = thePosition.pvTable[RootPly].entries[1];
-    if (thePosition.pvTable[RootPly].count < 1 ||
-        findLegalMove(thePosition, RootPly, side, best.move, best) != MoveLookup::Legal) {
+    const SearchResult result = searchMove(side, nodes);
+    const std::int32_t score = result.score;
+    ScoredMove best{result.best, score};
+    if (result.best == 0 || findLegalMove(thePosition, RootPly, side, best.move, best) != MoveLookup::Legal) {
       best = legal.entries[0];
     }
     const bool quiet = !inCheck(thePosition, side) && moveCaptured(best.move) == 0 && movePromotion(best.move) == 0 &&

@@ -56,7 +56,7 @@ QuietOutput::~QuietOutput() {
 
 int defaultBenchDepth() { return std::strcmp(chosenSearchName(), "Modern") == 0 ? ModernBenchDepth : ClassicBenchDepth; }
 
-std::int32_t searchToDepth(std::uint8_t side, int depth) {
+SearchResult searchToDepth(std::uint8_t side, int depth) {
   resetFrontEnd();
   unloadBook();
   SearchLimits limits;
@@ -72,9 +72,9 @@ std::int32_t searchToDepth(std::uint8_t side, int depth) {
   transTable = &table;
   clearModernSearch();
   limits.startTime = readClock();
-  const std::int32_t score = runChosenSearch(thePosition, side, limits);
+  const SearchResult result = runChosenSearch(thePosition, side, limits, sessionListener());
   transTable = kept;
-  return score;
+  return result;
 }
 
 BenchTotals runBench(int depth, BenchLine onPosition) {
@@ -87,16 +87,15 @@ BenchTotals runBench(int depth, BenchLine onPosition) {
     std::uint8_t side = White;
     const char* error = "";
     loadFen(thePosition, fen, side, &error);
-    std::int32_t score = 0;
+    SearchResult result;
     const auto start = std::chrono::steady_clock::now();
     {
       QuietOutput quiet;
-      score = searchToDepth(side, depth);
+      result = searchToDepth(side, depth);
     }
     elapsed += std::chrono::steady_clock::now() - start;
-    const long long nodes = static_cast<std::uint32_t>(nodeCount);
-    if (onPosition != nullptr) onPosition(++index, score, nodes);
-    totals.nodes += nodes;
+    if (onPosition != nullptr) onPosition(++index, result);
+    totals.nodes += static_cast<long long>(result.nodes);
   }
   totals.milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
   if (totals.milliseconds < 1) totals.milliseconds = 1;

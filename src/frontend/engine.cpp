@@ -25,20 +25,19 @@ void beginAnalysisSearch(std::int32_t startTime) {
   analysis.startTime = startTime;
 }
 
-void endAnalysisSearch() {
-  const MoveList& root = thePosition.moveLists[RootPly];
+void endAnalysisSearch(const SearchResult& result) {
   analysis.elapsed = readClock() - analysis.startTime;
-  analysis.movesTotal = root.count;
+  analysis.movesTotal = result.rootCount;
   analysis.currentMove[0] = 0;
-  analysis.nodes += static_cast<std::uint32_t>(nodeCount);
-  if (abortSearch) {
+  analysis.nodes += static_cast<long long>(result.nodes);
+  if (result.aborted) {
     // Stopped inside the iteration after the last completed one, at the root move under the cursor.
-    analysis.depth = searchProgress.iterationDepth + 1;
-    const std::int32_t left = root.count - 1 - root.cursor;
-    analysis.movesLeft = left < 0 ? 0 : (left > root.count ? root.count : left);
-    if (root.cursor >= 0 && root.cursor < root.count) moveToText(root.entries[root.cursor], analysis.currentMove);
+    analysis.depth = result.depth + 1;
+    const std::int32_t left = result.rootCount - 1 - result.rootCursor;
+    analysis.movesLeft = left < 0 ? 0 : (left > result.rootCount ? result.rootCount : left);
+    if (result.rootCursorMove != 0) moveToText(ScoredMove{result.rootCursorMove, 0}, analysis.currentMove);
   } else {
-    analysis.depth = searchProgress.iterationDepth;
+    analysis.depth = result.depth;
     analysis.movesLeft = 0;
   }
 }
@@ -180,25 +179,25 @@ bool playEngineMove(char* reply) {
   }
   const SearchLimits limits = gameSearchLimits();
   if (game.analyzeMode) beginAnalysisSearch(limits.startTime);
-  const std::int32_t score = runChosenSearch(thePosition, game.sideToMove, limits);
-  if (game.analyzeMode) endAnalysisSearch();
-  return playSearchedMove(score, reply);
+  const SearchResult result = runChosenSearch(thePosition, game.sideToMove, limits, sessionListener());
+  if (game.analyzeMode) endAnalysisSearch(result);
+  return playSearchedMove(result, reply);
 }
 
 }  // namespace
 
-bool playSearchedMove(std::int32_t score, char* reply) {
-  if (score == 0 && gameDrawState(thePosition, game.sideToMove) != NoDraw) {
+bool playSearchedMove(const SearchResult& result, char* reply) {
+  if (result.score == 0 && gameDrawState(thePosition, game.sideToMove) != NoDraw) {
     std::snprintf(reply, REPLY_SIZE, "result 1/2-1/2\n");
     return false;
   }
   if (!game.analyzeMode) {
     char variation[VARIATION_SIZE];
-    variationOfRow(variation, thePosition.pvTable[RootPly], game.sideToMove);
-    session.protocol->sendStatistics(game.lastSearch, variation);
+    lineToText(variation, result.pv);
+    session.protocol->sendStatistics(result, variation);
     // The console keeps its own clock, which loses whole seconds only; an interface sends "time".
-    if (session.protocol->keepsOwnClock && !game.lastSearch.fromBook) game.engineTime = clockAfterMove(game.engineTime, game.lastSearch.elapsed);
-    const ScoredMove best = thePosition.pvTable[RootPly].entries[1];
+    if (session.protocol->keepsOwnClock && !result.fromBook) game.engineTime = clockAfterMove(game.engineTime, result.elapsed);
+    const ScoredMove best{result.best, result.score};
     makeGameMove(thePosition, best, game.sideToMove);
     game.sideToMove ^= 1;
     journalPrintf(journal, "\n\nTransposition hits: %d, collisions: %d\n", searchStatistics.ttHits,

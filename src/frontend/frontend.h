@@ -35,7 +35,7 @@ struct Game {
   std::int32_t levelIncrement = 0;    // "level": centiseconds added after each move
   bool thinkingIgnoresInput = false;  // the game's searches never stop for input (tests that script it)
   std::uint8_t ponder = 0;            // "hard" in protocol 2: after its move the engine thinks on the expected reply
-  SearchSummary lastSearch{};         // the last search's summary, for the statistics line
+  SearchResult lastSearch{};          // the last search's result, for the statistics line
   // The result of a game the engine's move just ended (mate, stalemate, a draw by rule), else empty;
   // the main loop writes it after the move line.
   char endAnnouncement[REPLY_SIZE] = "";
@@ -163,7 +163,7 @@ std::string pathIn(const std::string& directory, const char* name);
 // ---------------------------------------------------------------------------------------------
 
 // One record per protocol: how it shows the search's reports and the engine's move, whether input stops
-// a search, its prompt, and the words it reads. The search's reports (search.h) are forwarded to it.
+// a search, its prompt, and the words it reads. The session's listener forwards the search's reports to it.
 struct Protocol {
   const char* name;                                  // "console", "xboard", "UCI"
   void (*printPrompt)();                             // before each word is read
@@ -171,9 +171,9 @@ struct Protocol {
   // false for the engine's turn and for words that are no command (moves).
   bool (*interpretWord)(const char* word, char* reply);
   void (*sendMove)(const char* text);                // the engine's move
-  void (*sendStatistics)(const SearchSummary& search, const char* variation);  // after the engine's move
-  void (*reportRootMove)(int index, int count);      // before each root move is searched
-  void (*reportNewBestLine)(Position& pos, std::uint8_t side, int depth);
+  void (*sendStatistics)(const SearchResult& search, const char* variation);  // after the engine's move
+  void (*reportRootMove)(const RootMoveReport& report);  // before each root move is searched
+  void (*reportLine)(const LineReport& report);          // a new best line, or one of several
   bool printsSearchNotices;                          // "Fail high", "Fail low", "Mate"
   bool (*inputStopsSearch)();                        // the search's poll
   bool greetsChessServer;                            // "go" sends the "tellics" lines an interface relays
@@ -255,8 +255,12 @@ void seedStrength(std::uint64_t seed);  // the draws from here on repeat for the
 bool chooseStrength(const char* text);
 void clearModernSearch();                      // the modern table and histories emptied
 void resetSearchChoice();                      // the classic search again, every modern setting as at start, its table emptied
-// The one way the front end and its tools start a search: the chosen one, with these limits.
-std::int32_t runChosenSearch(Position& pos, std::uint8_t side, const SearchLimits& limits);
+// The one way the front end and its tools start a search: the chosen one, with these limits, its reports
+// handed to listener (the session's, sessionListener(), or a tool's own).
+SearchResult runChosenSearch(Position& pos, std::uint8_t side, const SearchLimits& limits, SearchListener& listener);
+// The listener a session hands to every search: the protocol's lines, its notices, the journal, the
+// last result kept in game.lastSearch, and the protocol's poll of the input.
+SearchListener& sessionListener();
 
 // Standard output goes to /dev/null while one lives, so that only a tool's summary lines show.
 class QuietOutput {
@@ -272,14 +276,14 @@ class QuietOutput {
 
 // Bench: fixed positions to a fixed depth with the chosen search, no clock, book or input, a fresh table.
 int defaultBenchDepth();  // 8 for the classic search (its signature), 12 for the modern one
-// One search as the bench makes it, of the global position for side; the best line stays in row 1.
-std::int32_t searchToDepth(std::uint8_t side, int depth);
+// One search as the bench makes it, of the global position for side.
+SearchResult searchToDepth(std::uint8_t side, int depth);
 struct BenchTotals {
   long long nodes;
   long long milliseconds;
 };
-// Called after each position with its number (from 1), score and nodes; the best move is in row 1.
-using BenchLine = void (*)(int index, std::int32_t score, long long nodes);
+// Called after each position with its number (from 1) and the search's result.
+using BenchLine = void (*)(int index, const SearchResult& result);
 BenchTotals runBench(int depth, BenchLine onPosition);
 long long benchNodesPerSecond(const BenchTotals& totals);
 
@@ -287,10 +291,10 @@ long long benchNodesPerSecond(const BenchTotals& totals);
 bool processInput(const char* word, char* reply);
 // Mate, stalemate or a draw by rule for the side to move: writes the result into the reply.
 bool gameIsOver(char* reply);
-// After a search of the game position that scored score: plays row 1's move for the side to move, its text
-// in the reply (a result that ends the game in game.endAnnouncement), unless analysing; false, the result
-// in the reply, when the position is a draw by rule.
-bool playSearchedMove(std::int32_t score, char* reply);
+// After a search of the game position: plays its best move for the side to move, its text in the reply (a
+// result that ends the game in game.endAnnouncement), unless analysing; false, the result in the reply,
+// when the position is a draw by rule.
+bool playSearchedMove(const SearchResult& result, char* reply);
 // The limits of a game search, asked for now: the clocks, "level", "st", "sd" and the analysis flag;
 // the thirtieth-of-the-clock rule in a first-protocol session, the time manager after "protover 2".
 SearchLimits gameSearchLimits();
@@ -306,12 +310,13 @@ bool ponderThenAnswerExpectedReply(char* hitWord, char* reply);
 // answered and the expected move lets the search go on under the clock.
 bool xboardInputStopsSearch();
 
-// Move line (the move and variation text itself is notation/movetext.h)
-// The row's line from the root, for side to move there, only as far as its moves are legal one after another.
-void variationOfRow(char* text, const MoveList& row, std::uint8_t side);
+// A reported line as text (the move and variation text itself is notation/movetext.h).
+void lineToText(char* text, const ReportedLine& line);
 
 // UCI session, entered when the first word read is "uci".
 void runUciSession();
+// The "info" line of a reported line, without its newline.
+void uciInfoLine(const LineReport& report, char* text, std::size_t size);
 
 // Board editor
 void editBoard(Position& pos, const char* word, char* reply);

@@ -77,11 +77,11 @@ bool ponderingInputStopsSearch() {
 // found names a legal reply (a book move names none) with room for it and the search in the history.
 bool findExpectedReply(ScoredMove& reply) {
   if (!session.rules->hardTurnsPonderingOn || !game.ponder || game.forceMode || game.analyzeMode) return false;
-  const MoveList& row = thePosition.pvTable[RootPly];
-  if (game.lastSearch.fromBook || row.count < 2 || thePosition.moveCount + 1 >= MAX_GAME_MOVES) return false;
+  const Move expected = game.lastSearch.ponder;
+  if (game.lastSearch.fromBook || expected == 0 || thePosition.moveCount + 1 >= MAX_GAME_MOVES) return false;
   char ending[REPLY_SIZE];
   if (gameIsOver(ending)) return false;
-  return findLegalMove(thePosition, RootPly, game.sideToMove, row.entries[2].move, reply) == MoveLookup::Legal;
+  return findLegalMove(thePosition, RootPly, game.sideToMove, expected, reply) == MoveLookup::Legal;
 }
 
 // The engine's clock once the interface has charged its last move and added the increment: the ponder search's
@@ -125,7 +125,7 @@ bool ponderThenAnswerExpectedReply(char* hitWord, char* reply) {
   SearchLimits limits = gameSearchLimits();
   limits.ponder = true;
   limits.clock = clockAfterOwnMove();
-  const std::int32_t score = runChosenSearch(thePosition, game.sideToMove, limits);
+  const SearchResult result = runChosenSearch(thePosition, game.sideToMove, limits, sessionListener());
   // A search stopped by a signal or a node bound is no ponder hit.
   if (!ponder.hit && !ponder.missed && !abortSearch) waitForDecidingWord();
   if (!ponder.hit) {
@@ -135,5 +135,5 @@ bool ponderThenAnswerExpectedReply(char* hitWord, char* reply) {
   }
   std::snprintf(hitWord, WORD_SIZE, "%s", ponder.hitWord);
   // Never a draw by rule: the position after the expected move was checked before the search.
-  return playSearchedMove(score, reply);
+  return playSearchedMove(result, reply);
 }

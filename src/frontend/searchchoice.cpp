@@ -145,7 +145,7 @@ namespace {
 
 // A move played at a limited strength: the modern search over a few lines on the level's node budget
 // (or less, when asked), then a draw among the lines near the best.
-std::int32_t runWeakenedSearch(Position& pos, std::uint8_t side, const SearchLimits& requested) {
+SearchResult runWeakenedSearch(Position& pos, std::uint8_t side, const SearchLimits& requested, SearchListener& listener) {
   const StrengthLevel level = strengthLevelFor(choice.strengthElo);
   SearchLimits limits = requested;
   if (limits.nodes <= 0 || limits.nodes > level.nodes) limits.nodes = level.nodes;
@@ -153,17 +153,16 @@ std::int32_t runWeakenedSearch(Position& pos, std::uint8_t side, const SearchLim
   ModernSettings settings = choice.settings;
   settings.pickMargin = level.margin;
   settings.pickSeed = nextStrengthSeed(strengthSeed);
-  return modernSearch(pos, side, limits, settings);
+  return modernSearch(pos, side, limits, settings, listener);
 }
 
 }  // namespace
 
-std::int32_t runChosenSearch(Position& pos, std::uint8_t side, const SearchLimits& limits) {
-  lineExtras = LineExtras{};
+SearchResult runChosenSearch(Position& pos, std::uint8_t side, const SearchLimits& limits, SearchListener& listener) {
   const bool weakened = choice.strengthLimited && !limits.analyse;
-  if (!choice.modern && !weakened) return iterativeDeepening(pos, side, limits);
+  if (!choice.modern && !weakened) return classicSearch(pos, side, limits, listener);
   resetSearchStatistics();
   choice.settings.tableMegabytes = chosenTableMegabytes();
-  if (weakened) return runWeakenedSearch(pos, side, limits);
-  return modernSearch(pos, side, limits, choice.settings);
+  if (weakened) return runWeakenedSearch(pos, side, limits, listener);
+  return modernSearch(pos, side, limits, choice.settings, listener);
 }

@@ -22,48 +22,54 @@ void printConsolePrompt() { std::fputs(game.sideToMove == White ? "Whit : " : "B
 void sendConsoleMove(const char* text) { std::cout << endLine << "My move: " << text << endLine << endLine; }
 
 // The progress line before each root move, overwritten by the next (unless thinking is hidden).
-void consoleRootMove(int index, int count) {
-  if (session.postThinking) std::printf("\r [%d] (%2d/%d)", searchProgress.iterationDepth, index + 1, count);
+void consoleRootMove(const RootMoveReport& report) {
+  if (session.postThinking) std::printf("\r [%d] (%2d/%d)", report.progress.depth, report.index + 1, report.count);
 }
 
-// What every thinking line shows of a new best line: the root move's place, the score, the time and the line.
+// What every thinking line shows of a new best line besides its record: the time in seconds, the score in
+// pawns and the line as text.
 struct BestLine {
-  const MoveList& root;
-  std::int32_t score;
-  std::int32_t sinceAsked;  // centiseconds since the move was asked for
+  const LineReport& report;
+  long long nodes;
   double seconds;
   double pawns;
   char text[VARIATION_SIZE];
 
-  BestLine(Position& pos, std::uint8_t side)
-      : root(pos.moveLists[RootPly]),
-        score(pos.pvTable[RootPly].entries[1].score),
-        sinceAsked(readClock() - searchClock.thinkStart),
-        seconds(sinceAsked * SecondsPerCentisecond),
-        pawns(score * PawnsPerCentipawn) {
-    variationOfRow(text, pos.pvTable[RootPly], side);
+  explicit BestLine(const LineReport& line)
+      : report(line),
+        nodes(static_cast<long long>(line.progress.nodes)),
+        seconds(line.progress.sinceAsked * SecondsPerCentisecond),
+        pawns(line.score * PawnsPerCentipawn) {
+    lineToText(text, line.pv);
   }
 };
 
-void consoleNewBestLine(Position& pos, std::uint8_t side, int depth) {
-  if (!session.postThinking) return;
-  const BestLine line(pos, side);
-  char scoreText[ScoreTextSize];
-  consoleScoreText(line.score, true, scoreText, ScoreTextSize);
-  std::printf("\r [%d] (%2d/%d)  n: %8d %5.2f   %s %s\n", depth, line.root.cursor + 1, line.root.count, nodeCount,
-              line.seconds, scoreText, line.text);
-  journalPrintf(journal, "\r[%2d] (%2d/%d) n: %8d  %5.2f   % 7.2f %s", depth, line.root.cursor + 1, line.root.count,
-                nodeCount, line.seconds, line.pawns, line.text);
+// The journal's thinking line, the same for the console and xboard.
+void journalBestLine(const BestLine& line, const char* prefix) {
+  const LineReport& r = line.report;
+  journalPrintf(journal, "%s[%2d] (%2d/%d) n: %8lld  %5.2f   % 7.2f %s", prefix, r.progress.depth, r.rootIndex + 1,
+                r.rootCount, line.nodes, line.seconds, line.pawns, line.text);
 }
 
-void consoleStatistics(const SearchSummary& search, const char* variation) {
+void consoleNewBestLine(const LineReport& report) {
+  if (!session.postThinking) return;
+  const BestLine line(report);
+  char scoreText[ScoreTextSize];
+  consoleScoreText(report.score, true, scoreText, ScoreTextSize);
+  std::printf("\r [%d] (%2d/%d)  n: %8lld %5.2f   %s %s\n", report.progress.depth, report.rootIndex + 1,
+              report.rootCount, line.nodes, line.seconds, scoreText, line.text);
+  journalBestLine(line, "\r");
+}
+
+void consoleStatistics(const SearchResult& search, const char* variation) {
   if (search.fromBook) return;
   // The rate divides by at least one whole second.
   std::int32_t seconds = search.elapsed / CentisecondsPerSecond;
   if (seconds < 1) seconds = 1;
   char scoreText[ScoreTextSize];
   consoleScoreText(search.score, false, scoreText, ScoreTextSize);
-  std::printf("\n\nd: %d s: %s nps: %d c: %s\n", search.depth, scoreText, search.nodes / seconds, variation);
+  std::printf("\n\nd: %d s: %s nps: %lld c: %s\n", search.depth, scoreText,
+              static_cast<long long>(search.nodes / static_cast<std::uint64_t>(seconds)), variation);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -75,35 +81,38 @@ void noPrompt() {}
 void sendXboardMove(const char* text) { std::cout << "move " << text << endLine; }
 
 // "stat01:" in an interface's analysis, nothing outside it.
-void xboardRootMove(int index, int count) {
+void xboardRootMove(const RootMoveReport& report) {
   if (game.analyzeMode) {
-    std::printf("stat01: %d %d %d %d %d\n", readClock() - searchClock.deepeningStart, nodeCount,
-                searchProgress.iterationDepth, count - index - 1, count);
+    std::printf("stat01: %d %llu %d %d %d\n", report.progress.sinceStart,
+                static_cast<unsigned long long>(report.progress.nodes), report.progress.depth,
+                report.count - report.index - 1, report.count);
   }
 }
 
-void xboardNewBestLine(Position& pos, std::uint8_t side, int depth) {
+void xboardNewBestLine(const LineReport& report) {
   if (!session.postThinking) return;
-  const BestLine line(pos, side);
+  const BestLine line(report);
+  const SearchProgressReport& progress = report.progress;
   if (game.analyzeMode) {
     // The opening parenthesis is never closed: that is the analysis line interfaces expect here.
-    std::printf("%d %d %d %d (%s\n", depth, xboardScore(line.score), readClock() - searchClock.deepeningStart,
-                nodeCount, line.text);
+    std::printf("%d %d %d %lld (%s\n", progress.depth, xboardScore(report.score), progress.sinceStart, line.nodes,
+                line.text);
   } else if (!isPondering()) {
     // A ponder line is only journalled: one that crosses the opponent's move on the way would pass for a line
     // of the position after that move.
-    std::printf("%d %d %d %d %s\n", depth, xboardScore(line.score), line.sinceAsked, nodeCount, line.text);
+    std::printf("%d %d %d %lld %s\n", progress.depth, xboardScore(report.score), progress.sinceAsked, line.nodes,
+                line.text);
   }
-  journalPrintf(journal, "[%2d] (%2d/%d) n: %8d  %5.2f   % 7.2f %s", depth, line.root.cursor + 1, line.root.count,
-                nodeCount, line.seconds, line.pawns, line.text);
+  journalBestLine(line, "");
 }
 
-void xboardStatistics(const SearchSummary& search, const char* variation) {
+void xboardStatistics(const SearchResult& search, const char* variation) {
   if (search.fromBook) {
     std::printf("0 0 0 0 (Book)\n");
     return;
   }
-  std::printf("%d %d %d %d %s\n", search.depth, xboardScore(search.score), search.elapsed, search.nodes, variation);
+  std::printf("%d %d %d %llu %s\n", search.depth, xboardScore(search.score), search.elapsed,
+              static_cast<unsigned long long>(search.nodes), variation);
 }
 
 }  // namespace
@@ -125,7 +134,7 @@ const Protocol ConsoleProtocol{
     sendConsoleMove,          // sendMove: "My move: e2e4" between blank lines
     consoleStatistics,        // sendStatistics: "d: s: nps: c:"
     consoleRootMove,          // reportRootMove: " [depth] (move/moves)", overwritten
-    consoleNewBestLine,       // reportNewBestLine
+    consoleNewBestLine,       // reportLine
     true,                     // printsSearchNotices
     inputPending,             // inputStopsSearch
     false,                    // greetsChessServer
@@ -140,7 +149,7 @@ const Protocol XboardProtocol{
     sendXboardMove,          // sendMove: "move e2e4"
     xboardStatistics,        // sendStatistics: "depth score time nodes line", "0 0 0 0 (Book)"
     xboardRootMove,          // reportRootMove: "stat01:" in analysis
-    xboardNewBestLine,       // reportNewBestLine
+    xboardNewBestLine,       // reportLine
     true,                    // printsSearchNotices
     xboardInputStopsSearch,  // inputStopsSearch: the waiting word, or while pondering the word that is no expected move
     true,                    // greetsChessServer
@@ -168,11 +177,7 @@ std::ostream& endLine(std::ostream& out) {
 // Texts the sessions share
 // ---------------------------------------------------------------------------------------------
 
-void variationOfRow(char* text, const MoveList& row, std::uint8_t side) {
-  // Entries 1..count of the row, but only as far as they can really be played from the root.
-  const int legal = legalLineLength(thePosition, RootPly, side, row.entries + 1, row.count);
-  variationToText(text, row, legal);
-}
+void lineToText(char* text, const ReportedLine& line) { variationToText(text, line.moves, line.length); }
 
 int mateInMoves(std::int32_t score) {
   const int plies = MATE_SCORE - (score > 0 ? score : -score);
@@ -202,34 +207,37 @@ std::int32_t xboardScore(std::int32_t score) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The search's reports (search.h), forwarded to the session
+// The session's listener: the search's reports, forwarded to the session's protocol
 // ---------------------------------------------------------------------------------------------
 
-void reportRootMove(int index, int count) { session.protocol->reportRootMove(index, count); }
+namespace {
 
-void reportNewBestLine(Position& pos, std::uint8_t side, int depth) {
-  session.protocol->reportNewBestLine(pos, side, depth);
+class SessionListener : public SearchListener {
+ public:
+  void onRootMove(const RootMoveReport& report) override { session.protocol->reportRootMove(report); }
+  void onLine(const LineReport& report) override { session.protocol->reportLine(report); }
+  // The widening and mate notices are console and xboard texts; a UCI interface gets none of them.
+  void onFailHigh() override {
+    if (session.protocol->printsSearchNotices) std::printf("Fail high\n");
+    journalPrintf(journal, "Fail high");
+  }
+  void onFailLow() override {
+    if (session.protocol->printsSearchNotices) std::printf("Fail low\n");
+  }
+  void onMate() override {
+    if (session.protocol->printsSearchNotices) std::printf("Mate\n");
+  }
+  void onAbort() override { journalPrintf(journal, "Abort"); }
+  void onEnd(const SearchResult& result) override {
+    if (result.aborted) journalPrintf(journal, "Abort est a true");
+    game.lastSearch = result;
+  }
+  bool inputStopsSearch() override { return session.protocol->inputStopsSearch(); }
+};
+
+}  // namespace
+
+SearchListener& sessionListener() {
+  static SessionListener listener;
+  return listener;
 }
-
-// The widening and mate notices are console and xboard texts; a UCI interface gets none of them.
-void reportFailHigh() {
-  if (session.protocol->printsSearchNotices) std::printf("Fail high\n");
-  journalPrintf(journal, "Fail high");
-}
-
-void reportFailLow() {
-  if (session.protocol->printsSearchNotices) std::printf("Fail low\n");
-}
-
-void reportMateFound() {
-  if (session.protocol->printsSearchNotices) std::printf("Mate\n");
-}
-
-void reportAbort() { journalPrintf(journal, "Abort"); }
-
-void reportSearchEnd(const SearchSummary& summary) {
-  if (summary.aborted) journalPrintf(journal, "Abort est a true");
-  game.lastSearch = summary;
-}
-
-bool inputStopsSearch() { return session.protocol->inputStopsSearch(); }

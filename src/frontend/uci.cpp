@@ -512,17 +512,16 @@ void waitForStop(bool infinite) {
   }
 }
 
-// "bestmove" and the move of row 1; with Ponder on, "ponder" and the reply that the line goes on with, if it
-// is legal (a book move has no line).
-void sendBestMove() {
-  const MoveList& row = thePosition.pvTable[RootPly];
+// "bestmove" and the result's move; with Ponder on, "ponder" and the reply that its line goes on with (a book
+// move has no line).
+void sendBestMove(const SearchResult& result) {
   char text[MOVE_TEXT_SIZE];
-  uciMoveText(row.entries[1], text);
-  if (game.lastSearch.fromBook) {
+  uciMoveText(ScoredMove{result.best, 0}, text);
+  if (result.fromBook) {
     send("info string %s from the book", text);
-  } else if (uci.ponder && legalLineLength(thePosition, RootPly, game.sideToMove, row.entries + 1, row.count) >= 2) {
+  } else if (uci.ponder && result.ponder != 0) {
     char reply[MOVE_TEXT_SIZE];
-    uciMoveText(row.entries[2], reply);
+    uciMoveText(ScoredMove{result.ponder, 0}, reply);
     send("bestmove %s ponder %s", text, reply);
     return;
   }
@@ -533,14 +532,14 @@ void go(Tokens tokens) {
   bool infinite = false;
   const SearchLimits limits = goLimits(tokens, infinite);
   uci.searchInterrupted = false;
-  runChosenSearch(thePosition, game.sideToMove, limits);
+  const SearchResult result = runChosenSearch(thePosition, game.sideToMove, limits, sessionListener());
   // A search that ended before "stop" (or, pondering, before "ponderhit") may not answer yet.
   if ((infinite || isPondering()) && !uci.searchInterrupted) waitForStop(infinite);
-  if (thePosition.moveLists[RootPly].count == 0) {
+  if (result.best == 0) {
     send("bestmove 0000");
     return;
   }
-  sendBestMove();
+  sendBestMove(result);
 }
 
 void answerReady(Tokens) { send("readyok"); }
@@ -577,52 +576,19 @@ const UciCommand* findUciCommand(const char* word) {
 // What the search reports, as UCI lines
 // ---------------------------------------------------------------------------------------------
 
-void sendUciThinking(Position& pos, std::uint8_t side, int depth) {
-  const MoveList& pv = pos.pvTable[RootPly];
-  const std::int32_t score = pv.entries[1].score;
-  const int legal = legalLineLength(pos, RootPly, side, pv.entries + 1, pv.count);
-  char moves[UciLineSize / 4];
-  int length = 0;
-  moves[0] = 0;
-  for (int i = 1; i <= legal && length + MOVE_TEXT_SIZE + 1 < static_cast<int>(sizeof moves); ++i) {
-    uciMoveText(pv.entries[i], moves + length);
-    length += static_cast<int>(std::strlen(moves + length));
-    moves[length++] = ' ';
-    moves[length] = 0;
-  }
-  if (length > 0) moves[length - 1] = 0;
-  const std::int32_t elapsed = readClock() - searchClock.thinkStart;
-  const long long milliseconds = static_cast<long long>(elapsed) * MillisecondsPerCentisecond;
-  const long long nodes = static_cast<std::uint32_t>(nodeCount);
-  constexpr long long MillisecondsPerSecond = 1000;
-  const long long nps = milliseconds > 0 ? nodes * MillisecondsPerSecond / milliseconds : 0;
-  char scoreText[32];
-  if (isMateScore(score)) {
-    std::snprintf(scoreText, sizeof scoreText, "mate %d", mateInMoves(score));
-  } else {
-    std::snprintf(scoreText, sizeof scoreText, "cp %d", static_cast<int>(score));
-  }
-  // The selective depth and the table's fill, from a search that keeps them.
-  char selective[48] = "";
-  char fill[32] = "";
-  if (lineExtras.selectiveDepth > 0) std::snprintf(selective, sizeof selective, " seldepth %d", lineExtras.selectiveDepth);
-  // The rank of the line when several are shown, after the depths as interfaces expect it.
-  if (lineExtras.multiPv > 0) {
-    const std::size_t used = std::strlen(selective);
-    std::snprintf(selective + used, sizeof selective - used, " multipv %d", lineExtras.multiPv);
-  }
-  if (lineExtras.hashfull >= 0) std::snprintf(fill, sizeof fill, " hashfull %d", lineExtras.hashfull);
-  send("info depth %d%s score %s nodes %lld nps %lld%s time %lld pv %s", depth, selective, scoreText, nodes, nps, fill,
-       milliseconds, moves);
+void sendUciThinking(const LineReport& report) {
+  char line[UciLineSize / 2];
+  uciInfoLine(report, line, sizeof line);
+  send("%s", line);
 }
 
-void sendUciCurrentMove(int index, int count) {
+void sendUciCurrentMove(const RootMoveReport& report) {
   // Only in long searches: a line per root move would flood the interface otherwise.
   constexpr std::int32_t QuietCentiseconds = CentisecondsPerSecond;
-  if (readClock() - searchClock.thinkStart < QuietCentiseconds || index >= count) return;
+  if (report.progress.sinceAsked < QuietCentiseconds || report.index >= report.count) return;
   char text[MOVE_TEXT_SIZE];
-  uciMoveText(thePosition.moveLists[RootPly].entries[index], text);
-  send("info depth %d currmove %s currmovenumber %d", static_cast<int>(searchProgress.iterationDepth), text, index + 1);
+  uciMoveText(ScoredMove{report.move, 0}, text);
+  send("info depth %d currmove %s currmovenumber %d", report.progress.depth, text, report.index + 1);
 }
 
 // Answers "isready" during the search, turns a pondering search into a timed one at "ponderhit" and stops for
@@ -666,13 +632,53 @@ const Protocol UciProtocol{
     nullptr,                  // sendMove: "bestmove", from the session loop
     nullptr,                  // sendStatistics: none
     sendUciCurrentMove,       // reportRootMove: "info depth currmove currmovenumber", in long searches
-    sendUciThinking,          // reportNewBestLine: "info depth ... pv ..."
+    sendUciThinking,          // reportLine: "info depth ... pv ..."
     false,                    // printsSearchNotices
     uciInputStopsSearch,      // inputStopsSearch
     false,                    // greetsChessServer
     false,                    // keepsOwnClock: the clocks come with "go"
     &ConsoleRules,            // rulesBeforeProtover
 };
+
+void uciInfoLine(const LineReport& report, char* text, std::size_t size) {
+  const std::int32_t score = report.score;
+  char moves[UciLineSize / 4];
+  int length = 0;
+  moves[0] = 0;
+  for (int i = 0; i < report.pv.length && length + MOVE_TEXT_SIZE + 1 < static_cast<int>(sizeof moves); ++i) {
+    uciMoveText(ScoredMove{report.pv.moves[i], 0}, moves + length);
+    length += static_cast<int>(std::strlen(moves + length));
+    moves[length++] = ' ';
+    moves[length] = 0;
+  }
+  if (length > 0) moves[length - 1] = 0;
+  const long long milliseconds = static_cast<long long>(report.progress.sinceAsked) * MillisecondsPerCentisecond;
+  const unsigned long long nodes = report.progress.nodes;
+  constexpr unsigned long long MillisecondsPerSecond = 1000;
+  // In 64 bits: a long search on many threads passes 2^32 nodes.
+  const unsigned long long nps =
+      milliseconds > 0 ? nodes * MillisecondsPerSecond / static_cast<unsigned long long>(milliseconds) : 0;
+  char scoreText[32];
+  if (isMateScore(score)) {
+    std::snprintf(scoreText, sizeof scoreText, "mate %d", mateInMoves(score));
+  } else {
+    std::snprintf(scoreText, sizeof scoreText, "cp %d", static_cast<int>(score));
+  }
+  // The selective depth, the rank and the table's fill, from a search that keeps them.
+  char selective[48] = "";
+  char fill[32] = "";
+  char probes[32] = "";
+  if (report.selectiveDepth > 0) std::snprintf(selective, sizeof selective, " seldepth %d", report.selectiveDepth);
+  // The rank of the line when several are shown, after the depths as interfaces expect it.
+  if (report.multiPv > 0) {
+    const std::size_t used = std::strlen(selective);
+    std::snprintf(selective + used, sizeof selective - used, " multipv %d", report.multiPv);
+  }
+  if (report.hashfull >= 0) std::snprintf(fill, sizeof fill, " hashfull %d", report.hashfull);
+  if (report.tbhits >= 0) std::snprintf(probes, sizeof probes, " tbhits %lld", static_cast<long long>(report.tbhits));
+  std::snprintf(text, size, "info depth %d%s score %s nodes %llu nps %llu%s%s time %lld pv %s", report.progress.depth,
+                selective, scoreText, nodes, nps, fill, probes, milliseconds, moves);
+}
 
 void runUciSession() {
   chooseSession(UciProtocol);

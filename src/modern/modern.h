@@ -4,8 +4,10 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "engine/clock.h"
+#include "engine/limits.h"
+#include "engine/report.h"
 #include "modern/evaluator.h"
-#include "search/search.h"
 
 // Techniques of the modern search, each of which a setting may switch off to measure what it gives.
 enum Technique : std::uint32_t {
@@ -56,10 +58,11 @@ struct ModernSettings {
   std::uint64_t pickSeed = 0;
 };
 
-// Searches the position for side as iterativeDeepening does, through the same limits record and the same
-// reports: the best line lands in row 1 of pos.pvTable, the legal root moves in pos.moveLists[RootPly], and
-// nodeCount, searchProgress.iterationDepth and abortSearch are set at the end. Helper threads search copies of pos.
-std::int32_t modernSearch(Position& pos, std::uint8_t side, const SearchLimits& limits, const ModernSettings& settings);
+// Searches the position for side through the shared limits record, its reports handed to listener as they
+// come, and answers the result; pos is left as it was (the book's probe alone may write its PV record and
+// root list), abortSearch set when input, a node bound or a signal stopped it. Helper threads search copies of pos.
+SearchResult modernSearch(Position& pos, std::uint8_t side, const SearchLimits& limits, const ModernSettings& settings,
+                          SearchListener& listener);
 
 // The lines of the last search's last completed iteration, best first: limits.multiPv of them, fewer when
 // the root has fewer moves. The threads keep them until the next search.

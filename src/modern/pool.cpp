@@ -2,6 +2,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/timeman.h"
 #include "makeunmake/makeunmake.h"
 #include "modern/modern.h"
 #include "modern/moves.h"
@@ -21,8 +22,12 @@ struct SearchPool {
   EvalChoice eval = EvalChoice::Classic;
   SharedSearch shared;
 
-  Position* reported = nullptr;  // the caller's position: the PV record and the root list go there
+  Position* reported = nullptr;  // the caller's position, at the root: reported lines are checked on it
+  SearchListener* listener = nullptr;
   std::uint8_t side = White;
+  MoveList rootList;              // the legal root moves, in the order generated
+  int reportedCursor = -1;        // the root move last reported, -1 before the first
+  std::int32_t askedAt = 0;       // the clock when the move was asked for
   std::int32_t start = 0;
   std::int32_t lastPoll = 0;
   std::int32_t hardLimit = NO_TIME_LIMIT;
@@ -46,10 +51,10 @@ std::uint64_t totalNodes() {
 
 void stopAll() { pool().shared.stop.store(true, std::memory_order_relaxed); }
 
-// The counters the reports read: evaluations for the classic search, nodes here, 32 bits as there.
-void publishCounters(int depth) {
-  nodeCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(totalNodes()));
-  searchProgress.iterationDepth = depth;
+SearchProgressReport progressNow(int depth) {
+  const SearchPool& p = pool();
+  const std::int32_t now = readClock();
+  return SearchProgressReport{depth, totalNodes(), now - p.askedAt, now - p.start};
 }
 
 // The limits of the clock apply: a timed search, and a ponder search only once the expected move is played.
@@ -78,57 +83,56 @@ void pollMain() {
     return;
   }
   if (!limits.ignoreInput && replayInputVisible(totalNodes())) {
-    publishCounters(p.threads[0]->completedDepth());
-    if (inputStopsSearch()) {
+    if (p.listener->inputStopsSearch()) {
       abortSearch = 1;
       stopAll();
     }
   }
 }
 
-// The main thread's root order, copied into the caller's root list that the reports read.
+// The main thread's root move about to be searched, in its own order.
 void reportRootMoveOf(const SearchThread& main) {
-  MoveList& root = pool().reported->moveLists[RootPly];
-  const RootMove* moves = main.rootMoves();
-  for (int i = 0; i < main.rootMoveCount(); ++i) root.entries[i].move = moves[i].move;
-  root.cursor = main.currentRootMove();
-  publishCounters(main.completedDepth() + 1);
-  reportRootMove(main.currentRootMove(), main.rootMoveCount());
+  SearchPool& p = pool();
+  p.reportedCursor = main.currentRootMove();
+  RootMoveReport report;
+  report.progress = progressNow(main.completedDepth() + 1);
+  report.index = main.currentRootMove();
+  report.count = main.rootMoveCount();
+  report.move = main.rootMoves()[report.index].move;
+  p.listener->onRootMove(report);
 }
 
 void reportWidening(bool failedHigh) {
-  if (failedHigh) reportFailHigh();
-  else reportFailLow();
+  if (failedHigh) pool().listener->onFailHigh();
+  else pool().listener->onFailLow();
 }
 
-// A line into row 1 of the caller's PV record, as the classic search leaves its best line.
-void publishLine(const RootLine& line, const SearchThread& main) {
-  MoveList& row = pool().reported->pvTable[RootPly];
-  row.count = line.length;
-  for (int i = 0; i < line.length; ++i) row.entries[i + 1] = ScoredMove{line.moves[i], line.score};
-  lineExtras = LineExtras{main.selectiveDepth(), pool().table.hashfull()};
+// One line of the iteration as a report; rank 0 when it is the only one shown.
+void reportLine(const RootLine& line, int rank, const SearchThread& main, int depth) {
+  SearchPool& p = pool();
+  LineReport report;
+  report.progress = progressNow(depth);
+  report.selectiveDepth = main.selectiveDepth();
+  report.multiPv = rank;
+  report.score = line.score;
+  report.hashfull = p.table.hashfull();
+  report.rootIndex = p.reportedCursor;
+  report.rootCount = main.rootMoveCount();
+  fillLegalLine(report.pv, *p.reported, p.side, line.moves, line.length);
+  p.listener->onLine(report);
 }
-void publishBestLine(const SearchThread& main) { publishLine(main.line(0), main); }
 
-// MultiPV: every line of the iteration is reported, ranked, through row 1; the best is left there.
+// MultiPV: every line of the iteration is reported, ranked.
 void reportLines(SearchThread& main, int depth) {
   SearchPool& p = pool();
   p.lineCount = main.lineCount();
   for (int k = 0; k < p.lineCount; ++k) p.lines[k] = main.line(k);
   // A weaker player's lines are its own: only the best is shown.
   if (p.lineCount == 1 || p.shared.settings.pickMargin > 0) {
-    publishBestLine(main);
-    publishCounters(depth);
-    reportNewBestLine(*p.reported, p.side, depth);
+    reportLine(main.line(0), 0, main, depth);
     return;
   }
-  publishCounters(depth);
-  for (int k = 0; k < p.lineCount; ++k) {
-    publishLine(p.lines[k], main);
-    lineExtras.multiPv = k + 1;
-    reportNewBestLine(*p.reported, p.side, depth);
-  }
-  publishBestLine(main);
+  for (int k = 0; k < p.lineCount; ++k) reportLine(p.lines[k], k + 1, main, depth);
 }
 
 // With one line, the best found, an unfinished iteration's included. With several, line 1 of the last
@@ -153,7 +157,7 @@ void onIteration(SearchThread& main, int depth) {
   if (limits.analyse || isPondering()) return;
   const std::int32_t score = main.bestScore();
   if ((score >= MATE_BOUND || score <= -MATE_BOUND) && depth >= pliesToMate(score)) {
-    if (score > 0) reportMateFound();
+    if (score > 0) p.listener->onMate();
     stopAll();
     return;
   }
@@ -187,8 +191,7 @@ bool isSearchMove(const SearchLimits& limits, Move move) {
 }
 
 // The legal root moves, every promotion included, only those asked for when the limits name some.
-void buildRootList(Position& pos, std::uint8_t side, const SearchLimits& limits) {
-  MoveList& root = pos.moveLists[RootPly];
+void buildRootList(Position& pos, std::uint8_t side, const SearchLimits& limits, MoveList& root) {
   root.count = 0;
   root.cursor = -1;
   generateAllMovesEveryPromotion(pos, RootPly, side, root);
@@ -206,8 +209,6 @@ void startClock(const SearchLimits& limits) {
   SearchPool& p = pool();
   p.start = readClock();
   p.lastPoll = p.start;
-  searchClock.deepeningStart = p.start;
-  searchClock.thinkStart = limits.startTime;
   const MoveTimeLimits allowed = moveTimeLimits(limits);
   // Time the interface has already charged for this move counts too.
   const std::int32_t spent = limits.timeRule == TimeRule::Managed ? p.start - limits.startTime : 0;
@@ -216,10 +217,44 @@ void startClock(const SearchLimits& limits) {
   p.clockLimited = !limits.analyse && !limits.ignoreBudget;
 }
 
+// The end of the search: the line played, with what is known of it.
+SearchResult resultOf(const RootLine& played, const SearchThread& main, int rootCount) {
+  const SearchPool& p = pool();
+  SearchResult result;
+  result.elapsed = readClock() - p.askedAt;
+  result.depth = main.completedDepth();
+  result.nodes = totalNodes();
+  result.aborted = abortSearch != 0;
+  result.rootCount = rootCount;
+  result.rootCursor = p.reportedCursor;
+  if (p.reportedCursor >= 0 && p.reportedCursor < rootCount) {
+    result.rootCursorMove = main.rootMoves()[p.reportedCursor].move;
+  }
+  if (rootCount == 0) return result;
+  result.score = played.score;
+  fillLegalLine(result.pv, *p.reported, p.side, played.moves, played.length);
+  // A search stopped at once still plays a move of this position: the first legal one.
+  result.best = result.pv.length > 0 ? result.pv.moves[0] : p.rootList.entries[0].move;
+  result.ponder = result.pv.length >= 2 ? result.pv.moves[1] : 0;
+  return result;
+}
+
+SearchResult bookResult(const Position& pos, std::int32_t askedAt, int rootCount) {
+  SearchResult result;
+  result.best = pos.pvTable[RootPly].entries[1].move;
+  result.score = BOOK_SCORE;
+  result.elapsed = readClock() - askedAt;
+  result.fromBook = true;
+  result.rootCount = rootCount;
+  result.pv.length = 1;
+  result.pv.moves[0] = result.best;
+  return result;
+}
+
 }  // namespace
 
-std::int32_t modernSearch(Position& pos, std::uint8_t side, const SearchLimits& requested,
-                          const ModernSettings& settings) {
+SearchResult modernSearch(Position& pos, std::uint8_t side, const SearchLimits& requested,
+                          const ModernSettings& settings, SearchListener& listener) {
   SearchPool& p = pool();
   // A replaying harness bounds the search by nodes and says when input arrives; nothing else does.
   SearchLimits limits = requested;
@@ -227,7 +262,11 @@ std::int32_t modernSearch(Position& pos, std::uint8_t side, const SearchLimits& 
   startPondering(limits);
   ensureThreads(settings);
   p.reported = &pos;
+  p.listener = &listener;
   p.side = side;
+  p.askedAt = limits.startTime;
+  p.start = readClock();
+  p.reportedCursor = -1;
   p.shared.limits = limits;
   p.shared.settings = settings;
   p.shared.table = &p.table;
@@ -238,22 +277,17 @@ std::int32_t modernSearch(Position& pos, std::uint8_t side, const SearchLimits& 
   p.shared.onRootMove = reportRootMoveOf;
   p.shared.onWidening = reportWidening;
   p.shared.stop.store(false, std::memory_order_relaxed);
-  searchClock.thinkStart = limits.startTime;
-  lineExtras = LineExtras{};
   p.lineCount = 0;
 
-  buildRootList(pos, side, limits);
-  MoveList& root = pos.moveLists[RootPly];
+  MoveList& root = p.rootList;
+  buildRootList(pos, side, limits, root);
   if (limits.bookProbe != nullptr && limits.bookProbe(pos, side, root)) {
-    reportSearchEnd(SearchSummary{BOOK_SCORE, 0, 0, readClock() - limits.startTime, true, false});
-    return BOOK_SCORE;
+    const SearchResult result = bookResult(pos, limits.startTime, root.count);
+    listener.onEnd(result);
+    return result;
   }
   startClock(limits);
-  resetSearchProgress();
-  // The PV record starts with the first legal move: a search stopped at once still plays a move of this position.
-  MoveList& row = pos.pvTable[RootPly];
-  row.count = root.count > 0 ? 1 : 0;
-  row.entries[1] = ScoredMove{root.count > 0 ? root.entries[0].move : 0, 0};
+  abortSearch = 0;
 
   RootMove moves[MAX_MOVES];
   for (int i = 0; i < root.count; ++i) moves[i] = RootMove{root.entries[i].move, 0, 0};
@@ -268,13 +302,9 @@ std::int32_t modernSearch(Position& pos, std::uint8_t side, const SearchLimits& 
   stopAll();
   for (std::thread& helper : helpers) helper.join();
 
-  const RootLine& played = playedLine(main, settings);
-  if (root.count > 0) publishLine(played, main);
-  publishCounters(main.completedDepth());
-  const std::int32_t score = root.count > 0 ? played.score : 0;
-  reportSearchEnd(SearchSummary{score, main.completedDepth(), nodeCount, readClock() - limits.startTime, false,
-                                abortSearch != 0});
-  return score;
+  const SearchResult result = resultOf(playedLine(main, settings), main, root.count);
+  listener.onEnd(result);
+  return result;
 }
 
 int modernLineCount() { return pool().lineCount; }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/draws.h"
 #include "makeunmake/makeunmake.h"
 #include "modern/moves.h"
 #include "moves/moves.h"

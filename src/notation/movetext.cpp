@@ -282,15 +282,20 @@ void moveToText(const ScoredMove& move, char* text) {
   text[CoordinateLength + (named ? 1 : 0)] = 0;
 }
 
-void variationToText(char* text, const MoveList& row) { variationToText(text, row, row.count); }
+void variationToText(char* text, const MoveList& row) {
+  Move line[MAX_MOVES];
+  int count = 0;
+  for (int i = 1; i <= row.count && i < MAX_MOVES; ++i) line[count++] = row.entries[i].move;
+  variationToText(text, line, count);
+}
 
 // The buffer holds VARIATION_SIZE bytes: a line too long for it stops after the last whole move that fits.
-void variationToText(char* text, const MoveList& row, int moves) {
+void variationToText(char* text, const Move* moves, int count) {
   int length = 0;
   text[0] = 0;
-  for (int i = 1; i <= moves && i < MAX_MOVES; ++i) {
+  for (int i = 0; i < count; ++i) {
     char move[MOVE_TEXT_SIZE];
-    moveToText(row.entries[i], move);
+    moveToText(ScoredMove{moves[i], 0}, move);
     const int moveLength = static_cast<int>(std::strlen(move));
     // The move, its blank and the terminator must fit.
     if (length + moveLength + 2 > VARIATION_SIZE) break;

@@ -25,6 +25,6 @@ void reportMoveTextFault(MoveTextFault fault, const char* text);
 // Move and variation text. A move is its two squares, with the letter of a knight, bishop or rook it
 // promotes to ("e7e8n"); a queen is not named ("e7e8").
 void moveToText(const ScoredMove& move, char* text);
-// Entries 1..row.count of a principal-variation row (or its first moves entries).
+// Entries 1..row.count of a principal-variation row; count moves of a line, first move first.
 void variationToText(char* text, const MoveList& row);
-void variationToText(char* text, const MoveList& row, int moves);
+void variationToText(char* text, const Move* moves, int count);

@@ -5,11 +5,9 @@
 #include "makeunmake/makeunmake.h"
 #include "moves/moves.h"
 
-volatile std::sig_atomic_t abortSearch = 0;
 SearchProgress searchProgress;
 SearchStatistics searchStatistics;
 SearchLimits searchLimits;
-LineExtras lineExtras;
 
 namespace {
 
@@ -83,11 +81,6 @@ bool clockForbidsNextIteration() {
   return searchLimits.timeRule == TimeRule::Managed && (budgetSpent() || softLimitReached());
 }
 
-SearchSummary summaryOf(std::int32_t score) {
-  return SearchSummary{
-      score, searchProgress.iterationDepth, nodeCount, readClock() - searchClock.thinkStart, false, abortSearch != 0};
-}
-
 }  // namespace
 
 void resetSearchProgress() {
@@ -108,7 +101,7 @@ std::int32_t iterativeDeepening(Position& pos, std::uint8_t side, const SearchLi
   buildRootList(pos, side);
   MoveList& root = pos.moveLists[RootPly];
   if (limits.bookProbe != nullptr && limits.bookProbe(pos, side, root)) {
-    reportSearchEnd(SearchSummary{BOOK_SCORE, 0, 0, readClock() - searchClock.thinkStart, true, false});
+    reportSearchEnd(pos, side, true);
     return BOOK_SCORE;
   }
   orderRootList(pos, side);
@@ -158,6 +151,12 @@ std::int32_t iterativeDeepening(Position& pos, std::uint8_t side, const SearchLi
   }
 
   searchProgress.iterationDepth -= 1;
-  reportSearchEnd(summaryOf(pvMove.score));
+  reportSearchEnd(pos, side, false);
   return pvMove.score;
+}
+
+SearchResult classicSearch(Position& pos, std::uint8_t side, const SearchLimits& limits, SearchListener& listener) {
+  searchListener = &listener;
+  iterativeDeepening(pos, side, limits);
+  return lastSearchResult();
 }

@@ -1,26 +1,21 @@
 // Clock, budget and input poll of the search: the only place where the search reads the clock.
 #include "search/search.h"
 
-#include <time.h>
-
 SearchClock searchClock;
 
 namespace {
 
-constexpr long NanosecondsPerCentisecond = 10000000;
 // The poll runs when the evaluation count is 255 modulo 256; masking keeps that true after the
 // 32-bit count wraps in a long analysis.
 constexpr std::int32_t PollMask = 255;
 
-// Set for a search bounded by a replaying harness: the poll runs once this many evaluations have passed
-// since the last (the count rarely stands at 255 modulo 256 as a node starts, so the mask alone would
-// overshoot a bound of a few hundred), and looks at the input from inputFromNode on.
-bool replaying = false;
+// For a search bounded by a replaying harness the poll runs once ReplayPollInterval evaluations have passed
+// since the last: the count rarely stands at 255 modulo 256 as a node starts, so the mask alone would
+// overshoot a bound of a few hundred.
 std::int32_t nextReplayPoll = 0;
-std::int32_t inputFromNode = 0;
 
 bool pollDue() {
-  if (!replaying) return (nodeCount & PollMask) == PollMask;
+  if (!isReplayingSearch()) return (nodeCount & PollMask) == PollMask;
   if (nodeCount < nextReplayPoll) return false;
   nextReplayPoll = nodeCount + ReplayPollInterval;
   return true;
@@ -28,33 +23,8 @@ bool pollDue() {
 
 }  // namespace
 
-ReplayBounds (*replayBoundsOfNextSearch)() = nullptr;
-
-void boundSearchForReplay(SearchLimits& limits) {
-  replaying = replayBoundsOfNextSearch != nullptr;
-  inputFromNode = 0;
-  nextReplayPoll = 0;
-  if (!replaying) return;
-  const ReplayBounds bounds = replayBoundsOfNextSearch();
-  if (limits.nodes <= 0 || bounds.nodes < limits.nodes) limits.nodes = bounds.nodes;
-  limits.ignoreBudget = true;
-  inputFromNode = bounds.inputFromNode;
-}
-
-bool isReplayingSearch() { return replaying; }
-
-bool replayInputVisible(std::uint64_t nodes) { return !replaying || nodes >= static_cast<std::uint64_t>(inputFromNode); }
-
-std::int32_t readClock() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  // Only differences are used, so wrapping at 32 bits is harmless.
-  const std::uint64_t centiseconds = static_cast<std::uint64_t>(now.tv_sec) * CentisecondsPerSecond +
-                                     static_cast<std::uint64_t>(now.tv_nsec / NanosecondsPerCentisecond);
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(centiseconds));
-}
-
 void startSearchClock(const SearchLimits& limits) {
+  nextReplayPoll = 0;
   searchClock.deepeningStart = readClock();
   searchClock.lastPoll = searchClock.deepeningStart;
   const MoveTimeLimits allowed = moveTimeLimits(limits);
@@ -68,19 +38,17 @@ void pollClockAndInput() {
   if (!pollDue()) return;
   if (searchLimits.nodes > 0 && nodeCount >= searchLimits.nodes) abortSearch = 1;
   const std::int32_t now = readClock();
-  if (now == searchClock.lastPoll && !replaying) return;
+  if (now == searchClock.lastPoll && !isReplayingSearch()) return;
   searchClock.budget -= now - searchClock.lastPoll;
   searchClock.lastPoll = now;
-  if (!searchLimits.ignoreInput && nodeCount >= inputFromNode && inputStopsSearch()) abortSearch = 1;
+  // Read as unsigned, as the count's wrap in a long analysis must not hide the input.
+  if (!searchLimits.ignoreInput && replayInputVisible(static_cast<std::uint32_t>(nodeCount)) && inputStopsSearch()) {
+    abortSearch = 1;
+  }
 }
 
-void startPondering(const SearchLimits& limits) { searchClock.pondering = limits.ponder; }
-
-// The budget went on being charged while pondering: the time since the search began counts.
-void ponderHit() { searchClock.pondering = false; }
-
 bool softLimitReached() {
-  if (searchLimits.analyse || searchLimits.ignoreBudget || searchClock.pondering ||
+  if (searchLimits.analyse || searchLimits.ignoreBudget || isPondering() ||
       searchClock.softLimit == NO_TIME_LIMIT) {
     return false;
   }

@@ -30,7 +30,7 @@ std::int32_t searchRoot(Position& pos, int depth, std::uint8_t side, std::int32_
 
   while (nextRootMove(pos, side) && !abortSearch) {
     const int i = root.cursor;
-    reportRootMove(i, root.count);
+    reportRootMove(pos, i, root.count);
 
     ScoredMove& entry = root.entries[i];
     makeMove(pos, RootPly, entry, side);

@@ -27,7 +27,7 @@ class SearchChoiceTest : public FrontEndTest {
     FrontEndTest::TearDown();
   }
 
-  // One search of the driver from empty tables, to the depth given; answers the move and leaves nodeCount.
+  // One search of the driver from empty tables, to the depth given; answers the move and keeps the result.
   Move searchMove(int depth, bool analyse = false) {
     setPosition(MiddleGameFen);
     transTable->clear();
@@ -38,11 +38,12 @@ class SearchChoiceTest : public FrontEndTest {
     SearchLimits limits = gameSearchLimits();
     limits.depth = depth;
     limits.ignoreBudget = true;
-    runChosenSearch(thePosition, game.sideToMove, limits);
-    return thePosition.pvTable[RootPly].entries[1].move;
+    lastResult = runChosenSearch(thePosition, game.sideToMove, limits, sessionListener());
+    return lastResult.best;
   }
 
   TTableTrans* savedTable = nullptr;
+  SearchResult lastResult;
 };
 
 TEST_F(SearchChoiceTest, SettersTakeTheirRangesOnlyAndKeepTheSettingOtherwise) {
@@ -112,9 +113,9 @@ TEST_F(SearchChoiceTest, SeveralLinesOnlyInAnAnalysis) {
 
 TEST_F(SearchChoiceTest, ALimitedStrengthRepeatsForTheSameSeedAndOffIsTheNormalSearch) {
   const Move normal = searchMove(6);
-  const std::int32_t normalNodes = nodeCount;
+  const std::uint64_t normalNodes = lastResult.nodes;
   const Move analysed = searchMove(6, true);
-  const std::int32_t analysedNodes = nodeCount;
+  const std::uint64_t analysedNodes = lastResult.nodes;
   ASSERT_TRUE(chooseStrength("1000"));
   seedStrength(42);
   const Move weak = searchMove(MAX_PLY);
@@ -124,10 +125,10 @@ TEST_F(SearchChoiceTest, ALimitedStrengthRepeatsForTheSameSeedAndOffIsTheNormalS
   EXPECT_EQ(searchMove(MAX_PLY), weak);
   // An analysis is never weakened: it is the normal search.
   EXPECT_EQ(searchMove(6, true), analysed);
-  EXPECT_EQ(nodeCount, analysedNodes);
+  EXPECT_EQ(lastResult.nodes, analysedNodes);
   ASSERT_TRUE(chooseStrength("off"));
   EXPECT_EQ(searchMove(6), normal);
-  EXPECT_EQ(nodeCount, normalNodes);
+  EXPECT_EQ(lastResult.nodes, normalNodes);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "engine/recording_listener.h"
 #include "frontend/frontend.h"
 #include "makeunmake/makeunmake.h"
 #include "modern/modern.h"
@@ -32,6 +33,10 @@ class ModernSearch : public ::testing::Test {
   std::int32_t searchFen(const char* fen, int depth, int threads = 1, std::int32_t nodes = 0) {
     const char* error = "";
     EXPECT_TRUE(loadFen(thePosition, fen, side, &error)) << fen << ": " << error;
+    return searchLoaded(depth, threads, nodes);
+  }
+  // A search of the position as it stands.
+  std::int32_t searchLoaded(int depth, int threads = 1, std::int32_t nodes = 0) {
     SearchLimits limits;
     limits.depth = depth;
     limits.nodes = nodes;
@@ -45,21 +50,27 @@ class ModernSearch : public ::testing::Test {
     settings.pickMargin = pickMargin;
     settings.pickSeed = pickSeed;
     limits.multiPv = lines;
-    return modernSearch(thePosition, side, limits, settings);
+    result = modernSearch(thePosition, side, limits, settings, listener);
+    return result.score;
   }
-  Move bestMove() const { return thePosition.pvTable[RootPly].entries[1].move; }
+  Move bestMove() const { return result.best; }
   std::string bestMoveText() const {
     char text[MOVE_TEXT_SIZE];
-    moveToText(thePosition.pvTable[RootPly].entries[1], text);
+    moveToText(ScoredMove{result.best, 0}, text);
     std::string move = text;
     // Named as UCI names it: the queen too.
     if (movePromotion(bestMove()) == Queen) move += static_cast<char>(letterOfMan(-Queen));
     return move;
   }
-  // The whole best line can be played from the root.
+  // The line played is one the search found, whole, and every move of it can be played from the root.
   bool bestLineIsLegal() {
-    const MoveList& row = thePosition.pvTable[RootPly];
-    return row.count >= 1 && legalLineLength(thePosition, RootPly, side, row.entries + 1, row.count) == row.count;
+    for (int k = 0; k < modernLineCount(); ++k) {
+      const RootLine& line = modernLine(k);
+      if (line.moves[0] != result.best) continue;
+      return result.pv.length >= 1 && line.length == result.pv.length && lineIsLegal(line) &&
+             std::equal(line.moves, line.moves + line.length, result.pv.moves);
+    }
+    return false;
   }
   bool bestMoveIsLegal() {
     ScoredMove found{0, 0};
@@ -85,6 +96,8 @@ class ModernSearch : public ::testing::Test {
   int lines = 1;
   std::int32_t pickMargin = 0;
   std::uint64_t pickSeed = 0;
+  engine_test::RecordingListener listener;
+  SearchResult result;
 };
 
 struct MateCase {
@@ -172,11 +185,11 @@ TEST_F(ModernSearch, SeveralThreadsPlayALegalMoveAndStopAtTheLimits) {
     searchFen(fen, 9, 3);
     EXPECT_TRUE(bestMoveIsLegal()) << fen;
     EXPECT_TRUE(bestLineIsLegal()) << fen;
-    EXPECT_EQ(searchProgress.iterationDepth, 9) << fen;
+    EXPECT_EQ(result.depth, 9) << fen;
     // A node limit stops all three threads; the move comes from the last finished iteration or the first move.
     searchFen(fen, MAX_PLY, 3, 30000);
     EXPECT_TRUE(bestMoveIsLegal()) << fen;
-    EXPECT_LT(searchProgress.iterationDepth, MAX_PLY) << fen;
+    EXPECT_LT(result.depth, MAX_PLY) << fen;
   }
 }
 
@@ -184,18 +197,19 @@ TEST_F(ModernSearch, OneThreadRepeatsItsNodeCountExactly) {
   const char* fen = "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10";
   modernClear();
   searchFen(fen, 8);
-  const std::int32_t first = nodeCount;
+  const std::uint64_t first = result.nodes;
   const Move move = bestMove();
   modernClear();
   searchFen(fen, 8);
-  EXPECT_EQ(nodeCount, first);
+  EXPECT_EQ(result.nodes, first);
   EXPECT_EQ(bestMove(), move);
 }
 
 TEST_F(ModernSearch, APositionWithoutMovesLeavesAnEmptyRootList) {
   const std::int32_t score = searchFen("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 5);
   EXPECT_EQ(score, 0);
-  EXPECT_EQ(thePosition.moveLists[RootPly].count, 0);
+  EXPECT_EQ(result.rootCount, 0);
+  EXPECT_EQ(result.best, 0u);
 }
 
 // MultiPV: the best lines of the root, each a legal line with its own first move, best first.
@@ -226,7 +240,7 @@ TEST_F(ModernSearch, SeveralLinesHaveDistinctFirstMovesScoresInOrderAndLegalMove
       // The move played and the score answered are line 1's.
       EXPECT_EQ(bestMove(), modernLine(0).moves[0]) << fen << " lines " << lines;
       EXPECT_EQ(score, modernLine(0).score) << fen << " lines " << lines;
-      EXPECT_EQ(searchProgress.iterationDepth, 7) << fen;
+      EXPECT_EQ(result.depth, 7) << fen;
     }
   }
 }
@@ -299,16 +313,72 @@ TEST_F(ModernSearch, AWeakerPlayerNeverGivesUpAMaterialWinOutsideItsMargin) {
   bool fromALine = false;
   for (int k = 0; k < StrengthLines; ++k) fromALine = fromALine || modernLine(k).moves[0] == bestMove();
   EXPECT_TRUE(fromALine);
-  EXPECT_GE(searchProgress.iterationDepth, 1);
+  EXPECT_GE(result.depth, 1);
   // Past it the budget binds, to within one poll's nodes.
   constexpr std::int32_t Budget = 3000;
   searchFen(StartFen, MAX_PLY, 1, Budget);
-  EXPECT_LE(nodeCount, Budget + ReplayPollInterval);
-  EXPECT_GE(nodeCount, Budget);
+  EXPECT_LE(result.nodes, static_cast<std::uint64_t>(Budget + ReplayPollInterval));
+  EXPECT_GE(result.nodes, static_cast<std::uint64_t>(Budget));
   // Without a margin the best line is played, however many lines were searched.
   pickMargin = 0;
   searchFen(LineFens[2], 6);
   EXPECT_EQ(bestMove(), modernLine(0).moves[0]);
+}
+
+// The reports come from the search's own data, through the listener alone: the caller's position keeps its
+// PV record and root list, and every line is a legal line of the root with its rank, counters that grow,
+// and the last one the line played.
+TEST_F(ModernSearch, ReportsComeThroughTheListenerAndLeaveTheCallersPositionAlone) {
+  for (int wanted : {1, 3}) {
+    lines = wanted;
+    const char* error = "";
+    ASSERT_TRUE(loadFen(thePosition, LineFens[1], side, &error));
+    const ScoredMove sentinel{encodeMove(0, 63, Queen), 12345};
+    thePosition.pvTable[RootPly].count = 7;
+    thePosition.pvTable[RootPly].entries[1] = sentinel;
+    thePosition.moveLists[RootPly].count = 3;
+    thePosition.moveLists[RootPly].entries[0] = sentinel;
+    listener = engine_test::RecordingListener{};
+    modernClear();
+    searchLoaded(6);
+    SCOPED_TRACE(wanted);
+    EXPECT_EQ(thePosition.pvTable[RootPly].count, 7);
+    EXPECT_EQ(thePosition.pvTable[RootPly].entries[1].move, sentinel.move);
+    EXPECT_EQ(thePosition.moveLists[RootPly].count, 3);
+    EXPECT_EQ(thePosition.moveLists[RootPly].entries[0].move, sentinel.move);
+
+    ASSERT_EQ(listener.results.size(), 1u);
+    EXPECT_EQ(listener.results[0].best, result.best);
+    ASSERT_FALSE(listener.lines.empty());
+    ASSERT_FALSE(listener.rootMoves.empty());
+    std::uint64_t nodes = 0;
+    int depth = 0;
+    for (const LineReport& line : listener.lines) {
+      EXPECT_GE(line.progress.nodes, nodes);
+      EXPECT_GE(line.progress.depth, depth);
+      nodes = line.progress.nodes;
+      depth = line.progress.depth;
+      EXPECT_EQ(line.multiPv == 0, wanted == 1);
+      EXPECT_GE(line.hashfull, 0);
+      EXPECT_GT(line.selectiveDepth, 0);
+      RootLine asFound;
+      asFound.length = line.pv.length;
+      std::copy(line.pv.moves, line.pv.moves + line.pv.length, asFound.moves);
+      EXPECT_TRUE(lineIsLegal(asFound));
+    }
+    const LineReport& best = wanted == 1 ? listener.lines.back() : listener.lines[listener.lines.size() - wanted];
+    EXPECT_EQ(best.progress.depth, 6);
+    EXPECT_EQ(best.multiPv, wanted == 1 ? 0 : 1);
+    EXPECT_EQ(best.score, result.score);
+    ASSERT_EQ(best.pv.length, result.pv.length);
+    EXPECT_TRUE(std::equal(best.pv.moves, best.pv.moves + best.pv.length, result.pv.moves));
+    EXPECT_EQ(result.ponder, result.pv.moves[1]);
+    EXPECT_GE(result.nodes, listener.lines.back().progress.nodes);
+    for (const RootMoveReport& root : listener.rootMoves) {
+      EXPECT_LT(root.index, root.count);
+      EXPECT_EQ(root.count, legalMoveCount());
+    }
+  }
 }
 
 }  // namespace

@@ -130,6 +130,8 @@ class SearchTest : public ::testing::Test {
     transTable = nullptr;
     resetSearchProgress();
     resetSearchStatistics();
+    // The reports go to the session, as in a game: the tests read its lines.
+    searchListener = &sessionListener();
   }
 
   // A whole search of the loaded position under the test's limits, asked for now.

@@ -1,5 +1,5 @@
 // Time manager: the soft and hard limits of one move from the clocks, the increment and the moves to go.
-#include "search/search.h"
+#include "engine/timeman.h"
 
 namespace {
 

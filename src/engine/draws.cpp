@@ -1,5 +1,5 @@
 // Draws by rule: repetition, fifty moves and insufficient material, in the tree and in the game (whose claims follow the rules of chess).
-#include "search/search.h"
+#include "engine/draws.h"
 
 #include "makeunmake/makeunmake.h"
 #include "moves/moves.h"

@@ -1,0 +1,52 @@
+// What both searches share of one search's request: the score scale, the clock's units and the limits record.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+
+// Score scale (side to move's view).
+constexpr std::int32_t INFINITE_SCORE = 32767;
+constexpr std::int32_t MATE_SCORE = 30000;
+constexpr std::int32_t MATE_BOUND = 29950;
+
+// Clock units: every time in the search is in centiseconds.
+constexpr std::int32_t CentisecondsPerSecond = 100;
+// A limit that never falls due.
+constexpr std::int32_t NO_TIME_LIMIT = 0x3FFFFFFF;
+// The clock a new game starts with: five minutes.
+constexpr std::int32_t DEFAULT_CLOCK = 30000;
+// The score a search answers when the opening book chose the move.
+constexpr std::int32_t BOOK_SCORE = 1000;
+
+// One way in: everything that bounds or shapes one search, filled by whoever starts it (the game
+// driver, the developer tool, the tests). A search reads nothing else from the front end.
+enum class TimeRule : std::uint8_t {
+  Classic,  // a thirtieth of the clock in whole seconds, a fixed move time less its margin
+  Managed,  // a soft limit for new iterations and a hard limit with a safety margin (time manager)
+};
+struct SearchLimits {
+  std::int32_t depth = MAX_PLY;                // last iteration searched, 1..MAX_PLY
+  std::int32_t moveTime = 0;                   // centiseconds per move as a hard limit; 0 = from the clock
+  std::int32_t clock = DEFAULT_CLOCK;          // the engine's remaining time
+  std::int32_t opponentClock = DEFAULT_CLOCK;  // the opponent's remaining time
+  std::int32_t increment = 0;                  // added to the clock after each move
+  std::int32_t movesToGo = 0;                  // moves to the next time control, this one included; 0 = none
+  TimeRule timeRule = TimeRule::Classic;
+  bool analyse = false;       // no budget and no mate or gain stop; only input or a signal ends it
+  bool ignoreInput = false;   // the poll never asks for input (tool and tests)
+  bool ignoreBudget = false;  // never consult the budget; unlike analysis, output and stop rules stay
+  // The position after the opponent's expected move, searched before it is played: no budget and no early
+  // stop until ponderHit; then the clock's limits apply, counted from startTime.
+  bool ponder = false;
+  std::int32_t multiPv = 1;   // best root lines searched and reported (the modern search; the classic one shows one)
+  // The opening book's probe, when the book may answer first: the front end fills it (bookChooseMove of
+  // book/book.h). Called with the legal root list once it is built; true when it chose the move, which it
+  // leaves in row 1 of the position's PV record. Null: no book.
+  bool (*bookProbe)(Position& pos, std::uint8_t side, MoveList& rootList) = nullptr;
+  std::int32_t nodes = 0;     // nodes (evaluations for the classic search) after which the search stops; 0 = no limit
+  std::int32_t startTime = 0; // the clock when the move was asked for (reports count from it)
+  // When searchMoveCount > 0, only these root moves are searched.
+  std::int32_t searchMoveCount = 0;
+  Move searchMoves[MAX_MOVES];
+};
