@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "search/search.h"
+#include "engine/timeman.h"
 #include "search/search_fixture.h"
 
 namespace {

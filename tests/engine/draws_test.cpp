@@ -6,7 +6,7 @@
 
 #include "makeunmake/makeunmake.h"
 #include "moves/moves_fixture.h"
-#include "search/search.h"
+#include "engine/draws.h"
 
 namespace {
 

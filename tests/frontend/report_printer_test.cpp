@@ -1,0 +1,134 @@
+// The protocols' printers of a search's reports: a record in, the exact line out, for UCI, xboard and the console.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "frontend/frontend_fixture.h"
+
+namespace {
+
+using frontend_test::FrontEndTest;
+
+class ReportPrinterTest : public FrontEndTest {
+ protected:
+  void SetUp() override {
+    FrontEndTest::SetUp();
+    std::uint8_t side = White;
+    const char* error = "";
+    ASSERT_TRUE(loadFen(thePosition, StartFen, side, &error));
+  }
+  // e2e4 e7e5 g1f3, as a search reports it.
+  static LineReport sampleLine() {
+    LineReport line;
+    line.progress = SearchProgressReport{7, 123456, 150, 140};
+    line.score = 35;
+    line.rootIndex = 1;
+    line.rootCount = 20;
+    line.pv.length = 3;
+    line.pv.moves[0] = encodeMove(52, 36, Pawn);
+    line.pv.moves[1] = encodeMove(12, 28, Pawn);
+    line.pv.moves[2] = encodeMove(62, 45, Knight);
+    return line;
+  }
+  static std::string printed(const Protocol& protocol, const LineReport& line) {
+    testing::internal::CaptureStdout();
+    protocol.reportLine(line);
+    return testing::internal::GetCapturedStdout();
+  }
+};
+
+// Every field of the record reaches the UCI line, in the order interfaces expect, only when the search keeps it;
+// counts beyond 32 bits stay whole, and the rate is worked out in 64 bits.
+TEST_F(ReportPrinterTest, UciInfoLineShowsWhatTheRecordHolds) {
+  struct Case {
+    const char* what;
+    void (*edit)(LineReport& line);
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"classic record", [](LineReport&) {},
+       "info depth 7 score cp 35 nodes 123456 nps 82304 time 1500 pv e2e4 e7e5 g1f3"},
+      {"modern record",
+       [](LineReport& l) {
+         l.selectiveDepth = 11;
+         l.hashfull = 3;
+       },
+       "info depth 7 seldepth 11 score cp 35 nodes 123456 nps 82304 hashfull 3 time 1500 pv e2e4 e7e5 g1f3"},
+      {"ranked line with tablebase hits",
+       [](LineReport& l) {
+         l.multiPv = 2;
+         l.tbhits = 42;
+       },
+       "info depth 7 multipv 2 score cp 35 nodes 123456 nps 82304 tbhits 42 time 1500 pv e2e4 e7e5 g1f3"},
+      {"mate in two", [](LineReport& l) { l.score = MATE_SCORE - 4; },
+       "info depth 7 score mate 2 nodes 123456 nps 82304 time 1500 pv e2e4 e7e5 g1f3"},
+      {"mated in one", [](LineReport& l) { l.score = -(MATE_SCORE - 3); },
+       "info depth 7 score mate -1 nodes 123456 nps 82304 time 1500 pv e2e4 e7e5 g1f3"},
+      {"five minutes on many threads",
+       [](LineReport& l) {
+         l.progress.nodes = 6000000000ULL;  // beyond 2^32
+         l.progress.sinceAsked = 30000;
+       },
+       "info depth 7 score cp 35 nodes 6000000000 nps 20000000 time 300000 pv e2e4 e7e5 g1f3"},
+      {"no time yet", [](LineReport& l) { l.progress.sinceAsked = 0; },
+       "info depth 7 score cp 35 nodes 123456 nps 0 time 0 pv e2e4 e7e5 g1f3"},
+      {"promotion named by its letter",
+       [](LineReport& l) {
+         l.pv.length = 1;
+         l.pv.moves[0] = encodeMove(8, 0, Pawn, 0, false, false, Queen);
+       },
+       "info depth 7 score cp 35 nodes 123456 nps 82304 time 1500 pv a7a8q"},
+  };
+  for (const Case& c : cases) {
+    LineReport line = sampleLine();
+    c.edit(line);
+    char text[1024];
+    uciInfoLine(line, text, sizeof text);
+    EXPECT_EQ(std::string(text), c.expected) << c.what;
+  }
+}
+
+// xboard: depth, score, centiseconds, nodes and the line; in analysis the time since the iterations began and
+// the parenthesis interfaces expect; nothing without "post". The console overwrites its progress line.
+TEST_F(ReportPrinterTest, XboardAndConsoleLinesShowWhatTheRecordHolds) {
+  LineReport big = sampleLine();
+  big.progress.nodes = 5000000000ULL;
+  struct Case {
+    const char* what;
+    const Protocol* protocol;
+    bool analyse;
+    bool post;
+    LineReport line;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"xboard game", &XboardProtocol, false, true, sampleLine(), "7 35 150 123456 e2e4 e7e5 g1f3 \n"},
+      {"xboard analysis", &XboardProtocol, true, true, sampleLine(), "7 35 140 123456 (e2e4 e7e5 g1f3 \n"},
+      {"xboard without post", &XboardProtocol, false, false, sampleLine(), ""},
+      {"xboard beyond 2^32", &XboardProtocol, false, true, big, "7 35 150 5000000000 e2e4 e7e5 g1f3 \n"},
+      {"console", &ConsoleProtocol, false, true, sampleLine(), "\r [7] ( 2/20)  n:   123456  1.50      0.35 e2e4 e7e5 g1f3 \n"},
+      {"console without post", &ConsoleProtocol, false, false, sampleLine(), ""},
+  };
+  for (const Case& c : cases) {
+    chooseSession(*c.protocol);
+    game.analyzeMode = c.analyse ? 1 : 0;
+    session.postThinking = c.post ? 1 : 0;
+    EXPECT_EQ(printed(*c.protocol, c.line), c.expected) << c.what;
+  }
+}
+
+// "stat01:" before each root move in an xboard analysis: time since the start, nodes, depth, moves left, moves.
+TEST_F(ReportPrinterTest, AnalysisStatusOfARootMove) {
+  chooseSession(XboardProtocol);
+  game.analyzeMode = 1;
+  RootMoveReport root;
+  root.progress = SearchProgressReport{5, 4294967297ULL, 90, 80};
+  root.index = 3;
+  root.count = 20;
+  root.move = encodeMove(52, 36, Pawn);
+  testing::internal::CaptureStdout();
+  XboardProtocol.reportRootMove(root);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "stat01: 80 4294967297 5 16 20\n");
+}
+
+}  // namespace
