@@ -61,6 +61,8 @@ std::uint32_t bookLookup(std::uint64_t key, std::uint8_t side);
 // book; true, the chosen move in row 1 of the PV record, when the book holds one. After three misses
 // (counted in the position) it no longer looks.
 bool bookChooseMove(Position& pos, std::uint8_t side, MoveList& rootList);
+// The move the last probe that answered true chose.
+inline Move chosenBookMove(const Position& pos) { return pos.pvTable[RootPly].entries[1].move; }
 int bookRandom();  // 0..32767, never seeded
 // Which of the heaviest book moves r picks (1 or 2): r * bookMoves / 32768 + 1.
 int bookChoice(int r, int bookMoves);

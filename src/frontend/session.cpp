@@ -1,4 +1,4 @@
-// The sessions: the console's and xboard's records and texts, the protocol rules, the choice of a session, and the search's reports forwarded to it.
+// The sessions: the console's and xboard's records and texts, the protocol rules, the choice of a session, and the listener that hands the search's reports to it.
 #include "frontend/frontend.h"
 
 #include <cstdio>

@@ -577,9 +577,9 @@ const UciCommand* findUciCommand(const char* word) {
 // ---------------------------------------------------------------------------------------------
 
 void sendUciThinking(const LineReport& report) {
-  char line[UciLineSize / 2];
-  uciInfoLine(report, line, sizeof line);
-  send("%s", line);
+  char text[UciLineSize / 2];
+  uciInfoLine(report, text, sizeof text);
+  send("%s", text);
 }
 
 void sendUciCurrentMove(const RootMoveReport& report) {

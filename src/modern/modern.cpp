@@ -1,13 +1,14 @@
-// The modern search's threads: the root list, the clock and input poll, the stop rules, the reports and the lazy SMP helpers.
+// The modern search's way in: its pool of threads, the root list, the clock and input poll, the stop rules, the reports to the listener, the result and the lazy SMP helpers.
 #include <thread>
 #include <vector>
 
+#include "book/book.h"
 #include "engine/timeman.h"
 #include "makeunmake/makeunmake.h"
 #include "modern/modern.h"
 #include "modern/moves.h"
 #include "modern/strength.h"
-#include "modern/worker.h"
+#include "modern/searchthread.h"
 
 namespace {
 
@@ -241,7 +242,7 @@ SearchResult resultOf(const RootLine& played, const SearchThread& main, int root
 
 SearchResult bookResult(const Position& pos, std::int32_t askedAt, int rootCount) {
   SearchResult result;
-  result.best = pos.pvTable[RootPly].entries[1].move;
+  result.best = chosenBookMove(pos);
   result.score = BOOK_SCORE;
   result.elapsed = readClock() - askedAt;
   result.fromBook = true;

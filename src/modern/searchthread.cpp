@@ -1,5 +1,5 @@
 // The modern search of one thread: root, principal variation search with its pruning, quiescence, move picking and histories.
-#include "modern/worker.h"
+#include "modern/searchthread.h"
 
 #include <algorithm>
 #include <cmath>
