@@ -60,6 +60,10 @@ struct SearchResult {
   int rootCursor = -1;
   Move rootCursorMove = 0;
   ReportedLine pv;          // the line played, best move first
+  // The classic search's table and cut-off counts, for the journal's line after the move; 0 from the modern one.
+  std::int32_t tableHits = 0;
+  std::int32_t tableCollisions = 0;
+  std::int32_t refutations = 0;  // cut-offs made by a move that was not first
 };
 
 // What a session hands to a search: every report as it happens, and the question of its input. The

@@ -200,9 +200,8 @@ bool playSearchedMove(const SearchResult& result, char* reply) {
     const ScoredMove best{result.best, result.score};
     makeGameMove(thePosition, best, game.sideToMove);
     game.sideToMove ^= 1;
-    journalPrintf(journal, "\n\nTransposition hits: %d, collisions: %d\n", searchStatistics.ttHits,
-                  searchStatistics.ttCollisions);
-    journalPrintf(journal, "Refutation: %d\n", searchStatistics.refutations);
+    journalPrintf(journal, "\n\nTransposition hits: %d, collisions: %d\n", result.tableHits, result.tableCollisions);
+    journalPrintf(journal, "Refutation: %d\n", result.refutations);
     moveToText(best, reply);
     if (!gameIsOver(game.endAnnouncement)) game.endAnnouncement[0] = 0;
   }

@@ -161,7 +161,6 @@ SearchResult runWeakenedSearch(Position& pos, std::uint8_t side, const SearchLim
 SearchResult runChosenSearch(Position& pos, std::uint8_t side, const SearchLimits& limits, SearchListener& listener) {
   const bool weakened = choice.strengthLimited && !limits.analyse;
   if (!choice.modern && !weakened) return classicSearch(pos, side, limits, listener);
-  resetSearchStatistics();
   choice.settings.tableMegabytes = chosenTableMegabytes();
   if (weakened) return runWeakenedSearch(pos, side, limits, listener);
   return modernSearch(pos, side, limits, choice.settings, listener);

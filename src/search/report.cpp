@@ -58,6 +58,9 @@ void reportSearchEnd(Position& pos, std::uint8_t side, bool fromBook) {
   result.elapsed = readClock() - searchClock.thinkStart;
   result.fromBook = fromBook;
   result.rootCount = root.count;
+  result.tableHits = searchStatistics.ttHits;
+  result.tableCollisions = searchStatistics.ttCollisions;
+  result.refutations = searchStatistics.refutations;
   if (root.count > 0) {
     result.best = pos.pvTable[RootPly].entries[1].move;
     result.pv.length = 1;
