@@ -140,7 +140,7 @@ bool readWord(char* word);
 class TTableTrans;
 // "Tranposition: N positions", both tables together.
 void announceTableSize(const TTableTrans& table);
-// A new table of that many megabytes in place of the old one; false (the old one kept) when it cannot be had.
+// New tables of that many megabytes for both searches; false (both old ones kept) when they cannot be had.
 bool replaceTable(std::int32_t megabytes);
 
 // Command line
@@ -254,6 +254,7 @@ void seedStrength(std::uint64_t seed);  // the draws from here on repeat for the
 // "off" or 0: full strength; an Elo in range: limited to it. The console's and xboard's one word.
 bool chooseStrength(const char* text);
 void clearModernSearch();                      // the modern table and histories emptied
+void clearSearchTables();                      // both searches' tables and the modern histories emptied
 void resetSearchChoice();                      // the classic search again, every modern setting as at start, its table emptied
 // The one way the front end and its tools start a search: the chosen one, with these limits.
 std::int32_t runChosenSearch(Position& pos, std::uint8_t side, const SearchLimits& limits);

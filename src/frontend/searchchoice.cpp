@@ -34,7 +34,7 @@ constexpr std::int64_t BytesPerMegabyte = 1 << 20;
 // Bytes of the classic table per entry it reports: two tables of 16-byte entries.
 constexpr std::int64_t ClassicBytesPerEntry = 2 * 16;
 
-// The modern table gets the size the classic one was given (Hash, memory, -h).
+// A modern search before any size was set takes the size the classic table has (the bench's, a tool's).
 std::int32_t chosenTableMegabytes() {
   if (transTable == nullptr) return DefaultTableMegabytes;
   const std::int64_t megabytes = transTable->entryCount() * ClassicBytesPerEntry / BytesPerMegabyte;
@@ -135,6 +135,11 @@ bool chooseStrength(const char* text) {
 }
 
 void clearModernSearch() { modernClear(); }
+
+void clearSearchTables() {
+  if (transTable != nullptr) transTable->clear();
+  modernClear();
+}
 
 void resetSearchChoice() {
   choice = SearchChoice{};

@@ -191,7 +191,7 @@ void useBookFile(const char* path) {
     return;
   }
   startNewGame();
-  if (transTable != nullptr) transTable->clear();
+  clearSearchTables();
   loadBook(path);
 }
 
@@ -230,8 +230,7 @@ void setOption(Tokens tokens) {
       send("info string not enough memory for a table of %d MB; the table is kept", static_cast<int>(megabytes));
     }
   } else if (sameWordIgnoringCase(name, "Clear Hash")) {
-    if (transTable != nullptr) transTable->clear();
-    clearModernSearch();
+    clearSearchTables();
   } else if (sameWordIgnoringCase(name, "Search")) {
     if (!chooseSearch(value)) send("info string Search must be Classic or Modern");
   } else if (sameWordIgnoringCase(name, "Threads")) {
@@ -547,7 +546,7 @@ void answerReady(Tokens) { send("readyok"); }
 void answerUci(Tokens) { sendIdentity(); }
 void newGame(Tokens) {
   startNewGame();
-  clearModernSearch();
+  clearSearchTables();
 }
 void quitSession(Tokens) { uci.quitRequested = true; }
 

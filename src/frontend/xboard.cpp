@@ -94,6 +94,7 @@ bool commandNew(char*) {
   game.forceMode = 0;
   game.engineTime = DEFAULT_CLOCK;
   game.opponentTime = DEFAULT_CLOCK;
+  clearSearchTables();
   return true;
 }
 

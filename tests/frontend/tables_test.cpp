@@ -1,0 +1,109 @@
+// Both searches' transposition tables: one size for the two, a size that cannot be had keeping both, one clear.
+#include <sys/resource.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "frontend/frontend_fixture.h"
+#include "modern/modern.h"
+
+namespace {
+
+using frontend_test::FrontEndTest;
+
+constexpr const char* MiddleGameFen = "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10";
+constexpr std::int64_t BytesPerMegabyte = 1 << 20;
+// Bytes of the classic table per entry it counts: two tables of 16-byte entries.
+constexpr std::int64_t ClassicBytesPerEntry = 2 * 16;
+
+class SearchTablesTest : public FrontEndTest {
+ protected:
+  void SetUp() override {
+    FrontEndTest::SetUp();
+    session.postThinking = 0;
+    savedTable = transTable;
+    transTable = new TTableTrans(1);
+  }
+  void TearDown() override {
+    resetSearchChoice();
+    delete transTable;
+    transTable = savedTable;
+    FrontEndTest::TearDown();
+  }
+
+  // The nodes of one search of the chosen search to a fixed depth, whatever the tables hold.
+  static std::int32_t searchNodes() {
+    setPosition(MiddleGameFen);
+    game.thinkingIgnoresInput = true;
+    SearchLimits limits = gameSearchLimits();
+    limits.depth = 6;
+    limits.ignoreBudget = true;
+    QuietOutput quiet;
+    runChosenSearch(thePosition, game.sideToMove, limits);
+    return nodeCount;
+  }
+
+  static std::int64_t classicMegabytes() { return transTable->entryCount() * ClassicBytesPerEntry / BytesPerMegabyte; }
+
+  TTableTrans* savedTable = nullptr;
+};
+
+TEST_F(SearchTablesTest, OneSizeSetsBothSearchesTables) {
+  for (const std::int32_t megabytes : {8, 2, 16}) {
+    ASSERT_TRUE(replaceTable(megabytes)) << megabytes;
+    EXPECT_EQ(classicMegabytes(), megabytes);
+    EXPECT_EQ(modernTableMegabytes(), megabytes);
+  }
+}
+
+// The virtual memory this process holds now, from the kernel's account.
+std::uint64_t mappedBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  while (status >> word) {
+    if (word != "VmSize:") continue;
+    std::uint64_t kilobytes = 0;
+    status >> kilobytes;
+    return kilobytes * 1024;
+  }
+  return 0;
+}
+
+TEST_F(SearchTablesTest, ASizeThatCannotBeHadKeepsBothOldTables) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator maps memory of its own";
+#endif
+  ASSERT_TRUE(replaceTable(4));
+  const TTableTrans* before = transTable;
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+  // Room for the new classic table of 256 MB but not for the modern one beside it, and for neither.
+  for (const std::uint64_t room : {384ull << 20, 64ull << 20}) {
+    rlimit capped = saved;
+    capped.rlim_cur = mappedBytes() + room;
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &capped), 0);
+    const bool replaced = replaceTable(256);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &saved), 0);
+    EXPECT_FALSE(replaced) << room;
+    EXPECT_EQ(transTable, before);
+    EXPECT_EQ(classicMegabytes(), 4);
+    EXPECT_EQ(modernTableMegabytes(), 4);
+  }
+}
+
+TEST_F(SearchTablesTest, OneClearEmptiesBothSearchesTables) {
+  for (const char* search : {"classic", "modern"}) {
+    ASSERT_TRUE(chooseSearch(search));
+    clearSearchTables();
+    const std::int32_t fresh = searchNodes();
+    // What the first search stored shortens the second: the tables do hold something.
+    ASSERT_NE(searchNodes(), fresh) << search;
+    clearSearchTables();
+    EXPECT_EQ(searchNodes(), fresh) << search;
+  }
+}
+
+}  // namespace
