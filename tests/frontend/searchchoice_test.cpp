@@ -1,4 +1,4 @@
-// The search choice (searchchoice.cpp): MultiPV and strength settings, the weakened search they start, and the lines of a game's limits.
+// The search choice (searchchoice.cpp): the techniques switched off by name, the weakened search a strength starts, and the lines of a game's limits.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -45,33 +45,6 @@ class SearchChoiceTest : public FrontEndTest {
   TTableTrans* savedTable = nullptr;
 };
 
-TEST_F(SearchChoiceTest, SettersTakeTheirRangesOnlyAndKeepTheSettingOtherwise) {
-  struct Case {
-    bool (*set)(const char*);
-    const char* text;
-    bool accepted;
-  };
-  const Case cases[] = {
-      {chooseLineCount, "1", true},       {chooseLineCount, "64", true},     {chooseLineCount, "0", false},
-      {chooseLineCount, "65", false},     {chooseLineCount, "3x", false},    {chooseLineCount, "", false},
-      {chooseStrengthElo, "1000", true},  {chooseStrengthElo, "2200", true}, {chooseStrengthElo, "999", false},
-      {chooseStrengthElo, "2201", false}, {chooseStrengthElo, "-5", false},  {chooseStrength, "1800", true},
-      {chooseStrength, "off", true},      {chooseStrength, "0", true},       {chooseStrength, "OFF", true},
-      {chooseStrength, "3000", false},    {chooseStrength, "of", false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(c.set(c.text), c.accepted) << c.text;
-  }
-  // A refusal changes nothing: the last accepted values stand.
-  EXPECT_EQ(chosenLineCount(), 64);
-  EXPECT_FALSE(strengthLimited());
-  EXPECT_EQ(chosenStrengthElo(), 1800);
-  ASSERT_TRUE(chooseStrength("1300"));
-  EXPECT_FALSE(chooseStrength("900"));
-  EXPECT_TRUE(strengthLimited());
-  EXPECT_EQ(chosenStrengthElo(), 1300);
-}
-
 // Every match that measured a technique switched it off by name: each name must reach its own bit,
 // and a refused list must leave the measured build's settings as they were.
 TEST_F(SearchChoiceTest, TechniquesAreSwitchedOffByTheirNames) {
@@ -104,7 +77,7 @@ TEST_F(SearchChoiceTest, TechniquesAreSwitchedOffByTheirNames) {
 }
 
 TEST_F(SearchChoiceTest, SeveralLinesOnlyInAnAnalysis) {
-  ASSERT_TRUE(chooseLineCount("3"));
+  chooseLineCount(3);
   EXPECT_EQ(gameSearchLimits().multiPv, 1);
   game.analyzeMode = 1;
   EXPECT_EQ(gameSearchLimits().multiPv, 3);
@@ -115,7 +88,8 @@ TEST_F(SearchChoiceTest, ALimitedStrengthRepeatsForTheSameSeedAndOffIsTheNormalS
   const std::int32_t normalNodes = nodeCount;
   const Move analysed = searchMove(6, true);
   const std::int32_t analysedNodes = nodeCount;
-  ASSERT_TRUE(chooseStrength("1000"));
+  chooseStrengthElo(1000);
+  limitStrength(true);
   seedStrength(42);
   const Move weak = searchMove(MAX_PLY);
   // The level's budget stops the search, well before the depth limit.
@@ -125,7 +99,7 @@ TEST_F(SearchChoiceTest, ALimitedStrengthRepeatsForTheSameSeedAndOffIsTheNormalS
   // An analysis is never weakened: it is the normal search.
   EXPECT_EQ(searchMove(6, true), analysed);
   EXPECT_EQ(nodeCount, analysedNodes);
-  ASSERT_TRUE(chooseStrength("off"));
+  limitStrength(false);
   EXPECT_EQ(searchMove(6), normal);
   EXPECT_EQ(nodeCount, normalNodes);
 }

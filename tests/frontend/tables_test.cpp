@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/frontend_fixture.h"
+#include "frontend/options.h"
 #include "modern/modern.h"
 
 namespace {
@@ -46,16 +47,26 @@ class SearchTablesTest : public FrontEndTest {
     return nodeCount;
   }
 
+  // Hash and Clear Hash as every protocol sets them: through their rows.
+  static OptionOutcome setHash(const char* text) { return applyOption(*findOption("Hash", ReachUci), text); }
+  static void clearHash() { ASSERT_EQ(applyOption(*findOption("Clear Hash", ReachUci), ""), OptionOutcome::Taken); }
+
   static std::int64_t classicMegabytes() { return transTable->entryCount() * ClassicBytesPerEntry / BytesPerMegabyte; }
 
   TTableTrans* savedTable = nullptr;
 };
 
-TEST_F(SearchTablesTest, OneSizeSetsBothSearchesTables) {
+TEST_F(SearchTablesTest, HashSizesBothSearchesTables) {
   for (const std::int32_t megabytes : {8, 2, 16}) {
-    ASSERT_TRUE(replaceTable(megabytes)) << megabytes;
+    ASSERT_EQ(setHash(std::to_string(megabytes).c_str()), OptionOutcome::Taken) << megabytes;
     EXPECT_EQ(classicMegabytes(), megabytes);
     EXPECT_EQ(modernTableMegabytes(), megabytes);
+  }
+  // A size out of range changes neither.
+  for (const char* bad : {"0", "4096", "lots"}) {
+    EXPECT_EQ(setHash(bad), OptionOutcome::Refused) << bad;
+    EXPECT_EQ(classicMegabytes(), 16);
+    EXPECT_EQ(modernTableMegabytes(), 16);
   }
 }
 
@@ -76,7 +87,7 @@ TEST_F(SearchTablesTest, ASizeThatCannotBeHadKeepsBothOldTables) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's allocator maps memory of its own";
 #endif
-  ASSERT_TRUE(replaceTable(4));
+  ASSERT_EQ(setHash("4"), OptionOutcome::Taken);
   const TTableTrans* before = transTable;
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
@@ -85,23 +96,23 @@ TEST_F(SearchTablesTest, ASizeThatCannotBeHadKeepsBothOldTables) {
     rlimit capped = saved;
     capped.rlim_cur = mappedBytes() + room;
     ASSERT_EQ(setrlimit(RLIMIT_AS, &capped), 0);
-    const bool replaced = replaceTable(256);
+    const OptionOutcome outcome = setHash("256");
     ASSERT_EQ(setrlimit(RLIMIT_AS, &saved), 0);
-    EXPECT_FALSE(replaced) << room;
+    EXPECT_EQ(outcome, OptionOutcome::NoMemory) << room;
     EXPECT_EQ(transTable, before);
     EXPECT_EQ(classicMegabytes(), 4);
     EXPECT_EQ(modernTableMegabytes(), 4);
   }
 }
 
-TEST_F(SearchTablesTest, OneClearEmptiesBothSearchesTables) {
+TEST_F(SearchTablesTest, ClearHashEmptiesBothSearchesTables) {
   for (const char* search : {"classic", "modern"}) {
     ASSERT_TRUE(chooseSearch(search));
-    clearSearchTables();
+    clearHash();
     const std::int32_t fresh = searchNodes();
     // What the first search stored shortens the second: the tables do hold something.
     ASSERT_NE(searchNodes(), fresh) << search;
-    clearSearchTables();
+    clearHash();
     EXPECT_EQ(searchNodes(), fresh) << search;
   }
 }
