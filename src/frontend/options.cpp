@@ -28,6 +28,13 @@ std::string numberText(std::int32_t n) { return std::to_string(n); }
 // The setters: each gets a value its row has checked
 // ---------------------------------------------------------------------------------------------
 
+// A setter that cannot refuse what its row has checked.
+template <typename T, void (*Set)(T)>
+OptionOutcome alwaysTaken(const OptionValue& v) {
+  Set(static_cast<T>(v.number));
+  return OptionOutcome::Taken;
+}
+
 OptionOutcome setTableSize(const OptionValue& v) {
   return replaceTable(v.number) ? OptionOutcome::Taken : OptionOutcome::NoMemory;
 }
@@ -47,31 +54,11 @@ OptionOutcome setBookFile(const OptionValue& v) {
   useBookFile(v.text);
   return OptionOutcome::Taken;
 }
-OptionOutcome setBookVariety(const OptionValue& v) {
-  turnBookVariety(v.number != 0);
-  return OptionOutcome::Taken;
-}
 OptionOutcome setLogFile(const OptionValue& v) {
   return setJournalFile(v.text) ? OptionOutcome::Taken : OptionOutcome::NameTooLong;
 }
 OptionOutcome setSearch(const OptionValue& v) {
   chooseSearch(SearchNames[v.number]);
-  return OptionOutcome::Taken;
-}
-OptionOutcome setThreads(const OptionValue& v) {
-  chooseThreadCount(v.number);
-  return OptionOutcome::Taken;
-}
-OptionOutcome setLineCount(const OptionValue& v) {
-  chooseLineCount(v.number);
-  return OptionOutcome::Taken;
-}
-OptionOutcome setLimitStrength(const OptionValue& v) {
-  limitStrength(v.number != 0);
-  return OptionOutcome::Taken;
-}
-OptionOutcome setStrengthElo(const OptionValue& v) {
-  chooseStrengthElo(v.number);
   return OptionOutcome::Taken;
 }
 // 0 is full strength; below the ladder's first rung the engine plays at that rung.
@@ -120,7 +107,7 @@ std::vector<OptionRow> buildRows() {
        "another book.bin, with its bookc.bin beside it", false, setBookFile, nullptr, nullptr, nullptr, nullptr,
        nullptr, nullptr, nullptr},
       {"BookVariety", OptionKind::Check, uciOnly, checkText(false), 0, 1, CheckWords, nullptr, nullptr,
-       "draw the book move among all the book's moves, by weight", false, setBookVariety,
+       "draw the book move among all the book's moves, by weight", false, alwaysTaken<bool, turnBookVariety>,
        [] { return std::string(checkText(openingBook.variety)); }, nullptr, nullptr, nullptr, nullptr, nullptr,
        nullptr},
       {"Log File", OptionKind::String, both, JournalFileName, 0, 0, nullptr, nullptr, nullptr,
@@ -130,16 +117,16 @@ std::vector<OptionRow> buildRows() {
        "the search that plays", true, setSearch, [] { return std::string(chosenSearchName()); }, "search", nullptr,
        nullptr, nullptr, nullptr, nullptr},
       {"Threads", OptionKind::Spin, uciOnly, numberText(ModernSettings{}.threads), 1, MaxSearchThreads, nullptr,
-       nullptr, nullptr, "threads of the modern search", true, setThreads,
+       nullptr, nullptr, "threads of the modern search", true, alwaysTaken<int, chooseThreadCount>,
        [] { return numberText(chosenThreads()); }, "threads", "cores", "bad core count", nullptr, nullptr, nullptr},
       {"MultiPV", OptionKind::Spin, both, numberText(DefaultLineCount), 1, MaxMultiPv, nullptr, nullptr, nullptr,
-       "lines the modern search's analysis shows", true, setLineCount, [] { return numberText(chosenLineCount()); },
+       "lines the modern search's analysis shows", true, alwaysTaken<int, chooseLineCount>, [] { return numberText(chosenLineCount()); },
        nullptr, nullptr, nullptr, nullptr, nullptr, classicShowsOneLine},
       {"UCI_LimitStrength", OptionKind::Check, uciOnly, checkText(false), 0, 1, CheckWords, nullptr, nullptr,
-       "play at the Elo of UCI_Elo", false, setLimitStrength,
+       "play at the Elo of UCI_Elo", false, alwaysTaken<bool, limitStrength>,
        [] { return std::string(checkText(strengthLimited())); }, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
       {"UCI_Elo", OptionKind::Spin, uciOnly, numberText(DefaultStrengthElo), MinStrengthElo, MaxStrengthElo, nullptr,
-       nullptr, nullptr, "the Elo a limited strength plays at", false, setStrengthElo,
+       nullptr, nullptr, "the Elo a limited strength plays at", false, alwaysTaken<std::int32_t, chooseStrengthElo>,
        [] { return numberText(chosenStrengthElo()); }, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
       {"Strength", OptionKind::Spin, ReachXboard, "0", 0, MaxStrengthElo, nullptr, "off", nullptr, strengthHelp, true,
        setStrength, [] { return numberText(strengthLimited() ? chosenStrengthElo() : 0); }, "strength", nullptr,

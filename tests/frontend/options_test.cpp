@@ -9,23 +9,14 @@
 
 namespace {
 
-using frontend_test::FrontEndTest;
+using frontend_test::OwnTableTest;
 
-class OptionTableTest : public FrontEndTest {
+class OptionTableTest : public OwnTableTest {
  protected:
-  void SetUp() override {
-    FrontEndTest::SetUp();
-    savedTable = transTable;
-    transTable = new TTableTrans(1);
-  }
   void TearDown() override {
-    resetSearchChoice();
     setJournalFile(JournalFileName);
-    delete transTable;
-    transTable = savedTable;
-    FrontEndTest::TearDown();
+    OwnTableTest::TearDown();
   }
-  TTableTrans* savedTable = nullptr;
 };
 
 struct Taken {

@@ -8,24 +8,12 @@
 
 namespace {
 
-using frontend_test::FrontEndTest;
+using frontend_test::OwnTableTest;
 
 constexpr const char* MiddleGameFen = "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10";
 
-class SearchChoiceTest : public FrontEndTest {
+class SearchChoiceTest : public OwnTableTest {
  protected:
-  void SetUp() override {
-    FrontEndTest::SetUp();
-    session.postThinking = 0;
-    savedTable = transTable;
-    transTable = new TTableTrans(1);
-  }
-  void TearDown() override {
-    resetSearchChoice();
-    delete transTable;
-    transTable = savedTable;
-    FrontEndTest::TearDown();
-  }
 
   // One search of the driver from empty tables, to the depth given; answers the move and leaves nodeCount.
   Move searchMove(int depth, bool analyse = false) {
@@ -42,7 +30,6 @@ class SearchChoiceTest : public FrontEndTest {
     return thePosition.pvTable[RootPly].entries[1].move;
   }
 
-  TTableTrans* savedTable = nullptr;
 };
 
 // Every match that measured a technique switched it off by name: each name must reach its own bit,

@@ -13,27 +13,15 @@
 
 namespace {
 
-using frontend_test::FrontEndTest;
+using frontend_test::OwnTableTest;
 
 constexpr const char* MiddleGameFen = "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10";
 constexpr std::int64_t BytesPerMegabyte = 1 << 20;
 // Bytes of the classic table per entry it counts: two tables of 16-byte entries.
 constexpr std::int64_t ClassicBytesPerEntry = 2 * 16;
 
-class SearchTablesTest : public FrontEndTest {
+class SearchTablesTest : public OwnTableTest {
  protected:
-  void SetUp() override {
-    FrontEndTest::SetUp();
-    session.postThinking = 0;
-    savedTable = transTable;
-    transTable = new TTableTrans(1);
-  }
-  void TearDown() override {
-    resetSearchChoice();
-    delete transTable;
-    transTable = savedTable;
-    FrontEndTest::TearDown();
-  }
 
   // The nodes of one search of the chosen search to a fixed depth, whatever the tables hold.
   static std::int32_t searchNodes() {
@@ -53,7 +41,6 @@ class SearchTablesTest : public FrontEndTest {
 
   static std::int64_t classicMegabytes() { return transTable->entryCount() * ClassicBytesPerEntry / BytesPerMegabyte; }
 
-  TTableTrans* savedTable = nullptr;
 };
 
 TEST_F(SearchTablesTest, HashSizesBothSearchesTables) {
