@@ -9,6 +9,7 @@
 #include <string>
 
 #include "book/book.h"
+#include "frontend/options.h"
 #include "search/search.h"
 
 namespace {
@@ -37,7 +38,7 @@ void printUsage(std::FILE* out) {
                "moves (e2e4, Nf3, O-O) and \"help\" for its commands. A chess interface drives it\n"
                "over standard input and output through the xboard/WinBoard protocol, versions 1\n"
                "and 2 (xboard -fcp tarzo -fd DIRECTORY), or through UCI when its first word is\n"
-               "\"uci\" (options Hash, Clear Hash, OwnBook, BookFile, BookVariety, %s, Search, Threads).\n"
+               "\"uci\".\n"
                "\n"
                "Options:\n"
                "  %s MEGABYTES  transposition table size, 1 to %d (default %d; %d under UCI)\n"
@@ -53,12 +54,18 @@ void printUsage(std::FILE* out) {
                "  %-12s  the opening book, read at start-up\n"
                "  %-12s  the hash keys the book was built with, read at start-up\n"
                "When the working directory holds neither book file, both are read from the\n"
-               "installed data directory%s%s%s.\n",
+               "installed data directory%s%s%s.\n"
+               "\n"
+               "UCI options:\n",
                TableSizeOption, SearchOption, LogOption, NoLogOption, SearchOption, BenchWord, HelpOption,
-               VersionOption, JournalOptionName, TableSizeOption, MAX_TABLE_MEGABYTES, DefaultTableMegabytes,
+               VersionOption, TableSizeOption, MAX_TABLE_MEGABYTES, DefaultTableMegabytes,
                UciDefaultTableMegabytes, SearchOption, LogOption, JournalFileName, NoLogOption, BenchWord, HelpOption,
                VersionOption, JournalFileName, BookFileName, KeyFileName,
                installed.empty() ? "" : " (", installed.c_str(), installed.empty() ? "" : ")");
+  for (int i = 0; i < optionCount(); ++i) {
+    const OptionRow& row = optionRows()[i];
+    if (isAnnounced(row, ReachUci)) std::fprintf(out, "  %-17s  %s\n", row.name, usageLine(row).c_str());
+  }
 }
 
 int refuseUsage(const char* problem, const char* argument) {

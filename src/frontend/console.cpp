@@ -6,7 +6,7 @@
 #include <string>
 
 #include "frontend/arguments.h"
-#include "modern/strength.h"
+#include "frontend/options.h"
 
 namespace {
 
@@ -15,30 +15,22 @@ constexpr std::size_t MoveLineWidth = 72;
 
 void printHelp();
 
-void setSearchFromLine() {
+// An option's console word ("threads 3"): the value taken and shown, or the console's error.
+void takeConsoleOption(const OptionRow& row) {
   char line[ArgumentLineSize];
-  const char* name = readArgumentLine(line);
-  if (chooseSearch(name)) std::printf("Search: %s\n", chosenSearchName());
-  else std::printf("Error (search classic or modern): search %s\n", name);
-}
-
-void setThreadsFromLine() {
-  char line[ArgumentLineSize];
-  const char* count = readArgumentLine(line);
-  if (chooseThreads(count)) std::printf("Threads: %d\n", chosenThreads());
-  else std::printf("Error (threads 1 to 64): threads %s\n", count);
-}
-
-void setStrengthFromLine() {
-  char line[ArgumentLineSize];
-  const char* level = readArgumentLine(line);
-  if (!chooseStrength(level)) {
-    std::printf("Error (strength %d to %d, or off): strength %s\n", MinStrengthElo, MaxStrengthElo, level);
-  } else if (strengthLimited()) {
-    std::printf("Strength: %d\n", chosenStrengthElo());
-  } else {
-    std::printf("Strength: full\n");
+  const char* text = readArgumentLine(line);
+  const OptionOutcome outcome = applyOption(row, text);
+  if (outcome != OptionOutcome::Taken) {
+    std::printf("Error (%s): %s %s\n", consoleFaultKind(row, outcome).c_str(), row.consoleWord, text);
+    return;
   }
+  if (row.confirm != nullptr) {
+    row.confirm();
+    return;
+  }
+  const std::string value = row.current();
+  const bool zero = row.zeroWord != nullptr && value == "0";
+  std::printf("%s: %s\n", row.name, zero ? row.zeroWord : value.c_str());
 }
 
 constexpr char EmptySquareMark = '.';
@@ -97,7 +89,8 @@ void printBoard() {
 
 // The console's words with their help lines, in the order "help" lists them. Words with a handler are
 // the console's own; the others are xboard's (xboard.cpp), listed here for the help. A word without a
-// usage shares the help line of the word before it; a line without a word is help only.
+// usage shares the help line of the word before it; a line without a word is help only, and the line
+// without anything is where the options' words (options.h) are listed.
 struct ConsoleCommand {
   const char* word;
   void (*handler)();
@@ -129,23 +122,34 @@ constexpr ConsoleCommand ConsoleCommands[] = {
     {"edit", nullptr, "edit", "set up a position: Ke1 puts, xe1 empties, c colour, . ends"},
     {"setboard", nullptr, "setboard FEN", "set up the position of a FEN"},
     {"loadpos", nullptr, "loadpos FILE", "load a position file: FEN board field, a blank, w or b"},
-    {"memory", nullptr, "memory M", "a transposition table of M megabytes"},
-    {"search", setSearchFromLine, "search classic|modern", "the search that plays: classic (default) or modern"},
-    {"threads", setThreadsFromLine, "threads N", "threads of the modern search, 1 to 64"},
-    {"strength", setStrengthFromLine, "strength N|off", "play at about N Elo (1000 to 2200), or at full strength"},
+    {nullptr, nullptr, nullptr, nullptr},
     {"createbookstart", nullptr, "createbookstart F", "build book.bin and bookc.bin from the opening text F"},
     {"quit", nullptr, "quit", "leave"},
 };
 
+void printHelpLine(const char* usage, const char* meaning) { std::printf("%-17s  %s\n", usage, meaning); }
+
+void printOptionWordsHelp() {
+  for (int i = 0; i < optionCount(); ++i) {
+    const OptionRow& row = optionRows()[i];
+    if (row.consoleWord != nullptr) printHelpLine(consoleUsage(row).c_str(), consoleMeaning(row).c_str());
+  }
+}
+
 void printHelp() {
   for (const ConsoleCommand& command : ConsoleCommands) {
-    if (command.usage != nullptr) std::printf("%-17s  %s\n", command.usage, command.meaning);
+    if (command.usage != nullptr) printHelpLine(command.usage, command.meaning);
+    else if (command.word == nullptr) printOptionWordsHelp();
   }
 }
 
 }  // namespace
 
 bool interpretConsoleCommand(const char* word, char* reply) {
+  if (const OptionRow* option = findOptionWord(word, true)) {
+    takeConsoleOption(*option);
+    return true;
+  }
   for (const ConsoleCommand& command : ConsoleCommands) {
     if (command.word == nullptr || std::strcmp(word, command.word) != 0) continue;
     if (command.handler == nullptr) break;

@@ -86,8 +86,8 @@ extern AnalysisRecord analysis;
 
 // The UCI session's own settings and flags.
 struct UciState {
-  bool ownBook = true;             // "OwnBook": a timed search may take the book's move
-  bool ponder = false;             // "Ponder": bestmove also names the reply the engine expects
+  bool ownBook = true;             // the option OwnBook: a timed search may take the book's move
+  bool ponder = false;             // the option Ponder: bestmove also names the reply the engine expects
   bool quitRequested = false;      // "quit", or the end of the input
   bool searchInterrupted = false;  // a line read during the search ended it
 };
@@ -107,10 +107,9 @@ constexpr const char* TarzoVersion = "2.1.1";
 // "Tarzo v" and the version, with its newline.
 extern const char* const bannerText;
 
-// Journal: Tarzo.log in the working directory unless "--log FILE", "--no-log" or the option "Log File"
+// Journal: Tarzo.log in the working directory unless "--log FILE", "--no-log" or the option Log File
 // says otherwise; an empty name keeps no journal.
 constexpr const char* JournalFileName = "Tarzo.log";
-constexpr const char* JournalOptionName = "Log File";
 constexpr int JournalNameSize = 4096;
 class TJournal {
  public:
@@ -140,7 +139,7 @@ bool readWord(char* word);
 class TTableTrans;
 // "Tranposition: N positions", both tables together.
 void announceTableSize(const TTableTrans& table);
-// A new table of that many megabytes in place of the old one; false (the old one kept) when it cannot be had.
+// New tables of that many megabytes for both searches; false (both old ones kept) when they cannot be had.
 bool replaceTable(std::int32_t megabytes);
 
 // Command line
@@ -212,8 +211,8 @@ std::ostream& endLine(std::ostream& out);
 bool interpretCommand(const char* word, char* reply);
 bool interpretXboardCommand(const char* word, char* reply);
 bool interpretConsoleCommand(const char* word, char* reply);
-// The one line answering "protover" with the features this engine supports.
-extern const char* const FeatureLine;
+// The one line answering "protover" with the features this engine supports, its options at their current values.
+std::string featureLine();
 // True for the words of the feature negotiation (accepted, rejected) after "protover 2": an interface
 // sends one per feature, and an empty line after each only fills its log.
 bool answersNothing(const char* word);
@@ -232,28 +231,32 @@ void consoleScoreText(std::int32_t score, bool signBlank, char* text, int size);
 std::int32_t xboardScore(std::int32_t score);
 
 // Search choice: the classic search (the default) or the modern one, with its threads and evaluation.
-// Each setter takes the word or number as an interface or a person gives it; false (unchanged) otherwise.
+// The options' table (options.h) checks numbers against its ranges before it sets them here; the setters
+// of names take them as a person or a tool gives them, false (unchanged) otherwise.
+extern const char* const SearchNames[];        // "Classic", "Modern", nullptr
+extern const char* const ModernEvalNames[];    // by EvalChoice value, then nullptr
+constexpr std::int32_t DefaultStrengthElo = 1500;
+constexpr int DefaultLineCount = 1;
 bool chooseSearch(const char* name);           // "classic" or "modern", any case
 const char* chosenSearchName();                // "Classic" or "Modern"
-bool chooseThreads(const char* text);          // 1 to 64, threads of the modern search
+void chooseThreadCount(int threads);           // threads of the modern search
 int chosenThreads();
 bool chooseModernEval(const char* name);       // "Classic" or "Tuned": the modern search's evaluation
 const char* chosenModernEvalName();
 bool chooseDisabledTechniques(const char* names);  // modern techniques switched off, by name, comma-separated
 std::uint32_t chosenDisabledTechniques();          // their Technique bits
-bool chooseLineCount(const char* text);            // MultiPV, 1 to 64: lines of the modern search's analysis
+void chooseLineCount(int lines);                   // MultiPV: lines of the modern search's analysis
 int chosenLineCount();
-// A chosen playing strength: an Elo from 1000 to 2200, and whether it limits the moves played. A
-// limited engine plays every move that is no analysis with the modern search (whatever search is
-// chosen), on a node budget, drawing among the lines near the best (modern/strength.h).
-bool chooseStrengthElo(const char* text);
+// A chosen playing strength: an Elo on the ladder of modern/strength.h, and whether it limits the moves
+// played. A limited engine plays every move that is no analysis with the modern search (whatever search
+// is chosen), on a node budget, drawing among the lines near the best.
+void chooseStrengthElo(std::int32_t elo);
 int chosenStrengthElo();
 void limitStrength(bool on);
 bool strengthLimited();
 void seedStrength(std::uint64_t seed);  // the draws from here on repeat for the same seed
-// "off" or 0: full strength; an Elo in range: limited to it. The console's and xboard's one word.
-bool chooseStrength(const char* text);
 void clearModernSearch();                      // the modern table and histories emptied
+void clearSearchTables();                      // both searches' tables and the modern histories emptied
 void resetSearchChoice();                      // the classic search again, every modern setting as at start, its table emptied
 // The one way the front end and its tools start a search: the chosen one, with these limits, its reports
 // handed to listener (the session's, sessionListener(), or a tool's own).
@@ -317,6 +320,8 @@ void lineToText(char* text, const ReportedLine& line);
 void runUciSession();
 // The "info" line of a reported line, without its newline.
 void uciInfoLine(const LineReport& report, char* text, std::size_t size);
+// UCI's BookFile: the book of that path with the keys beside it, or the book in use kept, the reason in an info string.
+void useBookFile(const char* path);
 
 // Board editor
 void editBoard(Position& pos, const char* word, char* reply);

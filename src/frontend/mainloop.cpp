@@ -10,6 +10,7 @@
 
 #include "book/book.h"
 #include "frontend/inputreader.h"
+#include "modern/modern.h"
 #include "search/search.h"
 
 namespace {
@@ -111,9 +112,9 @@ void journalTurn() {
 void handleInterrupt(int) { abortSearch = 1; }
 
 bool replaceTable(std::int32_t megabytes) {
-  // The new table is built beside the old one, which stays in use when the new one cannot be had.
+  // Both searches' new tables are had before the old ones go: a size that cannot be had keeps both.
   TTableTrans* table = new TTableTrans(megabytes);
-  if (!table->allocated()) {
+  if (!table->allocated() || !modernResizeTable(megabytes)) {
     delete table;
     return false;
   }
@@ -159,10 +160,7 @@ int runEngine(int argc, char** argv) {
 
   transTable = nullptr;
   std::int32_t megabytes = DefaultTableMegabytes;
-  if (scanTableSize(argc, argv, megabytes)) transTable = new TTableTrans(megabytes);
-  if (transTable == nullptr || !transTable->allocated()) {
-    delete transTable;
-    transTable = nullptr;
+  if (!scanTableSize(argc, argv, megabytes) || !replaceTable(megabytes)) {
     printBanner();
     std::fputs(BadTableSizeText, stdout);
     return 1;

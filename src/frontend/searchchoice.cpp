@@ -14,13 +14,10 @@
 
 namespace {
 
-// The Elo UCI_Elo starts at.
-constexpr std::int32_t DefaultStrengthElo = 1500;
-
 struct SearchChoice {
   bool modern = false;
   ModernSettings settings;
-  int lineCount = 1;
+  int lineCount = DefaultLineCount;
   bool strengthLimited = false;
   std::int32_t strengthElo = DefaultStrengthElo;
 };
@@ -28,52 +25,40 @@ SearchChoice choice;
 // The draws of a limited strength: a fresh seed each run, so that games differ.
 std::uint64_t strengthSeed = std::random_device{}();
 
-// By EvalChoice value.
-constexpr const char* EvalNames[] = {"Classic", "Tuned"};
 constexpr std::int64_t BytesPerMegabyte = 1 << 20;
 // Bytes of the classic table per entry it reports: two tables of 16-byte entries.
 constexpr std::int64_t ClassicBytesPerEntry = 2 * 16;
 
-// The modern table gets the size the classic one was given (Hash, memory, -h).
+// A modern search before any size was set takes the size the classic table has (the bench's, a tool's).
 std::int32_t chosenTableMegabytes() {
   if (transTable == nullptr) return DefaultTableMegabytes;
   const std::int64_t megabytes = transTable->entryCount() * ClassicBytesPerEntry / BytesPerMegabyte;
   return megabytes < 1 ? 1 : static_cast<std::int32_t>(megabytes);
 }
 
-bool readWholeNumber(const char* text, long low, long high, long& value) {
-  char* end = nullptr;
-  const long parsed = std::strtol(text, &end, 10);
-  if (end == text || *end != 0 || parsed < low || parsed > high) return false;
-  value = parsed;
-  return true;
-}
-
 }  // namespace
 
+const char* const SearchNames[] = {"Classic", "Modern", nullptr};
+const char* const ModernEvalNames[] = {"Classic", "Tuned", nullptr};
+
 bool chooseSearch(const char* name) {
-  if (strcasecmp(name, "classic") == 0) choice.modern = false;
-  else if (strcasecmp(name, "modern") == 0) choice.modern = true;
+  if (strcasecmp(name, SearchNames[0]) == 0) choice.modern = false;
+  else if (strcasecmp(name, SearchNames[1]) == 0) choice.modern = true;
   else return false;
   return true;
 }
 
-const char* chosenSearchName() { return choice.modern ? "Modern" : "Classic"; }
+const char* chosenSearchName() { return SearchNames[choice.modern ? 1 : 0]; }
 
-bool chooseThreads(const char* text) {
-  long threads = 0;
-  if (!readWholeNumber(text, 1, MaxSearchThreads, threads)) return false;
-  choice.settings.threads = static_cast<int>(threads);
-  return true;
-}
+void chooseThreadCount(int threads) { choice.settings.threads = threads; }
 
 int chosenThreads() { return choice.settings.threads; }
 
-const char* chosenModernEvalName() { return EvalNames[static_cast<std::size_t>(choice.settings.eval)]; }
+const char* chosenModernEvalName() { return ModernEvalNames[static_cast<std::size_t>(choice.settings.eval)]; }
 
 bool chooseModernEval(const char* name) {
-  for (std::size_t i = 0; i < sizeof EvalNames / sizeof EvalNames[0]; ++i) {
-    if (strcasecmp(name, EvalNames[i]) == 0) {
+  for (std::size_t i = 0; ModernEvalNames[i] != nullptr; ++i) {
+    if (strcasecmp(name, ModernEvalNames[i]) == 0) {
       choice.settings.eval = static_cast<EvalChoice>(i);
       return true;
     }
@@ -103,38 +88,23 @@ bool chooseDisabledTechniques(const char* names) {
 
 std::uint32_t chosenDisabledTechniques() { return choice.settings.disabled; }
 
-bool chooseLineCount(const char* text) {
-  long lines = 0;
-  if (!readWholeNumber(text, 1, MaxMultiPv, lines)) return false;
-  choice.lineCount = static_cast<int>(lines);
-  return true;
-}
+void chooseLineCount(int lines) { choice.lineCount = lines; }
 
 int chosenLineCount() { return choice.lineCount; }
 
-bool chooseStrengthElo(const char* text) {
-  long elo = 0;
-  if (!readWholeNumber(text, MinStrengthElo, MaxStrengthElo, elo)) return false;
-  choice.strengthElo = static_cast<std::int32_t>(elo);
-  return true;
-}
+void chooseStrengthElo(std::int32_t elo) { choice.strengthElo = elo; }
 
 int chosenStrengthElo() { return choice.strengthElo; }
 void limitStrength(bool on) { choice.strengthLimited = on; }
 bool strengthLimited() { return choice.strengthLimited; }
 void seedStrength(std::uint64_t seed) { strengthSeed = seed; }
 
-bool chooseStrength(const char* text) {
-  if (strcasecmp(text, "off") == 0 || std::strcmp(text, "0") == 0) {
-    limitStrength(false);
-    return true;
-  }
-  if (!chooseStrengthElo(text)) return false;
-  limitStrength(true);
-  return true;
-}
-
 void clearModernSearch() { modernClear(); }
+
+void clearSearchTables() {
+  if (transTable != nullptr) transTable->clear();
+  modernClear();
+}
 
 void resetSearchChoice() {
   choice = SearchChoice{};

@@ -11,18 +11,15 @@
 
 #include "book/book.h"
 #include "frontend/inputreader.h"
+#include "frontend/options.h"
 #include "makeunmake/makeunmake.h"
-#include "modern/modern.h"
-#include "modern/strength.h"
 #include "moves/moves.h"
 #include "search/search.h"
 
 // Commands and replies of a session (one line each; the words are read from UciCommands, go's from GoParameters):
 //   uci                         id name, id author, the options, uciok
 //   isready                     readyok, also while a search runs (which goes on)
-//   setoption name N [value V]  Hash, Clear Hash, Ponder, OwnBook, BookFile (a book.bin and its bookc.bin beside
-//                               it), Search (Classic, Modern), Threads, MultiPV, UCI_LimitStrength,
-//                               UCI_Elo; faults as "info string"
+//   setoption name N [value V]  an option of the table (options.h); faults as "info string"
 //   ucinewgame                  a new game: initial position, history cleared, book on again
 //   position startpos|fen F [moves M...]   the position; a refused FEN keeps the previous one,
 //                               an illegal move keeps the position up to the move before it
@@ -91,8 +88,6 @@ bool nextToken(Tokens& tokens, char* token) {
   return length > 0;
 }
 
-bool sameWordIgnoringCase(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
-
 // A whole decimal number of milliseconds or a count, saturated; false when the word is no number.
 bool readCount(const char* text, std::int32_t& value) {
   if (*text == 0) return false;
@@ -139,19 +134,9 @@ bool findUciMove(const char* text, ScoredMove& move) {
 void sendIdentity() {
   send("id name Tarzo %s", TarzoVersion);
   send("id author %s", EngineAuthor);
-  send("option name Hash type spin default %d min 1 max %d", static_cast<int>(UciDefaultTableMegabytes),
-       static_cast<int>(MAX_TABLE_MEGABYTES));
-  send("option name Clear Hash type button");
-  send("option name Ponder type check default false");
-  send("option name OwnBook type check default true");
-  send("option name BookFile type string default <empty>");
-  send("option name BookVariety type check default false");
-  send("option name %s type string default %s", JournalOptionName, JournalFileName);
-  send("option name Search type combo default Classic var Classic var Modern");
-  send("option name Threads type spin default 1 min 1 max %d", MaxSearchThreads);
-  send("option name MultiPV type spin default 1 min 1 max %d", MaxMultiPv);
-  send("option name UCI_LimitStrength type check default false");
-  send("option name UCI_Elo type spin default %d min %d max %d", chosenStrengthElo(), MinStrengthElo, MaxStrengthElo);
+  for (int i = 0; i < optionCount(); ++i) {
+    if (isAnnounced(optionRows()[i], ReachUci)) send("%s", uciOptionLine(optionRows()[i]).c_str());
+  }
   send("uciok");
 }
 
@@ -168,6 +153,8 @@ void appendWord(char* text, std::size_t size, const char* word) {
   for (; *word != 0 && used + 1 < size; ++word) text[used++] = *word;
   text[used] = 0;
 }
+
+}  // namespace
 
 // Another book: the file named, with the keys of bookc.bin beside it. Nothing changes unless both can
 // be read; new keys make every stored position and table entry meaningless, so the game starts again.
@@ -191,16 +178,11 @@ void useBookFile(const char* path) {
     return;
   }
   startNewGame();
-  if (transTable != nullptr) transTable->clear();
+  clearSearchTables();
   loadBook(path);
 }
 
-// A check option's value; false, the setting left alone, unless it is true or false.
-bool readCheck(const char* value, bool& setting) {
-  if (!sameWordIgnoringCase(value, "true") && !sameWordIgnoringCase(value, "false")) return false;
-  setting = sameWordIgnoringCase(value, "true");
-  return true;
-}
+namespace {
 
 // "setoption name <name words> [value <rest of the line>]"
 void setOption(Tokens tokens) {
@@ -221,58 +203,16 @@ void setOption(Tokens tokens) {
     }
     appendWord(name, sizeof name, token);
   }
-  if (sameWordIgnoringCase(name, "Hash")) {
-    std::int32_t megabytes = 0;
-    if (!readCount(value, megabytes) || !tableSizeIsValid(megabytes)) {
-      send("info string Hash must be a whole number of megabytes from 1 to %d; the table is kept",
-           static_cast<int>(MAX_TABLE_MEGABYTES));
-    } else if (!replaceTable(megabytes)) {
-      send("info string not enough memory for a table of %d MB; the table is kept", static_cast<int>(megabytes));
-    }
-  } else if (sameWordIgnoringCase(name, "Clear Hash")) {
-    if (transTable != nullptr) transTable->clear();
-    clearModernSearch();
-  } else if (sameWordIgnoringCase(name, "Search")) {
-    if (!chooseSearch(value)) send("info string Search must be Classic or Modern");
-  } else if (sameWordIgnoringCase(name, "Threads")) {
-    if (!chooseThreads(value)) send("info string Threads must be a whole number from 1 to %d", MaxSearchThreads);
-  } else if (sameWordIgnoringCase(name, "MultiPV")) {
-    if (!chooseLineCount(value)) send("info string MultiPV must be a whole number from 1 to %d", MaxMultiPv);
-    else if (chosenLineCount() > 1 && std::strcmp(chosenSearchName(), "Classic") == 0) {
-      send("info string MultiPV: the Classic search shows one line; the Modern search shows them all");
-    }
-  } else if (sameWordIgnoringCase(name, "UCI_LimitStrength")) {
-    bool limited = false;
-    if (readCheck(value, limited)) limitStrength(limited);
-    else send("info string UCI_LimitStrength must be true or false");
-  } else if (sameWordIgnoringCase(name, "UCI_Elo")) {
-    if (!chooseStrengthElo(value)) {
-      send("info string UCI_Elo must be a whole number from %d to %d", MinStrengthElo, MaxStrengthElo);
-    }
-  } else if (sameWordIgnoringCase(name, "ModernEval")) {
-    if (!chooseModernEval(value)) send("info string ModernEval must be Classic or Tuned");
-  } else if (sameWordIgnoringCase(name, "ModernOff")) {
-    if (!chooseDisabledTechniques(value)) send("info string ModernOff: unknown technique in %s", value);
-  } else if (sameWordIgnoringCase(name, "BookFile")) {
-    useBookFile(value);
-  } else if (sameWordIgnoringCase(name, "OwnBook")) {
-    if (!readCheck(value, uci.ownBook)) send("info string OwnBook must be true or false");
-  } else if (sameWordIgnoringCase(name, "Ponder")) {
-    if (!readCheck(value, uci.ponder)) send("info string Ponder must be true or false");
-  } else if (sameWordIgnoringCase(name, JournalOptionName)) {
-    // Interfaces send "<empty>" for an empty string: no journal.
-    if (!setJournalFile(std::strcmp(value, "<empty>") == 0 ? "" : value)) {
-      send("info string %s: the file name is too long; the journal is kept", JournalOptionName);
-    }
-  } else if (sameWordIgnoringCase(name, "BookVariety")) {
-    bool variety = false;
-    if (readCheck(value, variety)) {
-      turnBookVariety(variety);
-    } else {
-      send("info string BookVariety must be true or false");
-    }
-  } else {
+  const OptionRow* row = findOption(name, ReachUci);
+  if (row == nullptr) {
     send("info string unknown option: %s", name);
+    return;
+  }
+  const OptionOutcome outcome = applyOption(*row, value);
+  if (outcome != OptionOutcome::Taken) {
+    send("info string %s", uciRefusal(*row, value, outcome).c_str());
+  } else if (row->note != nullptr && row->note() != nullptr) {
+    send("info string %s: %s", row->name, row->note());
   }
 }
 
@@ -544,6 +484,7 @@ void go(Tokens tokens) {
 
 void answerReady(Tokens) { send("readyok"); }
 void answerUci(Tokens) { sendIdentity(); }
+// The classic table is kept from game to game, as that search always had it; the modern one starts afresh.
 void newGame(Tokens) {
   startNewGame();
   clearModernSearch();

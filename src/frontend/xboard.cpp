@@ -8,6 +8,7 @@
 #include "book/book.h"
 #include "frontend/arguments.h"
 #include "frontend/inputreader.h"
+#include "frontend/options.h"
 #include "makeunmake/makeunmake.h"
 #include "modern/modern.h"
 #include "modern/strength.h"
@@ -15,20 +16,26 @@
 #include "search/search.h"
 
 namespace {
-// The spin options of the second protocol, with the ranges the search choice takes.
-const std::string SpinOptionFeatures = "feature option=\"MultiPV -spin 1 1 " + std::to_string(MaxMultiPv) + "\"\n" +
-                                       "feature option=\"Strength -spin 0 0 " + std::to_string(MaxStrengthElo) + "\"\n";
-// What "protover 2" is answered with.
-const std::string FeatureText =
+// The fields of the feature line before the options, and what ends each feature that follows them.
+const std::string FeatureFields =
     std::string("feature myname=\"Tarzo ") + TarzoVersion +
     "\" setboard=1 ping=1 usermove=0 san=0 time=1 draw=0 sigint=0 sigterm=0 "
-    "reuse=1 analyze=1 colors=0 memory=1 name=0 ics=0 pause=0 nps=0 debug=0 smp=1 exclude=0 " +
-    "option=\"" + JournalOptionName + " -string " + JournalFileName + "\" done=0\n" + SpinOptionFeatures +
-    "feature option=\"Search -combo Classic /// Modern\"\n"
-    "feature done=1";
+    "reuse=1 analyze=1 colors=0 memory=1 name=0 ics=0 pause=0 nps=0 debug=0 smp=1 exclude=0 ";
 }  // namespace
 
-const char* const FeatureLine = FeatureText.c_str();
+// The first announced option ends the first line, before its "done=0"; the others follow a line each.
+std::string featureLine() {
+  std::string text = FeatureFields;
+  bool first = true;
+  for (int i = 0; i < optionCount(); ++i) {
+    const OptionRow& row = optionRows()[i];
+    if (!isAnnounced(row, ReachXboard)) continue;
+    text += (first ? "" : "feature ") + std::string("option=\"") + xboardOptionFeature(row) + "\"" +
+            (first ? " done=0\n" : "\n");
+    first = false;
+  }
+  return text + "feature done=1";
+}
 
 namespace {
 
@@ -94,6 +101,7 @@ bool commandNew(char*) {
   game.forceMode = 0;
   game.engineTime = DEFAULT_CLOCK;
   game.opponentTime = DEFAULT_CLOCK;
+  // The tables keep what earlier games left, as they always have.
   return true;
 }
 
@@ -256,7 +264,7 @@ bool commandProtover(char* reply) {
   const std::int64_t version = leadingDigitsValue(readArgumentLine(line));
   announceProtocolVersion(static_cast<std::int32_t>(version));
   // Answered at once: the interface waits for "done=1" before it sends anything else.
-  if (session.rules->negotiatesFeatures) std::snprintf(reply, REPLY_SIZE, "%s", FeatureLine);
+  if (session.rules->negotiatesFeatures) std::snprintf(reply, REPLY_SIZE, "%s", featureLine().c_str());
   return true;
 }
 
@@ -267,37 +275,33 @@ bool commandIgnoredLine(char*) {
   return true;
 }
 
-// "option NAME=VALUE": the options of the feature lines (Log File, where an empty value keeps no journal,
-// MultiPV, Strength and Search) and the modern search's own. Only an interface that announced protocol 2 was offered the
-// search's: a first-protocol session reads their line as before.
+// "option NAME=VALUE": an option of the feature line, or a hidden one. Options this engine never announced
+// are ignored, as the protocol asks; the search's only once protover 2 offered them.
 bool commandOption(char* reply) {
   char line[ArgumentLineSize];
   const char* argument = readArgumentLine(line);
   const char* equals = std::strchr(argument, '=');
   const std::string name = equals != nullptr ? std::string(argument, equals - argument) : std::string(argument);
-  const char* value = equals != nullptr ? equals + 1 : "";
-  if (name == JournalOptionName) {
-    if (equals != nullptr && !setJournalFile(value)) replyError(reply, "file name too long", "option", argument);
-    return true;
-  }
-  if (!session.rules->takesSearchOptions) return true;
-  // Options this engine never announced are ignored, as the protocol asks.
-  bool accepted = true;
-  if (name == "Search") accepted = chooseSearch(value);
-  else if (name == "MultiPV") accepted = chooseLineCount(value);
-  else if (name == "Strength") accepted = chooseStrength(value);
-  else if (name == "ModernEval") accepted = chooseModernEval(value);
-  else if (name == "ModernOff") accepted = chooseDisabledTechniques(value);
-  if (!accepted) replyError(reply, "bad option", "option", argument);
+  const OptionRow* row = findOption(name.c_str(), ReachXboard);
+  if (row == nullptr || (row->searchSetting && !session.rules->takesSearchOptions)) return true;
+  // Only a button goes without a value.
+  const OptionOutcome outcome = equals == nullptr && row->kind != OptionKind::Button ? OptionOutcome::Refused
+                                                                                      : applyOption(*row, equals + 1);
+  if (outcome != OptionOutcome::Taken) replyError(reply, xboardFaultKind(*row, outcome, false).c_str(), "option", argument);
   return true;
 }
 
-// "cores N": threads of the modern search, for an interface that announced protocol 2 (smp=1).
-bool commandCores(char* reply) {
+// An option's own command ("memory M", "cores N"), its argument the rest of the line.
+bool takeOptionWord(const OptionRow& row, char* reply) {
   char line[ArgumentLineSize];
   const char* argument = readArgumentLine(line);
-  if (!session.rules->takesSearchOptions) return true;
-  if (!chooseThreads(argument)) replyError(reply, "bad core count", "cores", argument);
+  if (row.searchSetting && !session.rules->takesSearchOptions) return true;
+  const OptionOutcome outcome = applyOption(row, argument);
+  if (outcome != OptionOutcome::Taken) {
+    replyError(reply, xboardFaultKind(row, outcome, true).c_str(), row.xboardWord, argument);
+  } else if (row.confirm != nullptr) {
+    row.confirm();
+  }
   return true;
 }
 
@@ -373,25 +377,6 @@ bool commandSd(char* reply) {
   return true;
 }
 
-bool commandMemory(char* reply) {
-  char line[ArgumentLineSize];
-  const char* argument = readArgumentLine(line);
-  // The whole argument must be a number; the size rules are those of the command-line option.
-  const char* end = argument;
-  while (isDigitChar(*end)) ++end;
-  const std::int64_t megabytes = leadingDigitsValue(argument);
-  if (end == argument || *end != 0 || !tableSizeIsValid(megabytes)) {
-    replyError(reply, "bad memory size", "memory", argument);
-    return true;
-  }
-  if (!replaceTable(static_cast<std::int32_t>(megabytes))) {
-    replyError(reply, "not enough memory", "memory", argument);
-    return true;
-  }
-  announceTableSize(*transTable);
-  return true;
-}
-
 bool commandRemove(char* reply) {
   // The last full move, one ply of each side, taken back; nobody is to move on the engine's behalf.
   char line[ArgumentLineSize];
@@ -450,22 +435,19 @@ constexpr CommandEntry Commands[] = {
 //   ping N          "pong N"                                  -> true
 //   setboard FEN    the position, or "tellusererror Illegal position"; a board without kings held -> true
 //   st S, sd D      seconds per move, depth limit, until "new" ("level" ends "st") -> true
-//   memory M        a new table of M megabytes, or an error   -> true
-//   option N=V      Log File=FILE (empty: no journal), Search=Classic|Modern, MultiPV=N (analysis lines),
-//                   Strength=ELO (0: full strength), or an error -> true
-//   cores N         threads of the modern search, or an error  -> true
+//   option N=V      an option of the table (options.h), or an error -> true
 //   remove          take back the last full move               -> true
 //   .               "stat01: ..." while analysing               -> true
 //   ?               nothing left to do: a search already stops on any input and plays its best move -> true
 //   the rest        read and ignored with their line          -> true
 constexpr CommandEntry ProtocolTwoCommands[] = {
     {"protover", commandProtover}, {"ping", commandPing},         {"setboard", commandSetboard},
-    {"st", commandSt},             {"sd", commandSd},             {"memory", commandMemory},
+    {"st", commandSt},             {"sd", commandSd},
     {"remove", commandRemove},     {".", commandAnalysisStatus},  {"?", commandIgnoredLine},
     {"accepted", commandIgnoredLine}, {"rejected", commandIgnoredLine}, {"computer", commandIgnoredLine},
     {"name", commandIgnoredLine},  {"ics", commandIgnoredLine},   {"rating", commandIgnoredLine},
     {"hint", commandIgnoredLine},  {"bk", commandIgnoredLine},    {"draw", commandIgnoredLine},
-    {"nps", commandIgnoredLine},   {"playother", commandIgnoredLine}, {"cores", commandCores},
+    {"nps", commandIgnoredLine},   {"playother", commandIgnoredLine},
     {"egtpath", commandIgnoredLine}, {"option", commandOption}, {"variant", commandIgnoredLine},
     {"pause", commandIgnoredLine}, {"resume", commandIgnoredLine},
 };
@@ -488,7 +470,10 @@ bool interpretCommand(const char* word, char* reply) {
 bool interpretXboardCommand(const char* word, char* reply) {
   const CommandEntry* command = findCommand(word, Commands);
   if (command == nullptr) command = findCommand(word, ProtocolTwoCommands);
-  return command != nullptr && command->handler(reply);
+  if (command != nullptr) return command->handler(reply);
+  // The words of protocol 2 that set an option ("memory", "cores"), from the options' table.
+  const OptionRow* option = findOptionWord(word, false);
+  return option != nullptr && takeOptionWord(*option, reply);
 }
 
 bool answersNothing(const char* word) {
@@ -498,7 +483,7 @@ bool answersNothing(const char* word) {
 
 bool commandResumesAnalysis(const char* word) {
   if (!game.analyzeMode || editor.active) return false;
-  if (findCommand(word, ProtocolTwoCommands) != nullptr) return true;
+  if (findCommand(word, ProtocolTwoCommands) != nullptr || findOptionWord(word, false) != nullptr) return true;
   if (!session.rules->commandsResumeAnalysis || findCommand(word, Commands) == nullptr) return false;
   return std::strcmp(word, "exit") != 0 && std::strcmp(word, "quit") != 0 && std::strcmp(word, "edit") != 0;
 }

@@ -178,10 +178,8 @@ void ensureThreads(const ModernSettings& settings) {
   while (static_cast<int>(p.threads.size()) < wanted) {
     p.threads.push_back(std::make_unique<SearchThread>(static_cast<int>(p.threads.size()), settings.eval));
   }
-  if (p.table.megabytes() != settings.tableMegabytes && !p.table.resize(settings.tableMegabytes) &&
-      p.table.megabytes() == 0) {
-    p.table.resize(1);
-  }
+  // The size is the front end's to set (modernResizeTable); a search before it did takes the settings' size.
+  if (p.table.megabytes() == 0 && !p.table.resize(settings.tableMegabytes)) p.table.resize(1);
 }
 
 bool isSearchMove(const SearchLimits& limits, Move move) {
@@ -310,6 +308,10 @@ SearchResult modernSearch(Position& pos, std::uint8_t side, const SearchLimits& 
 
 int modernLineCount() { return pool().lineCount; }
 const RootLine& modernLine(int index) { return pool().lines[index]; }
+
+bool modernResizeTable(std::int32_t megabytes) { return pool().table.resize(megabytes); }
+
+std::int32_t modernTableMegabytes() { return pool().table.megabytes(); }
 
 void modernClear() {
   SearchPool& p = pool();

@@ -47,7 +47,7 @@ struct RootLine {
 struct ModernSettings {
   int threads = 1;
   EvalChoice eval = EvalChoice::Tuned;
-  std::int32_t tableMegabytes = 1;
+  std::int32_t tableMegabytes = 1;  // the table's size when no size was set before the first search
   // Technique bits switched off, until they measure as a gain at 25,000 nodes a move: the singular
   // extension (+7 +/- 58 Elo in 100 games), the check extension (-2 +/- 17 in 1004 games) and futility
   // pruning (+4 +/- 14 in 1503 games; these two by SPRTs left undecided).
@@ -71,3 +71,7 @@ const RootLine& modernLine(int index);
 
 // Forgets the table and the histories (a new game, or Clear Hash).
 void modernClear();
+// A new, empty table of that many megabytes; false, the old one kept, when the memory cannot be had.
+bool modernResizeTable(std::int32_t megabytes);
+// The size the table was last given; 0 before it has one.
+std::int32_t modernTableMegabytes();

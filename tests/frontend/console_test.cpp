@@ -47,10 +47,10 @@ TEST_F(ConsoleTest, HelpListsTheTableInItsOrderWithAMoveLineFirst) {
       "edit               set up a position: Ke1 puts, xe1 empties, c colour, . ends\n"
       "setboard FEN       set up the position of a FEN\n"
       "loadpos FILE       load a position file: FEN board field, a blank, w or b\n"
-      "memory M           a transposition table of M megabytes\n"
-      "search classic|modern  the search that plays: classic (default) or modern\n"
+      "memory N           transposition table size in megabytes, 1 to 4095\n"
+      "search classic|modern  the search that plays (default classic)\n"
       "threads N          threads of the modern search, 1 to 64\n"
-      "strength N|off     play at about N Elo (1000 to 2200), or at full strength\n"
+      "strength N|off     N Elo, under 1000 as 1000; 0: full strength, 0 to 2200\n"
       "createbookstart F  build book.bin and bookc.bin from the opening text F\n"
       "quit               leave\n";
   EXPECT_EQ(run("help", "", true), help);
@@ -81,13 +81,15 @@ TEST_F(ConsoleTest, AnInterfaceNeverGetsTheConsoleWords) {
 TEST_F(ConsoleTest, StrengthSetsALevelTheBoardShowsAndOffTakesItAway) {
   EXPECT_EQ(run("strength", "1600\n", true), "Strength: 1600\n");
   EXPECT_NE(run("board", "", true).find("Search: Classic    Threads: 1    Strength: 1600\n"), std::string::npos);
-  for (const char* bad : {"999\n", "2401\n", "strong\n", "\n"}) {
+  for (const char* bad : {"-1\n", "2201\n", "strong\n", "\n"}) {
     const std::string printed = run("strength", bad, true);
-    EXPECT_EQ(printed.rfind("Error (strength 1000 to 2200, or off): strength", 0), 0u) << printed;
+    EXPECT_EQ(printed.rfind("Error (strength 0 to 2200, or off): strength", 0), 0u) << printed;
   }
   EXPECT_TRUE(strengthLimited());
   EXPECT_EQ(chosenStrengthElo(), 1600);
-  EXPECT_EQ(run("strength", "off\n", true), "Strength: full\n");
+  // Below the weakest level the engine plays at that level, as xboard's Strength does.
+  EXPECT_EQ(run("strength", "999\n", true), "Strength: 1000\n");
+  EXPECT_EQ(run("strength", "off\n", true), "Strength: off\n");
   EXPECT_NE(run("board", "", true).find("Search: Classic    Threads: 1\n"), std::string::npos);
   resetSearchChoice();
 }

@@ -88,4 +88,24 @@ class FrontEndTest : public ::testing::Test {
   }
 };
 
+// A front-end test with a small transposition table of its own, in place of the process's while it runs.
+class OwnTableTest : public FrontEndTest {
+ protected:
+  void SetUp() override {
+    FrontEndTest::SetUp();
+    session.postThinking = 0;
+    savedTable = transTable;
+    transTable = new TTableTrans(1);
+  }
+  void TearDown() override {
+    resetSearchChoice();
+    delete transTable;
+    transTable = savedTable;
+    FrontEndTest::TearDown();
+  }
+
+ private:
+  TTableTrans* savedTable = nullptr;
+};
+
 }  // namespace frontend_test

@@ -1,4 +1,4 @@
-// The search choice (searchchoice.cpp): MultiPV and strength settings, the weakened search they start, and the lines of a game's limits.
+// The search choice (searchchoice.cpp): the techniques switched off by name, the weakened search a strength starts, and the lines of a game's limits.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -8,24 +8,12 @@
 
 namespace {
 
-using frontend_test::FrontEndTest;
+using frontend_test::OwnTableTest;
 
 constexpr const char* MiddleGameFen = "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10";
 
-class SearchChoiceTest : public FrontEndTest {
+class SearchChoiceTest : public OwnTableTest {
  protected:
-  void SetUp() override {
-    FrontEndTest::SetUp();
-    session.postThinking = 0;
-    savedTable = transTable;
-    transTable = new TTableTrans(1);
-  }
-  void TearDown() override {
-    resetSearchChoice();
-    delete transTable;
-    transTable = savedTable;
-    FrontEndTest::TearDown();
-  }
 
   // One search of the driver from empty tables, to the depth given; answers the move and keeps the result.
   Move searchMove(int depth, bool analyse = false) {
@@ -42,36 +30,8 @@ class SearchChoiceTest : public FrontEndTest {
     return lastResult.best;
   }
 
-  TTableTrans* savedTable = nullptr;
   SearchResult lastResult;
 };
-
-TEST_F(SearchChoiceTest, SettersTakeTheirRangesOnlyAndKeepTheSettingOtherwise) {
-  struct Case {
-    bool (*set)(const char*);
-    const char* text;
-    bool accepted;
-  };
-  const Case cases[] = {
-      {chooseLineCount, "1", true},       {chooseLineCount, "64", true},     {chooseLineCount, "0", false},
-      {chooseLineCount, "65", false},     {chooseLineCount, "3x", false},    {chooseLineCount, "", false},
-      {chooseStrengthElo, "1000", true},  {chooseStrengthElo, "2200", true}, {chooseStrengthElo, "999", false},
-      {chooseStrengthElo, "2201", false}, {chooseStrengthElo, "-5", false},  {chooseStrength, "1800", true},
-      {chooseStrength, "off", true},      {chooseStrength, "0", true},       {chooseStrength, "OFF", true},
-      {chooseStrength, "3000", false},    {chooseStrength, "of", false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(c.set(c.text), c.accepted) << c.text;
-  }
-  // A refusal changes nothing: the last accepted values stand.
-  EXPECT_EQ(chosenLineCount(), 64);
-  EXPECT_FALSE(strengthLimited());
-  EXPECT_EQ(chosenStrengthElo(), 1800);
-  ASSERT_TRUE(chooseStrength("1300"));
-  EXPECT_FALSE(chooseStrength("900"));
-  EXPECT_TRUE(strengthLimited());
-  EXPECT_EQ(chosenStrengthElo(), 1300);
-}
 
 // Every match that measured a technique switched it off by name: each name must reach its own bit,
 // and a refused list must leave the measured build's settings as they were.
@@ -105,7 +65,7 @@ TEST_F(SearchChoiceTest, TechniquesAreSwitchedOffByTheirNames) {
 }
 
 TEST_F(SearchChoiceTest, SeveralLinesOnlyInAnAnalysis) {
-  ASSERT_TRUE(chooseLineCount("3"));
+  chooseLineCount(3);
   EXPECT_EQ(gameSearchLimits().multiPv, 1);
   game.analyzeMode = 1;
   EXPECT_EQ(gameSearchLimits().multiPv, 3);
@@ -116,17 +76,18 @@ TEST_F(SearchChoiceTest, ALimitedStrengthRepeatsForTheSameSeedAndOffIsTheNormalS
   const std::uint64_t normalNodes = lastResult.nodes;
   const Move analysed = searchMove(6, true);
   const std::uint64_t analysedNodes = lastResult.nodes;
-  ASSERT_TRUE(chooseStrength("1000"));
+  chooseStrengthElo(1000);
+  limitStrength(true);
   seedStrength(42);
   const Move weak = searchMove(MAX_PLY);
   // The level's budget stops the search, well before the depth limit.
-  EXPECT_LT(searchProgress.iterationDepth, MAX_PLY);
+  EXPECT_LT(lastResult.depth, MAX_PLY);
   seedStrength(42);
   EXPECT_EQ(searchMove(MAX_PLY), weak);
   // An analysis is never weakened: it is the normal search.
   EXPECT_EQ(searchMove(6, true), analysed);
   EXPECT_EQ(lastResult.nodes, analysedNodes);
-  ASSERT_TRUE(chooseStrength("off"));
+  limitStrength(false);
   EXPECT_EQ(searchMove(6), normal);
   EXPECT_EQ(lastResult.nodes, normalNodes);
 }

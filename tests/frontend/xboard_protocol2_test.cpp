@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/frontend_fixture.h"
+#include "modern/strength.h"
 #include "makeunmake/makeunmake.h"
 #include "moves/moves.h"
 #include "moves/moves_fixture.h"
@@ -68,11 +69,11 @@ class ProtocolTwoTest : public FrontEndTest {
 TEST_F(ProtocolTwoTest, ProtoverAnswersWithTheFeatureLineFromVersionTwoOn) {
   EXPECT_EQ(run("protover", "1\nnext"), "");
   EXPECT_EQ(session.protocolVersion, 1);
-  EXPECT_EQ(run("protover", "2\nnext"), FeatureLine);
+  EXPECT_EQ(run("protover", "2\nnext"), featureLine());
   EXPECT_EQ(session.protocolVersion, 2);
   EXPECT_EQ(printed, "");  // the main loop prints the reply, as one line
   EXPECT_EQ(nextInputWord(), "next");
-  const std::string features = FeatureLine;
+  const std::string features = featureLine();
   EXPECT_EQ(features.rfind("feature myname=\"Tarzo 2.1.1\" ", 0), 0u);
   EXPECT_EQ(features.substr(features.size() - 7), " done=1");
 }
@@ -248,6 +249,8 @@ TEST_F(ProtocolTwoTest, RemoveTakesBackAFullMoveOrNothing) {
 }
 
 TEST_F(ProtocolTwoTest, MemoryRebuildsTheTableOrKeepsTheOldOne) {
+  // The console reads "memory" as its own word, with its own replies.
+  chooseSession(XboardProtocol);
   EXPECT_EQ(run("memory", "8\n"), "");
   EXPECT_EQ(printed, "Tranposition: 524288 positions\n");
   ASSERT_NE(transTable, nullptr);
@@ -299,11 +302,15 @@ TEST_F(ProtocolTwoTest, MultiPvAndStrengthOptionsAreTakenAfterProtoverTwoOnly) {
   EXPECT_EQ(run("option", "Strength=1500\n"), "");
   EXPECT_TRUE(strengthLimited());
   EXPECT_EQ(chosenStrengthElo(), 1500);
-  for (const char* bad : {"MultiPV=0", "MultiPV=65", "Strength=500", "Strength=2500", "Strength="}) {
+  for (const char* bad : {"MultiPV=0", "MultiPV=65", "Strength=-1", "Strength=2201", "Strength=", "Strength"}) {
     EXPECT_EQ(run("option", std::string(bad) + "\n"), std::string("Error (bad option): option ") + bad) << bad;
   }
   EXPECT_EQ(chosenLineCount(), 3);
   EXPECT_EQ(chosenStrengthElo(), 1500);
+  // Every value of the announced range is taken: below the weakest level the engine plays at that level.
+  EXPECT_EQ(run("option", "Strength=500\n"), "");
+  EXPECT_TRUE(strengthLimited());
+  EXPECT_EQ(chosenStrengthElo(), MinStrengthElo);
   EXPECT_EQ(run("option", "Strength=0\n"), "");
   EXPECT_FALSE(strengthLimited());
   resetSearchChoice();

@@ -121,7 +121,8 @@ TEST(ModernOptions, XboardAnnouncesTheOptionAndPlaysWithItAndWithCores) {
   ASSERT_TRUE(startEngine(engine, {}, dir));
   sendLine(engine, "xboard");
   sendLine(engine, "protover 2");
-  ASSERT_TRUE(waitForOutput(engine, "feature option=\"Search -combo Classic /// Modern\"\nfeature done=1\n", 5000))
+  ASSERT_TRUE(waitForOutput(engine, "feature option=\"Search -combo *Classic /// Modern\"\n", 5000)) << engine.seen;
+  ASSERT_TRUE(waitForOutput(engine, "feature done=1\n", 5000))
       << engine.seen;
   for (const char* line : {"option Search=Modern", "cores 2", "new", "post", "sd 6", "go"}) sendLine(engine, line);
   // Nothing more is sent until the move: any input would stop the search.

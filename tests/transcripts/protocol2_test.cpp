@@ -19,9 +19,9 @@ const std::string Features =
     "feature myname=\"Tarzo 2.1.1\" setboard=1 ping=1 usermove=0 san=0 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
     "analyze=1 colors=0 memory=1 name=0 ics=0 pause=0 nps=0 debug=0 smp=1 exclude=0 "
     "option=\"Log File -string Tarzo.log\" done=0\n"
+    "feature option=\"Search -combo *Classic /// Modern\"\n"
     "feature option=\"MultiPV -spin 1 1 64\"\n"
     "feature option=\"Strength -spin 0 0 2200\"\n"
-    "feature option=\"Search -combo Classic /// Modern\"\n"
     "feature done=1\n";
 
 // What the interface sends first, with the replies of the two words after the first prompt.
@@ -85,6 +85,13 @@ TEST(ProtocolTwo, HandshakeAnswersAtOnceWithOneFeatureLineAndNothingToTheNegotia
   EXPECT_EQ(r.exitStatus, 0);
   // "accepted" and "rejected" get no empty line each (an interface sends one per feature); "quit" still does.
   EXPECT_EQ(r.out, HandshakeOutput + "\n");
+}
+
+// The star marks the value in use, so that an interface shows and saves it: the search the command line chose.
+TEST(ProtocolTwo, FeaturesAnnounceTheOptionsAtTheirValuesInUse) {
+  const RunResult r = runTarzo(XboardHandshake + "quit\n", {"--search", "modern"});
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_TRUE(contains(r.out, "\nfeature option=\"Search -combo Classic /// *Modern\"\n")) << r.out;
 }
 
 TEST(ProtocolTwo, InterfaceWordsAreNeverTakenForMoves) {

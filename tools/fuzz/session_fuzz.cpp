@@ -23,6 +23,7 @@
 #include "board/board.h"
 #include "book/book.h"
 #include "frontend/frontend.h"
+#include "frontend/options.h"
 #include "frontend/inputreader.h"
 #include "makeunmake/makeunmake.h"
 #include "moves/moves.h"
@@ -198,7 +199,7 @@ void resetEngine(const std::uint8_t* data, std::size_t size) {
   searchLimits = SearchLimits{};
   resetSearchProgress();
   resetSearchStatistics();
-  // A session may have named another journal with "Log File"; the next input starts with the usual one.
+  // A session may have named another journal with the option Log File; the next input starts with the usual one.
   setJournalFile(JournalFileName);
   emptyScratchDirectory();
   // Every input starts with the classic search; sessions choose the modern one (and its threads) with
@@ -423,7 +424,7 @@ class SessionMaker {
 
   std::string uciLine() {
     static const char* const Options[] = {"Hash value 1", "Hash value 2", "Hash value x", "OwnBook value true",
-                                          "OwnBook value false", "Clear Hash", "Search value Classic",
+                                          "OwnBook value false", "Search value Classic",
                                           "Search value Modern", "BookFile value /nonexistent", "Threads value 2",
                                           "MultiPV value 3", "MultiPV value 0", "UCI_LimitStrength value true",
                                           "UCI_Elo value 1000", "UCI_Elo value x"};
@@ -433,7 +434,8 @@ class SessionMaker {
       case 2: return "go depth " + number() + "\n";
       case 3: return "go wtime " + number() + " btime " + number() + " winc " + number() + "\n";
       case 4: return chance(2) ? "go infinite\nisready\nstop\n" : "go movetime " + number() + "\n";
-      case 5: return std::string("setoption name ") + any(Options) + "\n";
+      // Now and then an option of the table by its bare name: a button pressed, or a value missing.
+      case 5: return std::string("setoption name ") + (chance(4) ? optionRows()[pick(optionCount())].name : any(Options)) + "\n";
       case 6: return chance(2) ? "ucinewgame\n" : "isready\n";
       default: return "go searchmoves " + move() + " depth 2\n";
     }

@@ -1,0 +1,185 @@
+// The options' table (options.cpp): each announced option's UCI line and xboard feature, values taken and refused, and the hidden ones.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "frontend/frontend_fixture.h"
+#include "frontend/options.h"
+
+namespace {
+
+using frontend_test::OwnTableTest;
+
+class OptionTableTest : public OwnTableTest {
+ protected:
+  void TearDown() override {
+    setJournalFile(JournalFileName);
+    OwnTableTest::TearDown();
+  }
+};
+
+struct Taken {
+  const char* text;
+  const char* current;  // the value afterwards, as the row reports it
+};
+
+struct OptionCase {
+  const char* name;
+  const char* uciLine;        // "" when UCI does not announce it
+  const char* xboardFeature;  // "" when xboard does not announce it
+  std::vector<Taken> taken;
+  std::vector<const char*> refused;
+  const char* uciFault;  // UCI's answer to the first refused value
+};
+
+const std::string LongName(5000, 'n');
+
+const std::vector<OptionCase>& announcedCases() {
+  static const std::vector<OptionCase> cases = {
+      {"Hash", "option name Hash type spin default 16 min 1 max 4095", "", {{"8", "8"}, {"1", "1"}},
+       {"0", "4096", "lots", "", "8MB"}, "Hash must be a whole number of megabytes from 1 to 4095; the table is kept"},
+      {"Clear Hash", "option name Clear Hash type button", "", {}, {}, ""},
+      {"Ponder", "option name Ponder type check default false", "", {{"true", "true"}, {"FALSE", "false"}},
+       {"yes", "1", ""}, "Ponder must be true or false"},
+      {"OwnBook", "option name OwnBook type check default true", "", {{"false", "false"}}, {"perhaps"},
+       "OwnBook must be true or false"},
+      {"BookFile", "option name BookFile type string default <empty>", "", {}, {}, ""},
+      {"BookVariety", "option name BookVariety type check default false", "", {{"true", "true"}}, {"on"},
+       "BookVariety must be true or false"},
+      {"Log File", "option name Log File type string default Tarzo.log", "Log File -string Tarzo.log",
+       {{"other.log", "other.log"}, {"<empty>", ""}}, {LongName.c_str()},
+       "Log File: the file name is too long; the journal is kept"},
+      {"Search", "option name Search type combo default Classic var Classic var Modern",
+       "Search -combo *Classic /// Modern", {{"modern", "Modern"}, {"Classic", "Classic"}}, {"Fast", ""},
+       "Search must be Classic or Modern"},
+      {"Threads", "option name Threads type spin default 1 min 1 max 64", "", {{"3", "3"}, {"64", "64"}},
+       {"0", "65", "two", "-1"}, "Threads must be a whole number from 1 to 64"},
+      {"MultiPV", "option name MultiPV type spin default 1 min 1 max 64", "MultiPV -spin 1 1 64", {{"4", "4"}},
+       {"0", "65", "3x", ""}, "MultiPV must be a whole number from 1 to 64"},
+      {"UCI_LimitStrength", "option name UCI_LimitStrength type check default false", "", {{"true", "true"}},
+       {"maybe"}, "UCI_LimitStrength must be true or false"},
+      {"UCI_Elo", "option name UCI_Elo type spin default 1500 min 1000 max 2200", "", {{"1800", "1800"}},
+       {"999", "2201", "-5"}, "UCI_Elo must be a whole number from 1000 to 2200"},
+      // Every value of the announced range is taken: 0 is full strength, below the weakest level that level.
+      {"Strength", "", "Strength -spin 0 0 2200", {{"1300", "1300"}, {"off", "0"}, {"1", "1000"}, {"999", "1000"}},
+       {"-1", "2201", "of", ""}, "Strength must be a whole number from 0 to 2200"},
+  };
+  return cases;
+}
+
+const OptionRow& rowNamed(const char* name) {
+  for (int i = 0; i < optionCount(); ++i) {
+    if (std::string(optionRows()[i].name) == name) return optionRows()[i];
+  }
+  ADD_FAILURE() << "no row " << name;
+  return optionRows()[0];
+}
+
+TEST_F(OptionTableTest, EachAnnouncedOptionHasItsLinesAndTakesItsRangeOnly) {
+  for (const OptionCase& c : announcedCases()) {
+    SCOPED_TRACE(c.name);
+    // Each case starts from the settings a new engine has: the lines announce them.
+    resetSearchChoice();
+    const OptionRow& row = rowNamed(c.name);
+    EXPECT_EQ(isAnnounced(row, ReachUci), *c.uciLine != 0);
+    EXPECT_EQ(isAnnounced(row, ReachXboard), *c.xboardFeature != 0);
+    if (*c.uciLine != 0) {
+      EXPECT_EQ(uciOptionLine(row), c.uciLine);
+    }
+    if (*c.xboardFeature != 0) {
+      EXPECT_EQ(xboardOptionFeature(row), c.xboardFeature);
+    }
+    for (const Taken& t : c.taken) {
+      EXPECT_EQ(applyOption(row, t.text), OptionOutcome::Taken) << t.text;
+      EXPECT_EQ(row.current(), t.current) << t.text;
+    }
+    for (const char* bad : c.refused) {
+      const std::string before = row.current();
+      EXPECT_NE(applyOption(row, bad), OptionOutcome::Taken) << bad;
+      EXPECT_EQ(row.current(), before) << "a refused " << bad << " changed the setting";
+    }
+    if (!c.refused.empty()) {
+      EXPECT_EQ(uciRefusal(row, c.refused[0], applyOption(row, c.refused[0])), c.uciFault);
+    }
+  }
+}
+
+TEST_F(OptionTableTest, TheProtocolsAnnounceTheTableInItsOrderAndNothingElse) {
+  std::vector<std::string> uci, xboard, expectedUci, expectedXboard;
+  for (int i = 0; i < optionCount(); ++i) {
+    const OptionRow& row = optionRows()[i];
+    if (isAnnounced(row, ReachUci)) uci.push_back(row.name);
+    if (isAnnounced(row, ReachXboard)) xboard.push_back(row.name);
+  }
+  for (const OptionCase& c : announcedCases()) {
+    if (*c.uciLine != 0) expectedUci.push_back(c.name);
+    if (*c.xboardFeature != 0) expectedXboard.push_back(c.name);
+  }
+  EXPECT_EQ(uci, expectedUci);
+  EXPECT_EQ(xboard, expectedXboard);
+}
+
+TEST_F(OptionTableTest, XboardAnnouncesTheValuesInUse) {
+  ASSERT_EQ(applyOption(rowNamed("Search"), "Modern"), OptionOutcome::Taken);
+  ASSERT_EQ(applyOption(rowNamed("MultiPV"), "5"), OptionOutcome::Taken);
+  ASSERT_EQ(applyOption(rowNamed("Strength"), "1600"), OptionOutcome::Taken);
+  const std::string features = featureLine();
+  for (const char* feature : {"feature option=\"Search -combo Classic /// *Modern\"\n",
+                              "feature option=\"MultiPV -spin 5 1 64\"\n", "feature option=\"Strength -spin 1600 0 2200\"\n",
+                              "option=\"Log File -string Tarzo.log\" done=0\n"}) {
+    EXPECT_NE(features.find(feature), std::string::npos) << feature << " not in\n" << features;
+  }
+}
+
+TEST_F(OptionTableTest, HiddenOptionsAreTakenByBothProtocolsButAnnouncedByNeither) {
+  for (const char* name : {"ModernEval", "ModernOff"}) {
+    SCOPED_TRACE(name);
+    const OptionRow* uci = findOption(name, ReachUci);
+    ASSERT_NE(uci, nullptr);
+    EXPECT_EQ(findOption(name, ReachXboard), uci);
+    EXPECT_FALSE(isAnnounced(*uci, ReachUci));
+    EXPECT_FALSE(isAnnounced(*uci, ReachXboard));
+  }
+  const OptionRow& eval = *findOption("moderneval", ReachUci);
+  EXPECT_EQ(applyOption(eval, "classic"), OptionOutcome::Taken);
+  EXPECT_STREQ(chosenModernEvalName(), "Classic");
+  EXPECT_EQ(applyOption(eval, "Neural"), OptionOutcome::Refused);
+  EXPECT_STREQ(chosenModernEvalName(), "Classic");
+  const OptionRow& off = *findOption("ModernOff", ReachXboard);
+  ASSERT_EQ(applyOption(off, "rfp"), OptionOutcome::Taken);
+  EXPECT_EQ(applyOption(off, "rfp,nosuch"), OptionOutcome::UnknownTechnique);
+  EXPECT_EQ(uciRefusal(off, "rfp,nosuch", OptionOutcome::UnknownTechnique), "ModernOff: unknown technique in rfp,nosuch");
+  // A protocol finds only its own rows: xboard has no Hash, UCI no Strength.
+  EXPECT_EQ(findOption("Hash", ReachXboard), nullptr);
+  EXPECT_EQ(findOption("Strength", ReachUci), nullptr);
+  EXPECT_EQ(findOption("Contempt", ReachUci), nullptr);
+}
+
+// The console's and xboard's own words reach their rows, and their faults name the row's range.
+TEST_F(OptionTableTest, CommandWordsReachTheirRows) {
+  struct WordCase {
+    const char* word;
+    bool console;
+    const char* name;
+    const char* fault;  // the error kind of a refused value
+  };
+  const WordCase cases[] = {
+      {"memory", true, "Hash", "memory 1 to 4095"},        {"search", true, "Search", "search classic or modern"},
+      {"threads", true, "Threads", "threads 1 to 64"},     {"strength", true, "Strength", "strength 0 to 2200, or off"},
+      {"memory", false, "Hash", "bad memory size"},        {"cores", false, "Threads", "bad core count"},
+  };
+  for (const WordCase& c : cases) {
+    SCOPED_TRACE(c.word);
+    const OptionRow* row = findOptionWord(c.word, c.console);
+    ASSERT_NE(row, nullptr);
+    EXPECT_STREQ(row->name, c.name);
+    const std::string fault = c.console ? consoleFaultKind(*row, OptionOutcome::Refused)
+                                        : xboardFaultKind(*row, OptionOutcome::Refused, true);
+    EXPECT_EQ(fault, c.fault);
+  }
+  EXPECT_EQ(findOptionWord("cores", true), nullptr);
+  EXPECT_EQ(findOptionWord("threads", false), nullptr);
+}
+
+}  // namespace
