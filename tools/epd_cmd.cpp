@@ -13,7 +13,6 @@
 #include "book/book.h"
 #include "frontend/frontend.h"
 #include "makeunmake/makeunmake.h"
-#include "search/search.h"
 
 namespace {
 
@@ -141,8 +140,7 @@ int epdCommand(int argc, char** argv) {
   std::ifstream file(path);
   if (!file) return usageError("cannot read the suite file");
   std::strcpy(journal.fileName, "/dev/null");
-  TTableTrans table(DefaultTableMegabytes);
-  transTable = &table;
+  const OwnSearchTables tables(DefaultTableMegabytes);
 
   int positions = 0;
   int solved = 0;
@@ -162,8 +160,7 @@ int epdCommand(int argc, char** argv) {
     const std::vector<Move> best = movesNamed(entry, entry.bestMoves, side, faults);
     const std::vector<Move> avoid = movesNamed(entry, entry.avoidMoves, side, faults);
     ++positions;
-    table.clear();
-    clearModernSearch();
+    clearSearchTables();
     const Move played = searchPosition(side, milliseconds, depth);
     const bool found = (best.empty() || isAmong(played, best)) && !isAmong(played, avoid);
     solved += found ? 1 : 0;
@@ -171,7 +168,6 @@ int epdCommand(int argc, char** argv) {
     moveToText(ScoredMove{played, 0}, text);
     std::printf("%s %s %s\n", entry.id.c_str(), found ? "solved" : "missed", text);
   }
-  transTable = nullptr;
   // The modern search names its evaluation only when it is not its own, so that usual summaries stay as they were.
   const bool classicEval = modern && std::strcmp(chosenModernEvalName(), "Classic") == 0;
   std::printf("%s search%s: %d of %d positions solved, %d faults\n", modern ? "modern" : "classic",

@@ -6,7 +6,6 @@
 
 #include "board/board.h"
 #include "frontend/frontend.h"
-#include "search/search.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include "frontend/frontend.h"
 #include "makeunmake/makeunmake.h"
 #include "moves/moves.h"
-#include "search/search.h"
 #include "tool.h"
 
 namespace {
@@ -97,10 +96,9 @@ struct GameOutcome {
 
 // Plays one game from the position after the opening; the quiet positions are those where the side to
 // move is not in check and the search's move neither captures nor promotes.
-GameOutcome playGame(std::uint8_t side, int nodes, TTableTrans& table) {
+GameOutcome playGame(std::uint8_t side, int nodes) {
   GameOutcome outcome{Result::Draw, {}};
-  table.clear();
-  clearModernSearch();
+  clearSearchTables();
   int winningStreak = 0;  // plies in a row with White (positive) or Black (negative) far ahead
   MoveList legal;
   for (int ply = 0; ply < MaxGamePlies; ply++) {
@@ -191,15 +189,14 @@ int selfplayCommand(int argc, char** argv) {
   unloadBook();
 
   std::mt19937 random(static_cast<std::uint32_t>(options.seed));
-  TTableTrans table(SelfplayTableMegabytes);
-  transTable = &table;
+  const OwnSearchTables tables(SelfplayTableMegabytes);
   int results[3] = {0, 0, 0};
   long long positions = 0;
   for (int gameNumber = 1; gameNumber <= options.games; gameNumber++) {
     std::uint8_t side = White;
     loadPositionArgument("startpos", side);
     playOpening(openings[random() % openings.size()], random, side);
-    const GameOutcome outcome = playGame(side, options.nodes, table);
+    const GameOutcome outcome = playGame(side, options.nodes);
     for (const std::string& fen : outcome.quietFens) std::fprintf(out, "%s;%s\n", fen.c_str(), resultText(outcome.result));
     std::fflush(out);
     results[static_cast<int>(outcome.result)]++;
@@ -207,7 +204,6 @@ int selfplayCommand(int argc, char** argv) {
     std::fprintf(stderr, "game %d: %s, positions %lld (white wins %d, draws %d, black wins %d)\n", gameNumber,
                  resultText(outcome.result), positions, results[0], results[1], results[2]);
   }
-  transTable = nullptr;
   std::fclose(out);
   return 0;
 }

@@ -19,6 +19,11 @@ constexpr std::int32_t DEFAULT_CLOCK = 30000;
 // The score a search answers when the opening book chose the move.
 constexpr std::int32_t BOOK_SCORE = 1000;
 
+// Largest size in megabytes of a search's transposition table (one size sizes both searches' tables): the
+// classic table's size arithmetic is 32-bit.
+constexpr std::int32_t MAX_TABLE_MEGABYTES = 4095;
+inline bool tableSizeIsValid(long long megabytes) { return megabytes >= 1 && megabytes <= MAX_TABLE_MEGABYTES; }
+
 // One way in: everything that bounds or shapes one search, filled by whoever starts it (the game
 // driver, the developer tool, the tests). A search reads nothing else from the front end.
 enum class TimeRule : std::uint8_t {

@@ -7,7 +7,6 @@
 
 #include "frontend/frontend.h"
 #include "frontend/inputreader.h"
-#include "search/search.h"
 
 namespace {
 

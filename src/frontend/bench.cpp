@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "book/book.h"
-#include "search/search.h"
 
 namespace {
 
@@ -67,14 +66,9 @@ SearchResult searchToDepth(std::uint8_t side, int depth) {
   // the PV row the first iteration starts from, and the signature counts on it.
   limits.bookProbe = bookChooseMove;
 
-  TTableTrans table(BenchTableMegabytes);
-  TTableTrans* kept = transTable;
-  transTable = &table;
-  clearModernSearch();
+  const OwnSearchTables fresh(BenchTableMegabytes);
   limits.startTime = readClock();
-  const SearchResult result = runChosenSearch(thePosition, side, limits, sessionListener());
-  transTable = kept;
-  return result;
+  return runChosenSearch(thePosition, side, limits, sessionListener());
 }
 
 BenchTotals runBench(int depth, BenchLine onPosition) {

@@ -10,7 +10,6 @@
 
 #include "book/book.h"
 #include "frontend/options.h"
-#include "search/search.h"
 
 namespace {
 

@@ -7,7 +7,11 @@
 
 #include "board/board.h"
 #include "notation/movetext.h"
-#include "search/search.h"
+#include "engine/clock.h"
+#include "engine/draws.h"
+#include "engine/limits.h"
+#include "engine/report.h"
+#include "engine/timeman.h"
 
 // Text buffers: a word and a reply hold 255 characters; a reply must fit "Illegal move: " and a whole word.
 constexpr int WORD_SIZE = 256;
@@ -136,11 +140,27 @@ int runEngine(int argc, char** argv);
 bool handleWord(const char* word);
 void handleInterrupt(int signalNumber);
 bool readWord(char* word);
-class TTableTrans;
-// "Tranposition: N positions", both tables together.
-void announceTableSize(const TTableTrans& table);
-// New tables of that many megabytes for both searches; false (both old ones kept) when they cannot be had.
+// The searches' tables, owned by the search choice (searchchoice.cpp). "Tranposition: N positions", the
+// classic search's two tables together.
+void announceTableSize();
+// New tables of that many megabytes for both searches in place of the old ones; false (both old ones kept)
+// when they cannot be had.
 bool replaceTable(std::int32_t megabytes);
+void releaseSearchTables();  // at the end of the run
+class TTableTrans;
+// A classic table of its own for the bench's or a tool's searches while one lives (the one in use put back
+// after), the modern search's memory emptied as it starts.
+class OwnSearchTables {
+ public:
+  explicit OwnSearchTables(std::int32_t megabytes);
+  ~OwnSearchTables();
+  OwnSearchTables(const OwnSearchTables&) = delete;
+  OwnSearchTables& operator=(const OwnSearchTables&) = delete;
+
+ private:
+  TTableTrans* table_;
+  TTableTrans* kept_;
+};
 
 // Command line
 // Answers --help and --version, and refuses an unknown option with the usage; true when the run ends

@@ -7,7 +7,6 @@
 #include "book/book.h"
 #include "makeunmake/makeunmake.h"
 #include "moves/moves.h"
-#include "search/search.h"
 
 namespace {
 

@@ -10,8 +10,6 @@
 
 #include "book/book.h"
 #include "frontend/inputreader.h"
-#include "modern/modern.h"
-#include "search/search.h"
 
 namespace {
 const std::string BannerString = std::string("Tarzo v") + TarzoVersion + "\n";
@@ -111,22 +109,6 @@ void journalTurn() {
 
 void handleInterrupt(int) { abortSearch = 1; }
 
-bool replaceTable(std::int32_t megabytes) {
-  // Both searches' new tables are had before the old ones go: a size that cannot be had keeps both.
-  TTableTrans* table = new TTableTrans(megabytes);
-  if (!table->allocated() || !modernResizeTable(megabytes)) {
-    delete table;
-    return false;
-  }
-  delete transTable;
-  transTable = table;
-  return true;
-}
-
-void announceTableSize(const TTableTrans& table) {
-  std::printf("Tranposition: %d positions\n", static_cast<int>(2 * table.entryCount()));
-}
-
 bool readWord(char* word) {
   session.protocol->printPrompt();
   return readInputWord(word, WORD_SIZE);
@@ -158,7 +140,6 @@ int runEngine(int argc, char** argv) {
   applyJournalOptions(argc, argv);
   installSignalHandlers();
 
-  transTable = nullptr;
   std::int32_t megabytes = DefaultTableMegabytes;
   if (!scanTableSize(argc, argv, megabytes) || !replaceTable(megabytes)) {
     printBanner();
@@ -178,14 +159,13 @@ int runEngine(int argc, char** argv) {
       if (!tableSizeGiven(argc, argv)) replaceTable(UciDefaultTableMegabytes);
       readBookFiles();
       runUciSession();
-      delete transTable;
-      transTable = nullptr;
+      releaseSearchTables();
       return 0;
     }
   }
   printBanner();
   readBookFiles();
-  announceTableSize(*transTable);
+  announceTableSize();
 
   for (;;) {
     abortSearch = 0;
@@ -201,7 +181,6 @@ int runEngine(int argc, char** argv) {
     if (!handleWord(word)) break;
   }
 
-  delete transTable;
-  transTable = nullptr;
+  releaseSearchTables();
   return 0;
 }

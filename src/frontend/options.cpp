@@ -13,7 +13,6 @@
 #include "frontend/frontend.h"
 #include "modern/modern.h"
 #include "modern/strength.h"
-#include "search/search.h"
 
 namespace {
 
@@ -82,7 +81,7 @@ const char* classicShowsOneLine() {
   return nullptr;
 }
 
-void announceTable() { announceTableSize(*transTable); }
+void announceTable() { announceTableSize(); }
 
 std::vector<OptionRow> buildRows() {
   const std::uint8_t uciOnly = ReachUci;

@@ -8,7 +8,6 @@
 #include "frontend/inputreader.h"
 #include "makeunmake/makeunmake.h"
 #include "moves/moves.h"
-#include "search/search.h"
 
 namespace {
 

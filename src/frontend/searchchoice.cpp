@@ -3,6 +3,7 @@
 
 #include <strings.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -100,6 +101,37 @@ bool strengthLimited() { return choice.strengthLimited; }
 void seedStrength(std::uint64_t seed) { strengthSeed = seed; }
 
 void clearModernSearch() { modernClear(); }
+
+bool replaceTable(std::int32_t megabytes) {
+  // Both searches' new tables are had before the old ones go: a size that cannot be had keeps both.
+  TTableTrans* table = new TTableTrans(megabytes);
+  if (!table->allocated() || !modernResizeTable(megabytes)) {
+    delete table;
+    return false;
+  }
+  delete transTable;
+  transTable = table;
+  return true;
+}
+
+void announceTableSize() {
+  std::printf("Tranposition: %d positions\n", static_cast<int>(2 * transTable->entryCount()));
+}
+
+void releaseSearchTables() {
+  delete transTable;
+  transTable = nullptr;
+}
+
+OwnSearchTables::OwnSearchTables(std::int32_t megabytes) : table_(new TTableTrans(megabytes)), kept_(transTable) {
+  transTable = table_;
+  modernClear();
+}
+
+OwnSearchTables::~OwnSearchTables() {
+  transTable = kept_;
+  delete table_;
+}
 
 void clearSearchTables() {
   if (transTable != nullptr) transTable->clear();

@@ -6,7 +6,6 @@
 
 #include "frontend/inputreader.h"
 #include "makeunmake/makeunmake.h"
-#include "search/search.h"
 
 namespace {
 

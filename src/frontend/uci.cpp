@@ -14,7 +14,6 @@
 #include "frontend/options.h"
 #include "makeunmake/makeunmake.h"
 #include "moves/moves.h"
-#include "search/search.h"
 
 // Commands and replies of a session (one line each; the words are read from UciCommands, go's from GoParameters):
 //   uci                         id name, id author, the options, uciok

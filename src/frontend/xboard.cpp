@@ -10,10 +10,7 @@
 #include "frontend/inputreader.h"
 #include "frontend/options.h"
 #include "makeunmake/makeunmake.h"
-#include "modern/modern.h"
-#include "modern/strength.h"
 #include "notation/positionfile.h"
-#include "search/search.h"
 
 namespace {
 // The fields of the feature line before the options, and what ends each feature that follows them.

@@ -149,8 +149,4 @@ class TTableTrans {
   std::uint32_t indexMask_;
 };
 
-// Largest table size in megabytes: the size arithmetic is 32-bit.
-constexpr std::int32_t MAX_TABLE_MEGABYTES = 4095;
-inline bool tableSizeIsValid(long long megabytes) { return megabytes >= 1 && megabytes <= MAX_TABLE_MEGABYTES; }
-
 extern TTableTrans* transTable;
