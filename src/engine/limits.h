@@ -1,4 +1,4 @@
-// What both searches share of one search's request: the score scale, the clock's units and the limits record.
+// What both searches share of one search's request: the score scale, the clock's units, the table size limit and the limits record.
 #pragma once
 
 #include <cstdint>

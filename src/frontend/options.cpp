@@ -87,7 +87,7 @@ std::vector<OptionRow> buildRows() {
   const std::uint8_t uciOnly = ReachUci;
   const std::uint8_t both = ReachUci | ReachXboard;
   const std::string strengthHelp =
-      "N Elo, under " + numberText(MinStrengthElo) + " as " + numberText(MinStrengthElo) + "; 0: full strength";
+      "play at about N Elo (below " + numberText(MinStrengthElo) + " as " + numberText(MinStrengthElo) + "; 0 or off: full)";
   return {
       {"Hash", OptionKind::Spin, uciOnly, numberText(UciDefaultTableMegabytes), 1, MAX_TABLE_MEGABYTES, nullptr,
        nullptr, "megabytes", "transposition table size in megabytes", false, setTableSize,

@@ -50,7 +50,7 @@ TEST_F(ConsoleTest, HelpListsTheTableInItsOrderWithAMoveLineFirst) {
       "memory N           transposition table size in megabytes, 1 to 4095\n"
       "search classic|modern  the search that plays (default classic)\n"
       "threads N          threads of the modern search, 1 to 64\n"
-      "strength N|off     N Elo, under 1000 as 1000; 0: full strength, 0 to 2200\n"
+      "strength N|off     play at about N Elo (below 1000 as 1000; 0 or off: full), 0 to 2200\n"
       "createbookstart F  build book.bin and bookc.bin from the opening text F\n"
       "quit               leave\n";
   EXPECT_EQ(run("help", "", true), help);
