@@ -40,13 +40,13 @@ void printUsage(std::FILE* out) {
                "\"uci\".\n"
                "\n"
                "Options:\n"
-               "  %s MEGABYTES  transposition table size, 1 to %d (default %d; %d under UCI)\n"
-               "  %s NAME   the search that plays: classic (default) or modern\n"
-               "  %s FILE      write the journal to FILE instead of %s\n"
-               "  %s        keep no journal\n"
-               "  %s [DEPTH]   search fixed positions, print the nodes and the speed, and leave\n"
-               "  %s        show this text and leave\n"
-               "  %s     show the version and leave\n"
+               "  %s MEGABYTES      transposition table size, 1 to %d (default %d; %d under UCI)\n"
+               "  %s NAME     the search that plays: classic (default) or modern\n"
+               "  %s FILE        write the journal to FILE instead of %s\n"
+               "  %s          keep no journal\n"
+               "  %s [DEPTH]     search fixed positions, print the nodes and the speed, leave\n"
+               "  %s            show this text and leave\n"
+               "  %s         show the version and leave\n"
                "\n"
                "Files in the working directory:\n"
                "  %-12s  the journal of every run, appended to\n"
@@ -63,7 +63,10 @@ void printUsage(std::FILE* out) {
                installed.empty() ? "" : " (", installed.c_str(), installed.empty() ? "" : ")");
   for (int i = 0; i < optionCount(); ++i) {
     const OptionRow& row = optionRows()[i];
-    if (isAnnounced(row, ReachUci)) std::fprintf(out, "  %-17s  %s\n", row.name, usageLine(row).c_str());
+    // Its kind and range beside the name, its help below: every line fits a terminal's 80 columns.
+    if (isAnnounced(row, ReachUci)) {
+      std::fprintf(out, "  %-17s  %s\n  %-17s  %s\n", row.name, usageLine(row).c_str(), "", row.help.c_str());
+    }
   }
 }
 

@@ -336,5 +336,5 @@ std::string usageLine(const OptionRow& row) {
   if (row.kind != OptionKind::Button) {
     line += ", default " + (row.defaultText.empty() ? std::string(EmptyStringWord) : row.defaultText);
   }
-  return line + ": " + row.help;
+  return line;
 }

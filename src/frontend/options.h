@@ -64,6 +64,6 @@ std::string xboardFaultKind(const OptionRow& row, OptionOutcome outcome, bool co
 std::string consoleFaultKind(const OptionRow& row, OptionOutcome outcome);
 std::string consoleUsage(const OptionRow& row);       // "threads N", "search classic|modern"
 std::string consoleMeaning(const OptionRow& row);     // its help line, with the range
-std::string usageLine(const OptionRow& row);          // --help: "Threads  spin 1 to 64, default 1: ..."
+std::string usageLine(const OptionRow& row);          // --help: "spin 1 to 64, default 1", above its help
 // "1 to 64", "Classic or Modern", "true or false": the values a row takes, as its faults and help name them.
 std::string optionRange(const OptionRow& row);

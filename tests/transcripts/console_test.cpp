@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/options.h"
 #include "transcript_util.h"
 
 namespace {
@@ -121,6 +122,12 @@ TEST(CommandLine, HelpAndVersionPrintOnlyThatAndLeaveWithStatusZero) {
   for (const char* part : {"--version", "xboard", "help", "Tarzo.log", "book.bin", "bookc.bin", "installed data"}) {
     EXPECT_TRUE(contains(help.out, part)) << part << " not in:\n" << help.out;
   }
+  // Every UCI option the engine announces, and nothing wider than a terminal.
+  for (int i = 0; i < optionCount(); ++i) {
+    const OptionRow& row = optionRows()[i];
+    EXPECT_EQ(contains(help.out, "\n  " + std::string(row.name) + " "), isAnnounced(row, ReachUci)) << row.name;
+  }
+  for (const std::string& line : outputLines(help.out)) EXPECT_LE(line.size(), 80u) << line;
   EXPECT_FALSE(contains(help.out, "Tarzo v")) << "no banner";
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.journal, "");
