@@ -40,7 +40,7 @@ void printUsage(std::FILE* out) {
                "\"uci\".\n"
                "\n"
                "Options:\n"
-               "  %s MEGABYTES      transposition table size, 1 to %d (default %d; %d under UCI)\n"
+               "  %s MEGABYTES      table size in megabytes, 1 to %d (default %d; %d under UCI)\n"
                "  %s NAME     the search that plays: classic (default) or modern\n"
                "  %s FILE        write the journal to FILE instead of %s\n"
                "  %s          keep no journal\n"
