@@ -405,8 +405,8 @@ enum class WhileSearching : std::uint8_t {
   Ignored,      // read and dropped
   Answered,     // read and answered at once; the search goes on (the wait too)
   StopsSearch,  // read; the search ends (the wait too)
-  Interrupts,   // left for the session loop, which answers the search first; dropped by the wait
-  EndsSession,  // left for the session loop, which answers the search first; ends the wait and the session
+  Interrupts,   // left for the session loop, which answers the search first (the wait for "stop" too)
+  EndsSession,  // left for the session loop, which answers the search first and ends the session
   PonderHit,    // read; a pondering search goes on under its clock (a timed one's wait ends); else dropped
 };
 
@@ -418,23 +418,33 @@ struct UciCommand {
 
 const UciCommand* findUciCommand(const char* word);
 
+// What a word that would have ended the search while it ran does to the wait after it ended by itself: the
+// same, so that the outcome of a line never depends on whether the search had reached its last depth.
+bool endsTheSearch(WhileSearching effect) {
+  return effect == WhileSearching::Interrupts || effect == WhileSearching::EndsSession;
+}
+
 // Waits for "stop" after an infinite or pondering search ended by itself, answering what may come meanwhile;
-// "ponderhit" ends the wait of a pondering search that is not infinite.
+// "ponderhit" ends the wait of a pondering search that is not infinite. A word that ends a running search
+// ends the wait too and stays unread, for the session loop to answer after the bestmove.
 void waitForStop(bool infinite) {
   while (!uci.quitRequested) {
-    if (!readInputLine(line, UciLineSize)) {
-      uci.quitRequested = true;
-      return;
-    }
-    journalPrintf(journal, "UCI: %s", line);
+    waitForWholeLine();
+    // The input has ended: what is left of it is the session loop's, after the bestmove.
+    if (!peekArrivedLine(line, UciLineSize)) return;
     Tokens tokens{line};
     char word[TokenSize];
-    if (!nextToken(tokens, word)) continue;
+    if (!nextToken(tokens, word)) {
+      readInputLine(line, UciLineSize);
+      continue;
+    }
     const UciCommand* command = findUciCommand(word);
+    if (command != nullptr && endsTheSearch(command->whileSearching)) return;
+    readInputLine(line, UciLineSize);
+    journalPrintf(journal, "UCI: %s", line);
     if (command == nullptr) continue;
     switch (command->whileSearching) {
       case WhileSearching::Answered:
-      case WhileSearching::EndsSession:
         command->handler(tokens);
         break;
       case WhileSearching::StopsSearch:
@@ -446,6 +456,7 @@ void waitForStop(bool infinite) {
         break;
       case WhileSearching::Ignored:
       case WhileSearching::Interrupts:
+      case WhileSearching::EndsSession:
         break;
     }
   }

@@ -336,6 +336,44 @@ TEST_F(UciSession, InfiniteSearchThatEndsByItselfWaitsForStop) {
   EXPECT_EQ(searchFor("stop").size(), 4u) << engine.seen;
 }
 
+// A mate in one reaches the last depth at once, and an infinite or ponder search then waits for "stop". The
+// words that end a running search end the wait too, answered after its bestmove, whichever search plays.
+TEST_F(UciSession, WordsAfterAnInfiniteSearchEndedByItselfAreAnsweredAfterItsMove) {
+  struct Case {
+    const char* search;
+    const char* go;
+  };
+  const Case cases[] = {{"Classic", "go infinite"},
+                        {"Modern", "go infinite"},
+                        {"Classic", "go ponder wtime 60000 btime 60000"},
+                        {"Modern", "go ponder wtime 60000 btime 60000"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.search) + ", " + c.go);
+    sendLine(engine, std::string("setoption name Search value ") + c.search);
+    sendLine(engine, "position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
+    sendLine(engine, c.go);
+    ASSERT_TRUE(waitForOutput(engine, "info depth ", 5000)) << engine.seen;
+    // Long enough for either search to have searched its last depth.
+    EXPECT_FALSE(waitForOutput(engine, "bestmove", 1500)) << engine.seen;
+    sendLine(engine, "setoption name Hash value 32");
+    sendLine(engine, "position startpos");
+    sendLine(engine, "go depth 5");
+    sendLine(engine, "isready");
+    std::string first;
+    ASSERT_TRUE(waitForOutput(engine, "bestmove ", 5000, &first)) << engine.seen;
+    EXPECT_EQ(first, "bestmove d1d8");
+    const std::size_t firstAt = engine.seen.rfind("bestmove d1d8");
+    std::string second;
+    ASSERT_TRUE(waitForOutput(engine, "bestmove ", 20000, &second)) << engine.seen;
+    EXPECT_NE(second, "bestmove d1d8");
+    EXPECT_EQ(second.size(), 13u) << second;
+    // "isready" is answered during "go depth 5" or after it, never dropped.
+    if (engine.seen.find("readyok", firstAt) == std::string::npos) {
+      EXPECT_TRUE(waitForOutput(engine, "readyok", 5000)) << engine.seen;
+    }
+  }
+}
+
 TEST(UciSearches, MateIsReportedInMoves) {
   const RunResult r = runTarzo("uci\nposition fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1\ngo depth 4\nquit\n");
   EXPECT_TRUE(contains(r.out, " score mate 1 ")) << r.out;
