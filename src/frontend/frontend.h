@@ -278,6 +278,9 @@ void seedStrength(std::uint64_t seed);  // the draws from here on repeat for the
 void clearModernSearch();                      // the modern table and histories emptied
 void clearSearchTables();                      // both searches' tables and the modern histories emptied
 void resetSearchChoice();                      // the classic search again, every modern setting as at start, its table emptied
+// The classic search generates no underpromotion: limits whose search moves name one are searched by the
+// modern search whatever the choice (UCI says so in an info string).
+bool underpromotionNeedsModernSearch(const SearchLimits& limits);
 // The one way the front end and its tools start a search: the chosen one, with these limits, its reports
 // handed to listener (the session's, sessionListener(), or a tool's own).
 SearchResult runChosenSearch(Position& pos, std::uint8_t side, const SearchLimits& limits, SearchListener& listener);
@@ -336,7 +339,9 @@ bool xboardInputStopsSearch();
 // A reported line as text (the move and variation text itself is notation/movetext.h).
 void lineToText(char* text, const ReportedLine& line);
 
-// UCI session, entered when the first word read is "uci".
+// UCI session, entered when the first word read is "uci". It reads whole lines, cut to UciLineSize - 1
+// characters: a position command carries the whole game, room for every move the history can hold.
+constexpr int UciLineSize = 16384;
 void runUciSession();
 // The "info" line of a reported line, without its newline.
 void uciInfoLine(const LineReport& report, char* text, std::size_t size);

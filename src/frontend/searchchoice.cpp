@@ -160,9 +160,20 @@ SearchResult runWeakenedSearch(Position& pos, std::uint8_t side, const SearchLim
 
 }  // namespace
 
+bool underpromotionNeedsModernSearch(const SearchLimits& limits) {
+  if (choice.modern) return false;
+  for (int i = 0; i < limits.searchMoveCount; ++i) {
+    const int promotion = movePromotion(limits.searchMoves[i]);
+    if (promotion != NoKind && promotion != Queen) return true;
+  }
+  return false;
+}
+
 SearchResult runChosenSearch(Position& pos, std::uint8_t side, const SearchLimits& limits, SearchListener& listener) {
   const bool weakened = choice.strengthLimited && !limits.analyse;
-  if (!choice.modern && !weakened) return classicSearch(pos, side, limits, listener);
+  if (!choice.modern && !weakened && !underpromotionNeedsModernSearch(limits)) {
+    return classicSearch(pos, side, limits, listener);
+  }
   choice.settings.tableMegabytes = chosenTableMegabytes();
   if (weakened) return runWeakenedSearch(pos, side, limits, listener);
   return modernSearch(pos, side, limits, choice.settings, listener);

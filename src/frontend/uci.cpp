@@ -33,8 +33,6 @@
 namespace {
 
 constexpr const char* EngineAuthor = "the Tarzo developers";
-// A position command carries the whole game: room for every move the history can hold.
-constexpr int UciLineSize = 16384;
 constexpr int TokenSize = 256;
 constexpr int MillisecondsPerCentisecond = 10;
 constexpr std::int32_t MaxMillisecondsValue = 2000000000;
@@ -481,6 +479,10 @@ void sendBestMove(const SearchResult& result) {
 void go(Tokens tokens) {
   bool infinite = false;
   const SearchLimits limits = goLimits(tokens, infinite);
+  if (underpromotionNeedsModernSearch(limits)) {
+    send("info string searchmoves names an underpromotion, which the Classic search never searches: the Modern "
+         "search plays this move");
+  }
   uci.searchInterrupted = false;
   const SearchResult result = runChosenSearch(thePosition, game.sideToMove, limits, sessionListener());
   // A search that ended before "stop" (or, pondering, before "ponderhit") may not answer yet.

@@ -1,6 +1,7 @@
 // UCI sessions of the engine binary: handshake, options, positions with special moves, every kind of go, answers during a search, bad input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -371,6 +372,29 @@ TEST_F(UciSession, WordsAfterAnInfiniteSearchEndedByItselfAreAnsweredAfterItsMov
     if (engine.seen.find("readyok", firstAt) == std::string::npos) {
       EXPECT_TRUE(waitForOutput(engine, "readyok", 5000)) << engine.seen;
     }
+  }
+}
+
+// The classic search generates no underpromotion: searchmoves naming one hands that go to the modern search,
+// which says so, and the move answered is one of those asked for; other lists stay with the classic search.
+TEST(UciSearches, SearchMovesNamingAnUnderpromotionAreSearched) {
+  struct Case {
+    const char* searchMoves;
+    bool modernPlays;
+    std::vector<std::string> answers;
+  };
+  const Case cases[] = {
+      {"a7a8b", true, {"a7a8b"}},
+      {"a7a8n a7a8r", true, {"a7a8n", "a7a8r"}},
+      {"a7a8q h1g1", false, {"a7a8q", "h1g1"}},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = runTarzo(std::string("uci\nposition fen 7k/P7/8/8/8/8/p7/7K w - - 0 1\ngo movetime 100 searchmoves ") +
+                                 c.searchMoves + "\nquit\n");
+    ASSERT_FALSE(r.timedOut) << c.searchMoves;
+    EXPECT_EQ(contains(r.out, "info string searchmoves names an underpromotion"), c.modernPlays) << r.out;
+    const std::string played = bestMove(r.out);
+    EXPECT_NE(std::find(c.answers.begin(), c.answers.end(), played), c.answers.end()) << r.out;
   }
 }
 

@@ -12,6 +12,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "book/book.h"
@@ -103,7 +105,20 @@ std::uint64_t rollDice() {
 // half of the searches, in between (input that arrives mid-search: the next move, "?", "stop", "isready",
 // a take-back).
 enum InputArrival : std::uint64_t { ArrivesAtOnce, ArrivesNever, ArrivalKinds = 4 };
+
+// The legal moves at the root of every search the input started, in order: a UCI session answers each
+// with one bestmove, "0000" only where there was none.
+std::vector<int> searchRootMoves;
+
+int legalMovesOfSideToMove() {
+  MoveList list;
+  generateAllMoves(thePosition, RootPly, game.sideToMove, list);
+  filterLegalMoves(list, thePosition, RootPly, game.sideToMove);
+  return list.count;
+}
+
 ReplayBounds boundsOfNextSearch() {
+  searchRootMoves.push_back(legalMovesOfSideToMove());
   armBackstop();
   const std::uint64_t roll = rollDice();
   const std::int32_t nodes = FewestSearchNodes + static_cast<std::int32_t>(roll % SearchNodeSpread);
@@ -205,6 +220,7 @@ void resetEngine(const std::uint8_t* data, std::size_t size) {
   // Every input starts with the classic search; sessions choose the modern one (and its threads) with
   // "setoption name Search value Modern" (UCI), "option Search=Modern" (xboard) or "search modern".
   resetSearchChoice();
+  searchRootMoves.clear();
   // A limited strength draws its moves from this seed: the same input plays the same moves.
   seedStrength(0);
   seedDice(data, size);
@@ -261,6 +277,61 @@ void checkMoveWordAnswered(const char* word, bool moveWord, int movesBefore) {
   if (answer.find(RefusedMoveReply) == std::string::npos) fail("a move word was neither played nor refused", word);
 }
 
+// The blanks between a UCI line's words, and the input reader's between any words.
+bool isUciBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isWordBlank(char c) { return isUciBlank(c) || c == '\v' || c == '\f'; }
+
+// The first word of a line as the UCI session reads it: cut to its buffer, up to a NUL.
+std::string firstUciWord(const std::string& line) {
+  const std::string text = line.substr(0, std::min(line.find('\0'), static_cast<std::size_t>(UciLineSize - 1)));
+  std::size_t start = 0;
+  while (start < text.size() && isUciBlank(text[start])) ++start;
+  std::size_t end = start;
+  while (end < text.size() && !isUciBlank(text[end])) ++end;
+  return text.substr(start, end - start);
+}
+
+// The "go" lines a UCI session reads before "quit" or the end: the rest of the line of its first word "uci",
+// then every line.
+long goLinesOfUciInput(const std::uint8_t* data, std::size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  std::size_t at = 0;
+  while (at < input.size() && isWordBlank(input[at])) ++at;
+  at += std::strlen(UciWord);
+  long goLines = 0;
+  while (at <= input.size()) {
+    const std::size_t end = std::min(input.find('\n', at), input.size());
+    const std::string word = firstUciWord(input.substr(at, end - at));
+    if (word == "quit") break;
+    if (word == "go") ++goLines;
+    at = end + 1;
+  }
+  return goLines;
+}
+
+// A UCI session answers every go line with a search, every search with one bestmove, and names no move
+// ("0000") only in a position without one. Output lost to a full pipe leaves nothing to compare.
+void checkUciAnswers(const std::uint8_t* data, std::size_t size) {
+  std::fflush(stdout);
+  const bool outputLost = std::ferror(stdout) != 0;
+  const std::string& output = answerToLastWord();
+  if (outputLost) return;
+  std::vector<std::string> moves;
+  const std::string mark = "bestmove ";
+  for (std::size_t at = output.find(mark); at != std::string::npos; at = output.find(mark, at + 1)) {
+    if (at > 0 && output[at - 1] != '\n') continue;
+    const std::size_t end = output.find_first_of(" \n", at + mark.size());
+    moves.push_back(output.substr(at + mark.size(), end - at - mark.size()));
+  }
+  if (goLinesOfUciInput(data, size) != static_cast<long>(searchRootMoves.size())) {
+    fail("a go line started no search", "(UCI session)");
+  }
+  if (moves.size() != searchRootMoves.size()) fail("a search ended without one bestmove", "(UCI session)");
+  for (std::size_t i = 0; i < moves.size(); ++i) {
+    if ((moves[i] == "0000") != (searchRootMoves[i] == 0)) fail("bestmove 0000 where a legal move exists, or a move where none does", "(UCI session)");
+  }
+}
+
 // Hands the interpreter the word already read, then the rest of the input.
 void runInterpreter(char* word) {
   do {
@@ -286,7 +357,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (std::strcmp(word, UciWord) == 0) {
     runUciSession();
     checkInvariants("(end of the UCI session)", thePosition.moveCount);
-    answerToLastWord();  // read, so that the next input starts with an empty pipe
+    checkUciAnswers(data, size);  // reads the output, so that the next input starts with an empty pipe
   } else {
     runInterpreter(word);
   }
