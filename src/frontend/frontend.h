@@ -140,12 +140,14 @@ int runEngine(int argc, char** argv);
 bool handleWord(const char* word);
 void handleInterrupt(int signalNumber);
 bool readWord(char* word);
-// The searches' tables, owned by the search choice (searchchoice.cpp). "Tranposition: N positions", the
-// classic search's two tables together.
+// The searches' tables, owned by the search choice (searchchoice.cpp). "Tranposition: N positions" of the
+// table of the search in use (the classic search's two tables together).
 void announceTableSize();
-// New tables of that many megabytes for both searches in place of the old ones; false (both old ones kept)
-// when they cannot be had.
+// The table of the search in use gets that many megabytes, the other search's the least a table has (the
+// memory held is about the size asked for; a change of search moves the size to the other table); false,
+// the old tables kept, when they cannot be had.
 bool replaceTable(std::int32_t megabytes);
+std::int32_t chosenTableSize();  // the megabytes the table of the search in use was given
 void releaseSearchTables();  // at the end of the run
 class TTableTrans;
 // A classic table of its own for the bench's or a tool's searches while one lives (the one in use put back
@@ -257,7 +259,9 @@ extern const char* const SearchNames[];        // "Classic", "Modern", nullptr
 extern const char* const ModernEvalNames[];    // by EvalChoice value, then nullptr
 constexpr std::int32_t DefaultStrengthElo = 1500;
 constexpr int DefaultLineCount = 1;
-bool chooseSearch(const char* name);           // "classic" or "modern", any case
+// "classic" or "modern", any case; false, nothing changed, for another name or when the table of that search
+// cannot be had at the size in use.
+bool chooseSearch(const char* name);
 const char* chosenSearchName();                // "Classic" or "Modern"
 void chooseThreadCount(int threads);           // threads of the modern search
 int chosenThreads();
@@ -272,7 +276,7 @@ int chosenLineCount();
 // is chosen), on a node budget, drawing among the lines near the best.
 void chooseStrengthElo(std::int32_t elo);
 int chosenStrengthElo();
-void limitStrength(bool on);
+bool limitStrength(bool on);  // false, nothing changed, when the table it needs cannot be had
 bool strengthLimited();
 void seedStrength(std::uint64_t seed);  // the draws from here on repeat for the same seed
 void clearModernSearch();                      // the modern table and histories emptied

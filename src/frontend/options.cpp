@@ -56,13 +56,16 @@ OptionOutcome setBookFile(const OptionValue& v) {
 OptionOutcome setLogFile(const OptionValue& v) {
   return setJournalFile(v.text) ? OptionOutcome::Taken : OptionOutcome::NameTooLong;
 }
+// The name is the row's: only the table of the search chosen can be refused.
 OptionOutcome setSearch(const OptionValue& v) {
-  chooseSearch(SearchNames[v.number]);
-  return OptionOutcome::Taken;
+  return chooseSearch(SearchNames[v.number]) ? OptionOutcome::Taken : OptionOutcome::NoMemory;
+}
+OptionOutcome setLimitStrength(const OptionValue& v) {
+  return limitStrength(v.number != 0) ? OptionOutcome::Taken : OptionOutcome::NoMemory;
 }
 // 0 is full strength; below the ladder's first rung the engine plays at that rung.
 OptionOutcome setStrength(const OptionValue& v) {
-  limitStrength(v.number != 0);
+  if (!limitStrength(v.number != 0)) return OptionOutcome::NoMemory;
   if (v.number != 0) chooseStrengthElo(v.number < MinStrengthElo ? MinStrengthElo : v.number);
   return OptionOutcome::Taken;
 }
@@ -91,7 +94,7 @@ std::vector<OptionRow> buildRows() {
   return {
       {"Hash", OptionKind::Spin, uciOnly, numberText(UciDefaultTableMegabytes), 1, MAX_TABLE_MEGABYTES, nullptr,
        nullptr, "megabytes", "transposition table size in megabytes", false, setTableSize,
-       [] { return numberText(modernTableMegabytes()); }, "memory", "memory",
+       [] { return numberText(chosenTableSize()); }, "memory", "memory",
        "bad memory size", "the table", announceTable, nullptr},
       {"Clear Hash", OptionKind::Button, uciOnly, "", 0, 0, nullptr, nullptr, nullptr,
        "empty both searches' transposition tables", false, pressClearHash, nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -122,7 +125,7 @@ std::vector<OptionRow> buildRows() {
        "lines the modern search's analysis shows", true, alwaysTaken<int, chooseLineCount>, [] { return numberText(chosenLineCount()); },
        nullptr, nullptr, nullptr, nullptr, nullptr, classicShowsOneLine},
       {"UCI_LimitStrength", OptionKind::Check, uciOnly, checkText(false), 0, 1, CheckWords, nullptr, nullptr,
-       "play at the Elo of UCI_Elo", false, alwaysTaken<bool, limitStrength>,
+       "play at the Elo of UCI_Elo", false, setLimitStrength,
        [] { return std::string(checkText(strengthLimited())); }, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
       {"UCI_Elo", OptionKind::Spin, uciOnly, numberText(DefaultStrengthElo), MinStrengthElo, MaxStrengthElo, nullptr,
        nullptr, nullptr, "the Elo a limited strength plays at", false, alwaysTaken<std::int32_t, chooseStrengthElo>,
@@ -287,7 +290,9 @@ std::string uciRefusal(const OptionRow& row, const char* text, OptionOutcome out
   const std::string kept = keptSuffix(row);
   switch (outcome) {
     case OptionOutcome::NoMemory:
-      return std::string("not enough memory for a table of ") + text + " MB" + kept;
+      // A size of its own, or the one in use for the table a change of search or strength needs.
+      return std::string("not enough memory for a table of ") + (row.unit != nullptr ? text : numberText(chosenTableSize())) +
+             " MB" + (kept.empty() ? "; nothing is changed" : kept);
     case OptionOutcome::NameTooLong:
       return std::string(row.name) + ": the file name is too long" + kept;
     case OptionOutcome::UnknownTechnique:

@@ -42,11 +42,64 @@ std::int32_t chosenTableMegabytes() {
 const char* const SearchNames[] = {"Classic", "Modern", nullptr};
 const char* const ModernEvalNames[] = {"Classic", "Tuned", nullptr};
 
-bool chooseSearch(const char* name) {
-  if (strcasecmp(name, SearchNames[0]) == 0) choice.modern = false;
-  else if (strcasecmp(name, SearchNames[1]) == 0) choice.modern = true;
-  else return false;
+namespace {
+
+// The size Hash, memory or -h gave: the table of the search in use has it, the other search's the least a
+// table has, so that the engine holds about the memory asked for.
+constexpr std::int32_t IdleTableMegabytes = 1;
+std::int32_t tableMegabytes = DefaultTableMegabytes;
+// Set once a session has made its tables (the engine's start-up): before that, and in the tools and the
+// bench, which bring tables of their own, a change of search allocates nothing.
+bool sessionTablesMade = false;
+
+// The modern search plays for a chosen strength too, whatever search is chosen.
+bool usesModernTable(const SearchChoice& c) { return c.modern || c.strengthLimited; }
+
+std::int32_t classicMegabytes(const TTableTrans& table) {
+  return static_cast<std::int32_t>(table.entryCount() * ClassicBytesPerEntry / BytesPerMegabyte);
+}
+
+// The tables for that choice and size; the new ones are had before the old ones go, so that a size that
+// cannot be had keeps both.
+bool fitTables(const SearchChoice& c, std::int32_t megabytes) {
+  const bool modern = usesModernTable(c);
+  const std::int32_t classicSize = modern ? IdleTableMegabytes : megabytes;
+  const std::int32_t modernSize = modern ? megabytes : IdleTableMegabytes;
+  TTableTrans* table = nullptr;
+  if (transTable == nullptr || classicMegabytes(*transTable) != classicSize) {
+    table = new TTableTrans(classicSize);
+    if (!table->allocated()) {
+      delete table;
+      return false;
+    }
+  }
+  if (modernTableMegabytes() != modernSize && !modernResizeTable(modernSize)) {
+    delete table;
+    return false;
+  }
+  if (table != nullptr) {
+    delete transTable;
+    transTable = table;
+  }
   return true;
+}
+
+// A new choice, taken only when the tables it needs can be had.
+bool takeChoice(const SearchChoice& next) {
+  const bool refit = sessionTablesMade && usesModernTable(next) != usesModernTable(choice);
+  if (refit && !fitTables(next, tableMegabytes)) return false;
+  choice = next;
+  return true;
+}
+
+}  // namespace
+
+bool chooseSearch(const char* name) {
+  SearchChoice next = choice;
+  if (strcasecmp(name, SearchNames[0]) == 0) next.modern = false;
+  else if (strcasecmp(name, SearchNames[1]) == 0) next.modern = true;
+  else return false;
+  return takeChoice(next);
 }
 
 const char* chosenSearchName() { return SearchNames[choice.modern ? 1 : 0]; }
@@ -96,31 +149,36 @@ int chosenLineCount() { return choice.lineCount; }
 void chooseStrengthElo(std::int32_t elo) { choice.strengthElo = elo; }
 
 int chosenStrengthElo() { return choice.strengthElo; }
-void limitStrength(bool on) { choice.strengthLimited = on; }
+bool limitStrength(bool on) {
+  SearchChoice next = choice;
+  next.strengthLimited = on;
+  return takeChoice(next);
+}
 bool strengthLimited() { return choice.strengthLimited; }
 void seedStrength(std::uint64_t seed) { strengthSeed = seed; }
 
 void clearModernSearch() { modernClear(); }
 
 bool replaceTable(std::int32_t megabytes) {
-  // Both searches' new tables are had before the old ones go: a size that cannot be had keeps both.
-  TTableTrans* table = new TTableTrans(megabytes);
-  if (!table->allocated() || !modernResizeTable(megabytes)) {
-    delete table;
-    return false;
-  }
-  delete transTable;
-  transTable = table;
+  if (!fitTables(choice, megabytes)) return false;
+  tableMegabytes = megabytes;
+  sessionTablesMade = true;
   return true;
 }
 
+std::int32_t chosenTableSize() { return tableMegabytes; }
+
+// The positions the table of the search in use holds.
 void announceTableSize() {
-  std::printf("Tranposition: %d positions\n", static_cast<int>(2 * transTable->entryCount()));
+  const std::int64_t positions =
+      usesModernTable(choice) ? modernTablePositions() : 2 * static_cast<std::int64_t>(transTable->entryCount());
+  std::printf("Tranposition: %lld positions\n", static_cast<long long>(positions));
 }
 
 void releaseSearchTables() {
   delete transTable;
   transTable = nullptr;
+  sessionTablesMade = false;
 }
 
 OwnSearchTables::OwnSearchTables(std::int32_t megabytes) : table_(new TTableTrans(megabytes)), kept_(transTable) {

@@ -313,6 +313,8 @@ bool modernResizeTable(std::int32_t megabytes) { return pool().table.resize(mega
 
 std::int32_t modernTableMegabytes() { return pool().table.megabytes(); }
 
+std::int64_t modernTablePositions() { return pool().table.positions(); }
+
 void modernClear() {
   SearchPool& p = pool();
   p.table.clear();

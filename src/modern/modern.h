@@ -75,3 +75,5 @@ void modernClear();
 bool modernResizeTable(std::int32_t megabytes);
 // The size the table was last given; 0 before it has one.
 std::int32_t modernTableMegabytes();
+// The positions the modern table holds.
+std::int64_t modernTablePositions();

@@ -31,6 +31,7 @@ class SharedTable {
   // when the memory cannot be had.
   bool resize(std::int32_t megabytes);
   std::int32_t megabytes() const { return megabytes_; }
+  std::int64_t positions() const { return buckets_ ? static_cast<std::int64_t>(indexMask_ + 1) * EntriesPerBucket : 0; }
   void clear();
   // A new search: entries of older searches give way first.
   void newSearch() { generation_ = static_cast<std::uint8_t>((generation_ + 1) & GenerationMask); }

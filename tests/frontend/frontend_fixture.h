@@ -99,7 +99,8 @@ class OwnTableTest : public FrontEndTest {
   }
   void TearDown() override {
     resetSearchChoice();
-    delete transTable;
+    // The table and whatever tables a test made for the session go, and the next test starts without them.
+    releaseSearchTables();
     transTable = savedTable;
     FrontEndTest::TearDown();
   }

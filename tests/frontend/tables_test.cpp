@@ -1,4 +1,4 @@
-// Both searches' transposition tables: one size for the two, a size that cannot be had keeping both, one clear.
+// The searches' transposition tables: the size asked for goes to the table of the search in use, a size that cannot be had keeps both old tables, one clear empties both.
 #include <sys/resource.h>
 
 #include <cstdint>
@@ -42,17 +42,37 @@ class SearchTablesTest : public OwnTableTest {
 
 };
 
-TEST_F(SearchTablesTest, HashSizesBothSearchesTables) {
-  for (const std::int32_t megabytes : {8, 2, 16}) {
-    ASSERT_EQ(setHash(std::to_string(megabytes).c_str()), OptionOutcome::Taken) << megabytes;
-    EXPECT_EQ(classicMegabytes(), megabytes);
-    EXPECT_EQ(modernTableMegabytes(), megabytes);
+// The search in use has the size asked for, the other search the least table, so that the memory held is
+// about the size asked for; a change of search, or a limited strength (which the modern search plays), moves
+// the size to the other table.
+TEST_F(SearchTablesTest, HashSizesTheTableOfTheSearchInUse) {
+  struct Step {
+    const char* what;
+    void (*change)();
+    std::int64_t classic;
+    std::int32_t modern;
+    std::int32_t size;  // the size asked for, which stays through a change of search
+  };
+  const Step steps[] = {
+      {"Hash 8, classic", [] { ASSERT_EQ(setHash("8"), OptionOutcome::Taken); }, 8, 1, 8},
+      {"modern chosen", [] { ASSERT_TRUE(chooseSearch("modern")); }, 1, 8, 8},
+      {"Hash 2, modern", [] { ASSERT_EQ(setHash("2"), OptionOutcome::Taken); }, 1, 2, 2},
+      {"classic again", [] { ASSERT_TRUE(chooseSearch("classic")); }, 2, 1, 2},
+      {"a limited strength", [] { ASSERT_TRUE(limitStrength(true)); }, 1, 2, 2},
+      {"full strength", [] { ASSERT_TRUE(limitStrength(false)); }, 2, 1, 2},
+      {"Hash 16", [] { ASSERT_EQ(setHash("16"), OptionOutcome::Taken); }, 16, 1, 16},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    EXPECT_EQ(classicMegabytes(), step.classic) << step.what;
+    EXPECT_EQ(modernTableMegabytes(), step.modern) << step.what;
+    EXPECT_EQ(chosenTableSize(), step.size) << step.what;
   }
-  // A size out of range changes neither.
+  // A size out of range changes nothing.
   for (const char* bad : {"0", "4096", "lots"}) {
     EXPECT_EQ(setHash(bad), OptionOutcome::Refused) << bad;
     EXPECT_EQ(classicMegabytes(), 16);
-    EXPECT_EQ(modernTableMegabytes(), 16);
+    EXPECT_EQ(modernTableMegabytes(), 1);
   }
 }
 
@@ -69,25 +89,38 @@ std::uint64_t mappedBytes() {
   return 0;
 }
 
-TEST_F(SearchTablesTest, ASizeThatCannotBeHadKeepsBothOldTables) {
+// A size, a search or a strength whose table cannot be had changes nothing: the old tables and the choice stay.
+TEST_F(SearchTablesTest, ATableThatCannotBeHadKeepsTheOldTablesAndTheChoice) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's allocator maps memory of its own";
 #endif
-  ASSERT_EQ(setHash("4"), OptionOutcome::Taken);
+  ASSERT_EQ(setHash("256"), OptionOutcome::Taken);
   const TTableTrans* before = transTable;
+  struct Case {
+    const char* what;
+    OptionOutcome (*change)();
+  };
+  const Case cases[] = {
+      {"Hash 512", [] { return setHash("512"); }},
+      {"the modern search", [] { return chooseSearch("modern") ? OptionOutcome::Taken : OptionOutcome::NoMemory; }},
+      {"a limited strength", [] { return limitStrength(true) ? OptionOutcome::Taken : OptionOutcome::NoMemory; }},
+  };
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
-  // Room for the new classic table of 256 MB but not for the modern one beside it, and for neither.
-  for (const std::uint64_t room : {384ull << 20, 64ull << 20}) {
+  for (const Case& c : cases) {
+    // Room for a small table, not for one of 256 MB.
     rlimit capped = saved;
-    capped.rlim_cur = mappedBytes() + room;
+    capped.rlim_cur = mappedBytes() + (64ull << 20);
     ASSERT_EQ(setrlimit(RLIMIT_AS, &capped), 0);
-    const OptionOutcome outcome = setHash("256");
+    const OptionOutcome outcome = c.change();
     ASSERT_EQ(setrlimit(RLIMIT_AS, &saved), 0);
-    EXPECT_EQ(outcome, OptionOutcome::NoMemory) << room;
-    EXPECT_EQ(transTable, before);
-    EXPECT_EQ(classicMegabytes(), 4);
-    EXPECT_EQ(modernTableMegabytes(), 4);
+    EXPECT_EQ(outcome, OptionOutcome::NoMemory) << c.what;
+    EXPECT_EQ(transTable, before) << c.what;
+    EXPECT_EQ(classicMegabytes(), 256) << c.what;
+    EXPECT_EQ(modernTableMegabytes(), 1) << c.what;
+    EXPECT_EQ(chosenTableSize(), 256) << c.what;
+    EXPECT_STREQ(chosenSearchName(), "Classic") << c.what;
+    EXPECT_FALSE(strengthLimited()) << c.what;
   }
 }
 
