@@ -281,7 +281,9 @@ bool strengthLimited();
 void seedStrength(std::uint64_t seed);  // the draws from here on repeat for the same seed
 void clearModernSearch();                      // the modern table and histories emptied
 void clearSearchTables();                      // both searches' tables and the modern histories emptied
-void resetSearchChoice();                      // the classic search again, every modern setting as at start, its table emptied
+// The classic search again, every modern setting as at start, the modern table emptied, the tables' size
+// forgotten (the tables themselves stay).
+void resetSearchChoice();
 // The classic search generates no underpromotion: limits whose search moves name one are searched by the
 // modern search whatever the choice (UCI says so in an info string).
 bool underpromotionNeedsModernSearch(const SearchLimits& limits);

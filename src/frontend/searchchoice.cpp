@@ -199,6 +199,9 @@ void clearSearchTables() {
 void resetSearchChoice() {
   choice = SearchChoice{};
   modernClear();
+  // The tables' size is forgotten too: a change of search allocates nothing until a session sizes them again.
+  tableMegabytes = DefaultTableMegabytes;
+  sessionTablesMade = false;
 }
 
 namespace {

@@ -28,6 +28,7 @@
 #include "frontend/options.h"
 #include "frontend/inputreader.h"
 #include "makeunmake/makeunmake.h"
+#include "modern/modern.h"
 #include "moves/moves.h"
 #include "search/search.h"
 
@@ -189,6 +190,8 @@ void putOnStandardInput(const std::uint8_t* data, std::size_t size) {
 
 // A fresh transposition table of the fuzzer's size: "memory" and "setoption name Hash" replace it.
 void restoreTable() {
+  // The modern table of a new process: the size a session gave it would change the next input's node counts.
+  if (modernTableMegabytes() > TableMegabytes) modernResizeTable(TableMegabytes);
   if (transTable != nullptr && transTable->entryCount() == tableEntries) {
     transTable->clear();
     return;
