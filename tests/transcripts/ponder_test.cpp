@@ -255,12 +255,37 @@ class PonderXboard : public ::testing::TestWithParam<const char*> {
   }
   std::string journal() { return transcript_detail::readFile(dir + "/Tarzo.log"); }
 
-  // The engine's answer to e2e4 and the reply it expects, and its ponder search under way.
+  // The engine's answer and the reply it expects, and its ponder search under way; the game so far, from e2e4,
+  // in `played`. A line that ends with the engine's move names no reply and leaves nothing to ponder on (a
+  // loaded machine may stop a search there): the game then goes on with another move of ours.
   void startPondering(std::string& answer, std::string& expected) {
-    playAndExpect("e2e4", answer, expected);
+    constexpr int MovesTried = 4;
+    played.clear();
+    std::string move = "e2e4";
+    for (int tries = 0; tries < MovesTried && expected.empty(); ++tries) {
+      ASSERT_FALSE(move.empty()) << engine.seen;
+      played.push_back(move);
+      playAndExpect(move, answer, expected);
+      played.push_back(answer);
+      move = otherMove(played, {"d2d4", "g1f3", "b1c3", "c2c4", "a2a3", "h2h3"}, "");
+    }
     ASSERT_FALSE(expected.empty()) << engine.seen;
     waitForPonderDepth(4);
   }
+  // The game so far and then these moves.
+  std::vector<std::string> gameThen(const std::vector<std::string>& moves) const {
+    std::vector<std::string> game = played;
+    game.insert(game.end(), moves.begin(), moves.end());
+    return game;
+  }
+  // The board picture of the game so far and then these moves.
+  std::string pictureThen(const std::vector<std::string>& moves) const {
+    std::string picture = placementPicture("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR");
+    for (const std::string& move : gameThen(moves)) picture = pictureAfterMove(picture, move);
+    return picture;
+  }
+
+  std::vector<std::string> played;
 
   std::string dir;
   EngineProcess engine;
@@ -280,7 +305,7 @@ TEST_P(PonderXboard, TheExpectedReplyIsAnsweredFromTheSearchUnderWay) {
   std::string nextExpected;
   playAndExpect(expected, second, nextExpected, 4);
   EXPECT_LT(transcript_detail::nowMs() - sent, 3000) << engine.seen;
-  EXPECT_TRUE(isLegalLine(StartFen, {"e2e4", answer, expected, second})) << engine.seen;
+  EXPECT_TRUE(isLegalLine(StartFen, gameThen({expected, second}))) << engine.seen;
   EXPECT_TRUE(contains(journal(), "Ponder hit: " + expected + "\n")) << journal();
 }
 
@@ -289,19 +314,17 @@ TEST_P(PonderXboard, AnotherReplyIsPlayedOnTheBoardWithoutTheExpectedMove) {
   std::string answer;
   std::string expected;
   startPondering(answer, expected);
-  const std::string other = otherReply({"e2e4", answer}, expected);
+  const std::string other = otherReply(played, expected);
   ASSERT_FALSE(other.empty());
   std::string second;
   std::string nextExpected;
   playAndExpect(other, second, nextExpected);
-  EXPECT_TRUE(isLegalLine(StartFen, {"e2e4", answer, other, second})) << engine.seen;
+  EXPECT_TRUE(isLegalLine(StartFen, gameThen({other, second}))) << engine.seen;
   sendLine(engine, "force");
   quitEngine();
   const std::string log = journal();
   EXPECT_TRUE(contains(log, "Ponder miss\n")) << log;
-  std::string picture = placementPicture("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR");
-  for (const std::string& move : {std::string("e2e4"), answer, other, second}) picture = pictureAfterMove(picture, move);
-  EXPECT_EQ(quitPicture(log), picture) << log;
+  EXPECT_EQ(quitPicture(log), pictureThen({other, second})) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSearches, PonderXboard, ::testing::ValuesIn(Searches));
@@ -318,18 +341,18 @@ TEST_F(PonderXboardWords, MoveNowWhilePonderingPlaysNothingAndTheGameGoesOn) {
   startPondering(answer, expected);
   sendLine(engine, "?");
   ASSERT_TRUE(pongBeforeAnyMove("3")) << engine.seen;
-  const std::string other = otherReply({"e2e4", answer}, expected);
+  const std::string other = otherReply(played, expected);
   std::string second;
   std::string nextExpected;
   playAndExpect(other, second, nextExpected);
-  EXPECT_TRUE(isLegalLine(StartFen, {"e2e4", answer, other, second})) << engine.seen;
+  EXPECT_TRUE(isLegalLine(StartFen, gameThen({other, second}))) << engine.seen;
 }
 
 TEST_F(PonderXboardWords, ForceWhilePonderingRecordsTheMovesOfBothSides) {
   std::string answer;
   std::string expected;
   startPondering(answer, expected);
-  const std::string black = otherMove({"e2e4", answer, expected}, {"h7h6", "a7a6", "b7b6"}, "");
+  const std::string black = otherMove(gameThen({expected}), {"h7h6", "a7a6", "b7b6"}, "");
   ASSERT_FALSE(black.empty());
   sendLine(engine, "force");
   sendLine(engine, expected);
@@ -338,9 +361,7 @@ TEST_F(PonderXboardWords, ForceWhilePonderingRecordsTheMovesOfBothSides) {
   // Recorded and echoed, as force mode does.
   EXPECT_TRUE(contains(engine.seen, "\n" + expected + "\n\n" + black + "\n")) << engine.seen;
   quitEngine();
-  std::string picture = placementPicture("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR");
-  for (const std::string& move : {std::string("e2e4"), answer, expected, black}) picture = pictureAfterMove(picture, move);
-  EXPECT_EQ(quitPicture(journal()), picture) << journal();
+  EXPECT_EQ(quitPicture(journal()), pictureThen({expected, black})) << journal();
 }
 
 TEST_F(PonderXboardWords, NewWhilePonderingStartsAFreshGame) {
