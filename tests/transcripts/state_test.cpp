@@ -1,4 +1,6 @@
 // Sound state under every input, end to end: take-back, draw claims, stored mates, underpromotion, book builds, bounded reads.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -179,12 +181,20 @@ TEST(SetUp, PawnOnTheFirstOrLastRankIsRefusedByEveryWayOfSettingUp) {
 }
 
 TEST(BoundedReads, PositionFileThatNeverEndsOrIsNoFileIsRefusedAtOnce) {
-  for (const char* name : {"/dev/zero", "/"}) {
+  // A pipe that nothing writes to: opening it to read would wait for a writer for good.
+  const std::string dir = makeTempDir();
+  ASSERT_FALSE(dir.empty());
+  const std::string pipeName = dir + "/position.fifo";
+  ASSERT_EQ(mkfifo(pipeName.c_str(), 0600), 0);
+  for (const std::string& name : {std::string("/dev/zero"), std::string("/"), pipeName}) {
+    SCOPED_TRACE(name);
     const RunResult r = runTarzo(XboardHandshake + "new\nloadpos\n" + name + "\nquit\n", {}, "", 10000);
-    ASSERT_FALSE(r.timedOut) << name;
+    ASSERT_FALSE(r.timedOut);
     EXPECT_TRUE(contains(r.out, "Entrez le nom de fichier: Chargement pas reussi.")) << r.out;
+    EXPECT_TRUE(contains(r.journal, "Position file cannot be read: " + name + " is not a regular file\n")) << r.journal;
     EXPECT_EQ(quitPicture(r.journal), placementPicture(InitialPlacement)) << r.journal;
   }
+  removeDir(dir);
 }
 
 // A working directory with a book built by the engine from one starting line, 1. e4 e5.
