@@ -158,12 +158,20 @@ SearchResult runWeakenedSearch(Position& pos, std::uint8_t side, const SearchLim
   return modernSearch(pos, side, limits, settings, listener);
 }
 
-}  // namespace
-
-SearchResult runChosenSearch(Position& pos, std::uint8_t side, const SearchLimits& limits, SearchListener& listener) {
+// The chosen search, or the modern one at a limited strength.
+SearchResult searchOfChoice(Position& pos, std::uint8_t side, const SearchLimits& limits, SearchListener& listener) {
   const bool weakened = choice.strengthLimited && !limits.analyse;
   if (!choice.modern && !weakened) return classicSearch(pos, side, limits, listener);
   choice.settings.tableMegabytes = chosenTableMegabytes();
   if (weakened) return runWeakenedSearch(pos, side, limits, listener);
   return modernSearch(pos, side, limits, choice.settings, listener);
+}
+
+}  // namespace
+
+SearchResult runChosenSearch(Position& pos, std::uint8_t side, const SearchLimits& limits, SearchListener& listener) {
+  searchRunning = 1;
+  const SearchResult result = searchOfChoice(pos, side, limits, listener);
+  searchRunning = 0;
+  return result;
 }

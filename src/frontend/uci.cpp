@@ -473,7 +473,7 @@ void go(Tokens tokens) {
   uci.searchInterrupted = false;
   const SearchResult result = runChosenSearch(thePosition, game.sideToMove, limits, sessionListener());
   // A search that ended before "stop" (or, pondering, before "ponderhit") may not answer yet.
-  if ((infinite || isPondering()) && !uci.searchInterrupted) waitForStop(infinite);
+  if ((infinite || isPondering()) && !uci.searchInterrupted && !endRequested()) waitForStop(infinite);
   if (result.best == 0) {
     send("bestmove 0000");
     return;
@@ -625,7 +625,7 @@ void runUciSession() {
   uci.quitRequested = false;
   journalPrintf(journal, "UCI: uci");
   sendIdentity();
-  while (!uci.quitRequested) {
+  while (!uci.quitRequested && !endRequested()) {
     abortSearch = 0;
     if (!readInputLine(line, UciLineSize)) break;
     journalPrintf(journal, "UCI: %s", line);
