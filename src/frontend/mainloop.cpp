@@ -79,7 +79,7 @@ void printBanner() {
 // the generated ones, so the position is set up again to take its key from them.
 void readBookFiles() {
   const std::string directory = bookDirectory();
-  const KeyFile keys = readBookKeys(pathIn(directory, KeyFileName).c_str());
+  const KeyFile keys = readBookKeys(pathIn(directory, KeyFileName).c_str(), StartsWithoutBook);
   if (keys == KeyFile::Read) {
     resetPosition(thePosition);
     setupPosition(thePosition);

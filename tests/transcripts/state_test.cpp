@@ -253,6 +253,22 @@ TEST_F(BookDirectory, FailedBuildsKeepBothFilesAndTheBookInUse) {
   EXPECT_TRUE(fromBook(playFirstMove()));
 }
 
+// Its records kept at its start, the book grown (sparse) past the limit: 40 GB once read as no record,
+// 64 GB and 16,000 bytes as 1,000 records, the book's among them.
+TEST_F(BookDirectory, BookLargerThanTheLimitIsReportedAndTheEngineStartsWithoutIt) {
+  ASSERT_TRUE(fromBook(playFirstMove()));
+  for (const long long size : {40LL << 30, (64LL << 30) + 16000}) {
+    SCOPED_TRACE(size);
+    ASSERT_EQ(truncate((dir + "/book.bin").c_str(), size), 0);
+    const RunResult r = playFirstMove();
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.err, "Could not open book file: book.bin is larger than 1 GB (1073741824 bytes).\n");
+    EXPECT_FALSE(fromBook(r)) << r.out;
+    EXPECT_FALSE(engineMove(r.out).empty()) << r.out;
+  }
+}
+
 TEST_F(BookDirectory, DoubtfulKeyFileIsReportedAndTheEngineStartsWithoutTheBook) {
   ASSERT_TRUE(fromBook(playFirstMove()));
   struct Case {
