@@ -459,3 +459,28 @@ inline int stopEngine(EngineProcess& engine, int timeoutMs = 10000) {
   engine.pid = -1;
   return status;
 }
+
+// Waits up to timeoutMs for the engine to leave by itself, its input left open, reading its output
+// meanwhile; its exit status, or -1 when it did not leave (it is then killed).
+inline int waitForEngineExit(EngineProcess& engine, int timeoutMs) {
+  using namespace transcript_detail;
+  if (engine.pid < 0) return -1;
+  const long long deadline = nowMs() + timeoutMs;
+  int status = -1;
+  for (;;) {
+    int waitStatus = 0;
+    if (waitpid(engine.pid, &waitStatus, WNOHANG) == engine.pid) {
+      status = statusOf(waitStatus);
+      break;
+    }
+    if (nowMs() >= deadline) {
+      reap(engine.pid, 0, nullptr);
+      break;
+    }
+    if (!readMore(engine, nowMs() + 10)) usleep(2000);
+  }
+  engine.pid = -1;
+  closeFd(engine.toEngine);
+  closeFd(engine.fromEngine);
+  return status;
+}

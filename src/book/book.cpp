@@ -96,7 +96,7 @@ void reportBookFault(const char* format, ...) {
 }
 
 // The in-memory book owns its array; a new one frees the old.
-void replaceBook(BookEntry* entries, std::int32_t count) {
+void replaceBook(BookEntry* entries, std::int64_t count) {
   delete[] openingBook.entries;
   openingBook.entries = entries;
   openingBook.entryCount = count;
@@ -108,6 +108,14 @@ void replaceBook(BookEntry* entries, std::int32_t count) {
 
 namespace {
 constexpr const char* DirectoryFault = "is a directory";
+
+// "is larger than 1 GB (1073741824 bytes)", from the limit itself.
+const char* tooLargeFault() {
+  static char text[64];
+  std::snprintf(text, sizeof text, "is larger than %d GB (%lld bytes)", MaxBookGigabytes,
+                static_cast<long long>(MaxBookBytes));
+  return text;
+}
 }  // namespace
 
 const char* bookFileFault(const char* path) {
@@ -119,18 +127,25 @@ const char* bookFileFault(const char* path) {
   return nullptr;
 }
 
-KeyFile readBookKeys(const char* path) {
+const char* bookFault(const char* path) {
+  if (const char* fault = bookFileFault(path)) return fault;
+  struct stat status {};
+  if (stat(path, &status) == 0 && status.st_size > MaxBookBytes) return tooLargeFault();
+  return nullptr;
+}
+
+KeyFile readBookKeys(const char* path, const char* outcome) {
   // A directory fails the read below; a device or a pipe is refused before it is read.
   const char* fault = bookFileFault(path);
   if (fault != nullptr && fault != DirectoryFault) {
-    reportBookFault("Key file %s %s: starting without the book", path, fault);
+    reportBookFault("Key file %s %s: %s", path, fault, outcome);
     return KeyFile::Refused;
   }
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr && errno == ENOENT) return KeyFile::Missing;
   // Keys that do not match the book would silently corrupt every probe: a doubtful file is refused whole.
   if (file == nullptr) {
-    reportBookFault("Key file %s cannot be opened (%s): starting without the book", path, std::strerror(errno));
+    reportBookFault("Key file %s cannot be opened (%s): %s", path, std::strerror(errno), outcome);
     return KeyFile::Refused;
   }
   static unsigned char bytes[KeyFileSize + 1];  // one more, to see a file that is too long
@@ -138,13 +153,13 @@ KeyFile readBookKeys(const char* path) {
   const bool unreadable = std::ferror(file) != 0;
   std::fclose(file);
   if (unreadable) {
-    reportBookFault("Key file %s cannot be read: starting without the book", path);
+    reportBookFault("Key file %s cannot be read: %s", path, outcome);
     return KeyFile::Refused;
   }
   if (static_cast<long>(size) != KeyFileSize) {
-    reportBookFault("Key file %s holds %s%ld bytes, not %ld: starting without the book", path,
+    reportBookFault("Key file %s holds %s%ld bytes, not %ld: %s", path,
                     static_cast<long>(size) > KeyFileSize ? "more than " : "", std::min<long>(size, KeyFileSize),
-                    KeyFileSize);
+                    KeyFileSize, outcome);
     return KeyFile::Refused;
   }
   std::uint64_t keys[KeyCount];
@@ -155,7 +170,7 @@ KeyFile readBookKeys(const char* path) {
   std::copy(keys, keys + KeyCount, sorted);
   std::sort(sorted, sorted + KeyCount);
   if (sorted[0] == 0 || std::adjacent_find(sorted, sorted + KeyCount) != sorted + KeyCount) {
-    reportBookFault("Key file %s holds a zero or repeated key: starting without the book", path);
+    reportBookFault("Key file %s holds a zero or repeated key: %s", path, outcome);
     return KeyFile::Refused;
   }
   for (int sq = 0; sq < 64; ++sq) {
@@ -165,21 +180,26 @@ KeyFile readBookKeys(const char* path) {
 }
 
 bool loadBook(const char* path) {
-  std::FILE* file = bookFileFault(path) == nullptr ? std::fopen(path, "rb") : nullptr;
+  const char* fault = bookFault(path);
+  std::FILE* file = fault == nullptr ? std::fopen(path, "rb") : nullptr;
   if (file == nullptr) {
-    std::fputs("Could not open book file.\n", stderr);
+    // Only the size is worth a word: the other faults keep the note they always had.
+    if (fault == tooLargeFault()) {
+      std::fprintf(stderr, "Could not open book file: %s %s.\n", path, fault);
+    } else {
+      std::fputs("Could not open book file.\n", stderr);
+    }
     return false;
   }
-  std::fseek(file, 0, SEEK_END);
-  const long size = std::ftell(file);
-  std::fseek(file, 0, SEEK_SET);
-  const std::int32_t count = size > 0 ? static_cast<std::int32_t>(size / BookRecordSize) : 0;
+  struct stat status {};
+  const std::int64_t size = fstat(fileno(file), &status) == 0 ? status.st_size : 0;
+  const std::int64_t count = size / BookRecordSize;
   BookEntry* entries = count > 0 ? new (std::nothrow) BookEntry[count] : nullptr;
   if (count > 0 && entries == nullptr) {
     std::fclose(file);
     return false;
   }
-  std::int32_t read = 0;
+  std::int64_t read = 0;
   unsigned char record[BookRecordSize];
   while (read < count && std::fread(record, 1, BookRecordSize, file) == BookRecordSize) {
     entries[read++] = decodeEntry(record);
@@ -208,7 +228,7 @@ bool writeBookKeys(const char* fileName) {
 // ---------------------------------------------------------------------------------------------
 
 std::uint32_t bookLookup(std::uint64_t key, std::uint8_t side) {
-  for (std::int32_t i = 0; i < openingBook.entryCount; ++i) {
+  for (std::int64_t i = 0; i < openingBook.entryCount; ++i) {
     const BookEntry& entry = openingBook.entries[i];
     if (entryKey(entry) == key && entry.side == side && entry.count != 0) return entry.count;
   }
@@ -256,12 +276,12 @@ bool bookChooseMove(Position& pos, std::uint8_t side, MoveList& rootList) {
   return true;
 }
 
-bool writeBook(const BookEntry* entries, std::int32_t count, const char* fileName) {
+bool writeBook(const BookEntry* entries, std::int64_t count, const char* fileName) {
   std::FILE* file = std::fopen(fileName, "wb");
   if (file == nullptr) return false;
   unsigned char record[BookRecordSize];
   bool ok = true;
-  for (std::int32_t i = 0; i < count; ++i) {
+  for (std::int64_t i = 0; i < count; ++i) {
     const BookEntry& entry = entries[i];
     if (entryKey(entry) == 0 || entry.count < MinimumWrittenCount) continue;
     encodeEntry(entry, record);

@@ -25,7 +25,7 @@ inline std::uint64_t entryKey(const BookEntry& entry) {
 // Everything the book keeps between probes and builds, as a new process has it.
 struct BookState {
   BookEntry* entries = nullptr;  // the book in memory, owned
-  std::int32_t entryCount = 0;
+  std::int64_t entryCount = 0;
   // Generator state of bookRandom: 1 in every new process, so a new process repeats its choices.
   std::uint32_t randomState = 1;
   // Book variety, off in a new process: when on, the move is drawn among all the book's moves, each as
@@ -44,15 +44,24 @@ void unloadBook();
 // Book and key files: in the working directory, or in the installed data directory when it has neither.
 constexpr const char* BookFileName = "book.bin";
 constexpr const char* KeyFileName = "bookc.bin";
-// What start-up found in the key file at path. A file that cannot be read, is not 6144 bytes long or
-// holds a zero or repeated key is refused, with the reason on standard error and in the journal, and
-// the keys are left as they were.
+// The book is read whole into memory: a larger file is refused.
+constexpr int MaxBookGigabytes = 1;
+constexpr std::int64_t MaxBookBytes = std::int64_t{MaxBookGigabytes} << 30;
+// What a refused key file leaves: at start-up no book, for another book (BookFile) the book in use.
+constexpr const char* StartsWithoutBook = "starting without the book";
+constexpr const char* KeepsBookInUse = "the book in use is kept";
+// What the key file at path holds. A file that cannot be read, is not 6144 bytes long or holds a zero
+// or repeated key is refused, with the reason and the outcome on standard error and in the journal,
+// and the keys are left as they were.
 enum class KeyFile { Read, Missing, Refused };
-KeyFile readBookKeys(const char* path = KeyFileName);
-// Reads the book at path in place of the one in use; false, the book in use kept, when it cannot be read.
+KeyFile readBookKeys(const char* path = KeyFileName, const char* outcome = StartsWithoutBook);
+// Reads the book at path in place of the one in use; false, the book in use kept, when it cannot be read
+// or is larger than MaxBookBytes.
 bool loadBook(const char* path = BookFileName);
 // Why a book or key file at path cannot serve ("is a directory", "is not a regular file"), else null.
 const char* bookFileFault(const char* path);
+// Why the book at path cannot serve: a reason of bookFileFault, or a size above MaxBookBytes; else null.
+const char* bookFault(const char* path);
 bool writeBookKeys(const char* fileName);
 
 // Book probing
@@ -73,9 +82,9 @@ void setBookVariety(bool on, std::uint32_t seed);
 // progress comes back afterwards. A build that fails says why and changes neither file nor the book in use.
 void createBook(const char* path);
 // Writes the entries that belong in a book file (a key, a count above 10); false when it cannot be written.
-bool writeBook(const BookEntry* entries, std::int32_t count, const char* fileName);
+bool writeBook(const BookEntry* entries, std::int64_t count, const char* fileName);
 // The in-memory book owns its array: a new one (a build's table) frees the old.
-void replaceBook(BookEntry* entries, std::int32_t count);
+void replaceBook(BookEntry* entries, std::int64_t count);
 
 // Reports. The front end implements reportBookLine: the line goes to the journal (as "In book..." when
 // the book chose the move). A fault of the book files or of a build is one line on standard error and the

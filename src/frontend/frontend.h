@@ -138,7 +138,13 @@ int runEngine(int argc, char** argv);
 // One word as the main loop takes it: the driver, the journal, the reply or the move line and the
 // result it may bring; false after "quit".
 bool handleWord(const char* word);
+// SIGINT stops a search. SIGTERM ends the engine: at once when no search runs, else once the search it
+// stops has ended, with no more input read.
 void handleInterrupt(int signalNumber);
+// Set by runChosenSearch while a search runs, for the signal handler.
+extern volatile std::sig_atomic_t searchRunning;
+// Whether a SIGTERM came during a search: the loops then end instead of reading on.
+bool endRequested();
 bool readWord(char* word);
 // The searches' tables, owned by the search choice (searchchoice.cpp). "Tranposition: N positions" of the
 // table of the search in use (the classic search's two tables together).

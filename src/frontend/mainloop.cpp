@@ -79,7 +79,7 @@ void printBanner() {
 // the generated ones, so the position is set up again to take its key from them.
 void readBookFiles() {
   const std::string directory = bookDirectory();
-  const KeyFile keys = readBookKeys(pathIn(directory, KeyFileName).c_str());
+  const KeyFile keys = readBookKeys(pathIn(directory, KeyFileName).c_str(), StartsWithoutBook);
   if (keys == KeyFile::Read) {
     resetPosition(thePosition);
     setupPosition(thePosition);
@@ -107,7 +107,24 @@ void journalTurn() {
 
 }  // namespace
 
-void handleInterrupt(int) { abortSearch = 1; }
+namespace {
+// Set by a SIGTERM that came during a search.
+volatile std::sig_atomic_t endAfterSearch = 0;
+// What a session ended by xboard's SIGTERM answers: a clean end.
+constexpr int TerminatedStatus = 0;
+}  // namespace
+
+volatile std::sig_atomic_t searchRunning = 0;
+
+void handleInterrupt(int signalNumber) {
+  abortSearch = 1;
+  if (signalNumber != SIGTERM) return;
+  // Nothing waits in a buffer: standard output is unbuffered and the journal writes each line whole.
+  if (searchRunning == 0) _exit(TerminatedStatus);
+  endAfterSearch = 1;
+}
+
+bool endRequested() { return endAfterSearch != 0; }
 
 bool readWord(char* word) {
   session.protocol->printPrompt();
@@ -128,7 +145,7 @@ bool handleWord(const char* word) {
     announceEngineMove(word, reply);
     // The engine may think on the reply it expects, and answer it at once when it comes.
     char hitWord[WORD_SIZE];
-    while (ponderThenAnswerExpectedReply(hitWord, reply)) announceEngineMove(hitWord, reply);
+    while (!endRequested() && ponderThenAnswerExpectedReply(hitWord, reply)) announceEngineMove(hitWord, reply);
   }
   return std::strcmp(word, "quit") != 0;
 }
@@ -167,7 +184,8 @@ int runEngine(int argc, char** argv) {
   readBookFiles();
   announceTableSize();
 
-  for (;;) {
+  // A SIGTERM that stopped a search ends the engine before any more input is read.
+  while (!endRequested()) {
     abortSearch = 0;
     // At the console a prompt after an analysis would come after the word already typed to end it.
     const bool promptOwed = !session.analysisEndedByInput;

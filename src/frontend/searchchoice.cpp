@@ -230,7 +230,10 @@ bool underpromotionNeedsModernSearch(const SearchLimits& limits) {
   return false;
 }
 
-SearchResult runChosenSearch(Position& pos, std::uint8_t side, const SearchLimits& limits, SearchListener& listener) {
+namespace {
+
+// The chosen search, or the modern one at a limited strength or for an underpromotion asked for.
+SearchResult searchOfChoice(Position& pos, std::uint8_t side, const SearchLimits& limits, SearchListener& listener) {
   const bool weakened = choice.strengthLimited && !limits.analyse;
   if (!choice.modern && !weakened && !underpromotionNeedsModernSearch(limits)) {
     return classicSearch(pos, side, limits, listener);
@@ -238,4 +241,13 @@ SearchResult runChosenSearch(Position& pos, std::uint8_t side, const SearchLimit
   choice.settings.tableMegabytes = chosenTableMegabytes();
   if (weakened) return runWeakenedSearch(pos, side, limits, listener);
   return modernSearch(pos, side, limits, choice.settings, listener);
+}
+
+}  // namespace
+
+SearchResult runChosenSearch(Position& pos, std::uint8_t side, const SearchLimits& limits, SearchListener& listener) {
+  searchRunning = 1;
+  const SearchResult result = searchOfChoice(pos, side, limits, listener);
+  searchRunning = 0;
+  return result;
 }

@@ -231,7 +231,8 @@ class SessionListener : public SearchListener {
     if (result.aborted) journalPrintf(journal, "Abort est a true");
     game.lastSearch = result;
   }
-  bool inputStopsSearch() override { return session.protocol->inputStopsSearch(); }
+  // A SIGTERM just before the search cleared the stop flag still stops it.
+  bool inputStopsSearch() override { return endRequested() || session.protocol->inputStopsSearch(); }
 };
 
 }  // namespace

@@ -157,21 +157,22 @@ void appendWord(char* text, std::size_t size, const char* word) {
 // be read; new keys make every stored position and table entry meaningless, so the game starts again.
 void useBookFile(const char* path) {
   if (*path == 0 || std::strcmp(path, "<empty>") == 0) return;
-  if (const char* fault = bookFileFault(path)) {
-    send("info string the book file %s %s; the book in use is kept", path, fault);
+  // A book too large to read is refused before its keys replace the ones in use.
+  if (const char* fault = bookFault(path)) {
+    send("info string the book file %s %s; %s", path, fault, KeepsBookInUse);
     return;
   }
   std::FILE* book = std::fopen(path, "rb");
   if (book == nullptr) {
-    send("info string cannot open the book file %s; the book in use is kept", path);
+    send("info string cannot open the book file %s; %s", path, KeepsBookInUse);
     return;
   }
   std::fclose(book);
   const char* slash = std::strrchr(path, '/');
   const std::string directory = slash == nullptr ? std::string(".") : std::string(path, slash - path + (slash == path));
   const std::string keyPath = pathIn(directory, KeyFileName);
-  if (readBookKeys(keyPath.c_str()) != KeyFile::Read) {
-    send("info string no usable key file %s beside the book; the book in use is kept", keyPath.c_str());
+  if (readBookKeys(keyPath.c_str(), KeepsBookInUse) != KeyFile::Read) {
+    send("info string no usable key file %s beside the book; %s", keyPath.c_str(), KeepsBookInUse);
     return;
   }
   startNewGame();
@@ -486,7 +487,7 @@ void go(Tokens tokens) {
   uci.searchInterrupted = false;
   const SearchResult result = runChosenSearch(thePosition, game.sideToMove, limits, sessionListener());
   // A search that ended before "stop" (or, pondering, before "ponderhit") may not answer yet.
-  if ((infinite || isPondering()) && !uci.searchInterrupted) waitForStop(infinite);
+  if ((infinite || isPondering()) && !uci.searchInterrupted && !endRequested()) waitForStop(infinite);
   if (result.best == 0) {
     send("bestmove 0000");
     return;
@@ -638,7 +639,7 @@ void runUciSession() {
   uci.quitRequested = false;
   journalPrintf(journal, "UCI: uci");
   sendIdentity();
-  while (!uci.quitRequested) {
+  while (!uci.quitRequested && !endRequested()) {
     abortSearch = 0;
     if (!readInputLine(line, UciLineSize)) break;
     journalPrintf(journal, "UCI: %s", line);

@@ -1,6 +1,10 @@
 // Position files: a board field and a side letter on a file's first line, as the front end's loadpos reads them.
 #include "notation/positionfile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,10 +14,27 @@ namespace {
 // A position file holds its board field and side letter on its first line; a longer line is read this far.
 constexpr int PositionLineSize = 256;
 
+// A pipe or a device may never end or answer, and a pipe without a writer blocks a plain open for good.
+constexpr const char* NotRegularFault = " is not a regular file";
+
+// Opens a regular file for reading without waiting on a pipe or a device; null otherwise, with
+// NotRegularFault in why when the file is there but no regular file.
+std::FILE* openRegularFile(const char* fileName, const char*& why) {
+  const int descriptor = open(fileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return nullptr;
+  struct stat status {};
+  const bool regular = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+  // Non-blocking changes nothing for a regular file; fdopen takes the descriptor over.
+  std::FILE* file = regular ? fdopen(descriptor, "rb") : nullptr;
+  if (file == nullptr) close(descriptor);
+  if (!regular) why = NotRegularFault;
+  return file;
+}
+
 // The first line of a file without its end, cut to PositionLineSize - 1 characters (length counts them,
-// NUL bytes too); false when the file cannot be opened or read.
-bool readFirstLine(const char* fileName, char* line, int& length) {
-  std::FILE* file = std::fopen(fileName, "rb");
+// NUL bytes too); false when the file cannot be opened or read, with why when there is more to say.
+bool readFirstLine(const char* fileName, char* line, int& length, const char*& why) {
+  std::FILE* file = openRegularFile(fileName, why);
   if (file == nullptr) return false;
   length = 0;
   for (int c = 0; length < PositionLineSize - 1 && (c = std::getc(file)) != EOF && c != '\n';) {
@@ -29,8 +50,9 @@ bool readFirstLine(const char* fileName, char* line, int& length) {
 int loadPosition(Position& pos, const char* fileName) {
   char line[PositionLineSize];
   int length = 0;
-  if (!readFirstLine(fileName, line, length)) {
-    reportPositionFileLine((std::string("Position file cannot be read: ") + fileName).c_str());
+  const char* fault = "";
+  if (!readFirstLine(fileName, line, length, fault)) {
+    reportPositionFileLine((std::string("Position file cannot be read: ") + fileName + fault).c_str());
     return PositionNotLoaded;
   }
   static Position previous;  // over a megabyte: never on the stack

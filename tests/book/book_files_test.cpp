@@ -73,6 +73,26 @@ TEST_F(BookFiles, MissingFileIsReportedAndBookStays) {
   EXPECT_EQ(bookLookup(0xAAAA, 1), 20u);
 }
 
+// A book above the limit is refused whole, however its size would read cut to 32 bits (40 GB as no
+// record, 64 GB and 16,000 bytes as 1,000); sparse files cost no disk.
+TEST_F(BookFiles, BookLargerThanTheLimitIsRefusedWithItsSizeAndBookStays) {
+  writeBookFile({{0xAAAA, 1, 20}});
+  loadBook();
+  constexpr std::int64_t Gigabyte = std::int64_t{1} << 30;
+  for (const std::int64_t size : {MaxBookBytes + 16, 40 * Gigabyte, 64 * Gigabyte + 16000}) {
+    SCOPED_TRACE(size);
+    writeBytes("big.bin", "");
+    ASSERT_EQ(truncate("big.bin", size), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(loadBook("big.bin"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Could not open book file: big.bin is larger than 1 GB (1073741824 bytes).\n");
+    EXPECT_EQ(openingBook.entryCount, 1);
+    EXPECT_EQ(bookLookup(0xAAAA, 1), 20u);
+  }
+  std::remove("big.bin");
+}
+
 TEST_F(BookFiles, UncreatableBookFileAnswersFalse) {
   ASSERT_EQ(mkdir("book.bin", 0755), 0);  // a directory cannot be opened for writing
   testing::internal::CaptureStderr();

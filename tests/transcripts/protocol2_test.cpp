@@ -203,15 +203,14 @@ TEST_F(ProtocolSession, FixedMoveTimeIsAHardLimit) {
   EXPECT_GT(elapsed, 500) << "the second was used";
 }
 
-TEST_F(ProtocolSession, DepthLimitStopsEverySearchAtThatDepthAndSignalsChangeNothing) {
+TEST_F(ProtocolSession, DepthLimitStopsEverySearchAtThatDepthAndInterruptsChangeNothing) {
   sendLine(engine, "new");
   sendLine(engine, "level 40 60 0");
   sendLine(engine, "sd 3");
   sendLine(engine, "ping 1");
   ASSERT_TRUE(waitForOutput(engine, "pong 1", 5000)) << engine.seen;
-  // Interrupts while the engine waits for a word must not cut the search that follows.
+  // An interrupt while the engine waits for a word must not cut the search that follows.
   kill(engine.pid, SIGINT);
-  kill(engine.pid, SIGTERM);
   usleep(100000);
   sendLine(engine, "go");
   for (int turn = 0; turn < 2; ++turn) {

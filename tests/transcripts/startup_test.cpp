@@ -119,19 +119,70 @@ TEST(MainLoop, JournalAppendsAcrossRuns) {
   removeDir(dir);
 }
 
-TEST(MainLoop, SignalsWhileWaitingForAWordChangeNothing) {
+TEST(MainLoop, InterruptsWhileWaitingForAWordChangeNothing) {
   const std::string dir = makeTempDir();
   ASSERT_FALSE(dir.empty());
   EngineProcess engine;
   ASSERT_TRUE(startEngine(engine, {}, dir));
   ASSERT_TRUE(waitForOutput(engine, "Whit : ", 10000)) << engine.seen;
   ASSERT_EQ(kill(engine.pid, SIGINT), 0);
-  ASSERT_EQ(kill(engine.pid, SIGTERM), 0);
   ASSERT_EQ(kill(engine.pid, SIGINT), 0);
   sendLine(engine, "quit");
   EXPECT_EQ(stopEngine(engine), 0);
   EXPECT_EQ(engine.pending, "\n") << engine.seen;  // the empty reply of "quit", nothing else
   removeDir(dir);
+}
+
+// How long an engine that gets SIGTERM may take to leave.
+constexpr int TerminationMs = 1000;
+
+// The session words sent before the signal, and the output that shows the engine has read them all
+// (idle) or is searching.
+struct TerminationCase {
+  const char* what;
+  std::vector<std::string> words;
+  std::string ready;
+  std::string afterSignal;  // what the stopped search still answers; empty for nothing to look for
+};
+
+void expectTerminationEndsTheEngine(const TerminationCase& c) {
+  SCOPED_TRACE(c.what);
+  const std::string dir = makeTempDir();
+  ASSERT_FALSE(dir.empty());
+  EngineProcess engine;
+  ASSERT_TRUE(startEngine(engine, {}, dir));
+  for (const std::string& word : c.words) sendLine(engine, word);
+  ASSERT_TRUE(waitForOutput(engine, c.ready, 10000)) << engine.seen;
+  ASSERT_EQ(kill(engine.pid, SIGTERM), 0);
+  // The input stays open: an engine that went on reading it would never leave.
+  EXPECT_EQ(waitForEngineExit(engine, TerminationMs), 0) << engine.seen;
+  if (!c.afterSignal.empty()) {
+    EXPECT_TRUE(contains(engine.pending, c.afterSignal)) << engine.seen;
+  }
+  removeDir(dir);
+}
+
+TEST(MainLoop, TerminationEndsAnIdleEngineAtOnce) {
+  const TerminationCase cases[] = {
+      {"console prompt", {"e2e4"}, "Whit : ", ""},
+      {"xboard", {"xboard", "protover 2", "new", "ping 1"}, "pong 1", ""},
+      {"uci", {"uci", "position startpos moves e2e4", "isready"}, "readyok", ""},
+  };
+  for (const TerminationCase& c : cases) expectTerminationEndsTheEngine(c);
+}
+
+TEST(MainLoop, TerminationStopsTheSearchThenEndsTheEngine) {
+  const TerminationCase cases[] = {
+      {"xboard analysis", {"xboard", "protover 2", "post", "analyze"}, "stat01: ", ""},
+      {"xboard move", {"xboard", "protover 2", "new", "post", "level 1 60 0", "go"}, "\n1 ", "move "},
+      {"uci classic", {"uci", "position startpos", "go infinite"}, "info depth", "bestmove "},
+      {"uci modern on two threads",
+       {"uci", "setoption name Search value Modern", "setoption name Threads value 2", "position startpos",
+        "go infinite"},
+       "info depth",
+       "bestmove "},
+  };
+  for (const TerminationCase& c : cases) expectTerminationEndsTheEngine(c);
 }
 
 }  // namespace

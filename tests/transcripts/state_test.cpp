@@ -1,4 +1,6 @@
 // Sound state under every input, end to end: take-back, draw claims, stored mates, underpromotion, book builds, bounded reads.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -179,12 +181,20 @@ TEST(SetUp, PawnOnTheFirstOrLastRankIsRefusedByEveryWayOfSettingUp) {
 }
 
 TEST(BoundedReads, PositionFileThatNeverEndsOrIsNoFileIsRefusedAtOnce) {
-  for (const char* name : {"/dev/zero", "/"}) {
+  // A pipe that nothing writes to: opening it to read would wait for a writer for good.
+  const std::string dir = makeTempDir();
+  ASSERT_FALSE(dir.empty());
+  const std::string pipeName = dir + "/position.fifo";
+  ASSERT_EQ(mkfifo(pipeName.c_str(), 0600), 0);
+  for (const std::string& name : {std::string("/dev/zero"), std::string("/"), pipeName}) {
+    SCOPED_TRACE(name);
     const RunResult r = runTarzo(XboardHandshake + "new\nloadpos\n" + name + "\nquit\n", {}, "", 10000);
-    ASSERT_FALSE(r.timedOut) << name;
+    ASSERT_FALSE(r.timedOut);
     EXPECT_TRUE(contains(r.out, "Entrez le nom de fichier: Chargement pas reussi.")) << r.out;
+    EXPECT_TRUE(contains(r.journal, "Position file cannot be read: " + name + " is not a regular file\n")) << r.journal;
     EXPECT_EQ(quitPicture(r.journal), placementPicture(InitialPlacement)) << r.journal;
   }
+  removeDir(dir);
 }
 
 // A working directory with a book built by the engine from one starting line, 1. e4 e5.
@@ -241,6 +251,22 @@ TEST_F(BookDirectory, FailedBuildsKeepBothFilesAndTheBookInUse) {
   EXPECT_EQ(transcript_detail::readFile(dir + "/book.bin"), bookBytes);
   EXPECT_EQ(transcript_detail::readFile(dir + "/bookc.bin"), keyBytes);
   EXPECT_TRUE(fromBook(playFirstMove()));
+}
+
+// Its records kept at its start, the book grown (sparse) past the limit: 40 GB once read as no record,
+// 64 GB and 16,000 bytes as 1,000 records, the book's among them.
+TEST_F(BookDirectory, BookLargerThanTheLimitIsReportedAndTheEngineStartsWithoutIt) {
+  ASSERT_TRUE(fromBook(playFirstMove()));
+  for (const long long size : {40LL << 30, (64LL << 30) + 16000}) {
+    SCOPED_TRACE(size);
+    ASSERT_EQ(truncate((dir + "/book.bin").c_str(), size), 0);
+    const RunResult r = playFirstMove();
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.err, "Could not open book file: book.bin is larger than 1 GB (1073741824 bytes).\n");
+    EXPECT_FALSE(fromBook(r)) << r.out;
+    EXPECT_FALSE(engineMove(r.out).empty()) << r.out;
+  }
 }
 
 TEST_F(BookDirectory, DoubtfulKeyFileIsReportedAndTheEngineStartsWithoutTheBook) {

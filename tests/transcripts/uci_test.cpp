@@ -127,18 +127,26 @@ TEST(UciBook, BookFileOptionReadsTheBookAndTheKeysBesideIt) {
   removeDir(bookDir);
 }
 
-TEST(UciBook, BookFileNamingADirectoryOrADeviceIsRefusedAndTheBookKept) {
+TEST(UciBook, BookFileNamingADirectoryADeviceOrATooLargeFileIsRefusedAndTheBookKept) {
   const std::string bookDir = makeA3Book();
   // A directory named like a book, with usable keys beside it.
   const std::string dirBook = bookDir + "/dirbook";
   std::filesystem::create_directories(dirBook + "/book.bin");
   std::filesystem::copy_file(bookDir + "/bookc.bin", dirBook + "/bookc.bin");
+  // A sparse book of 64 GB and 16,000 bytes (1,000 records once cut to 32 bits), usable keys beside it.
+  const std::string bigBook = bookDir + "/big";
+  std::filesystem::create_directories(bigBook);
+  std::filesystem::copy_file(bookDir + "/bookc.bin", bigBook + "/bookc.bin");
+  std::ofstream(bigBook + "/book.bin").close();
+  ASSERT_EQ(truncate((bigBook + "/book.bin").c_str(), (1LL << 36) + 16000), 0);
   const std::string setBook = "setoption name BookFile value " + bookDir + "/book.bin\n";
   struct Case {
     std::string path;
     std::string reason;
   };
-  const Case cases[] = {{dirBook + "/book.bin", "is a directory"}, {"/dev/zero", "is not a regular file"}};
+  const Case cases[] = {{dirBook + "/book.bin", "is a directory"},
+                        {"/dev/zero", "is not a regular file"},
+                        {bigBook + "/book.bin", "is larger than 1 GB (1073741824 bytes)"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     const RunResult r = runTarzo("uci\n" + setBook + "setoption name BookFile value " + c.path + "\nisready\n" +
@@ -149,6 +157,27 @@ TEST(UciBook, BookFileNamingADirectoryOrADeviceIsRefusedAndTheBookKept) {
         << r.out;
     EXPECT_EQ(bestMove(r.out), "a2a3") << "the book in use still answers:\n" << r.out;
   }
+  removeDir(bookDir);
+}
+
+// The key file is read for another book while one is in use: its refusal keeps that book, and standard
+// error and the info string say so alike.
+TEST(UciBook, DoubtfulKeyFileBesideANewBookSaysTheBookInUseIsKept) {
+  const std::string bookDir = makeA3Book();
+  const std::string otherDir = bookDir + "/other";
+  std::filesystem::create_directories(otherDir);
+  std::filesystem::copy_file(bookDir + "/book.bin", otherDir + "/book.bin");
+  std::ofstream(otherDir + "/bookc.bin") << "short";
+  const std::string keyPath = otherDir + "/bookc.bin";
+  const RunResult r = runTarzo("uci\nsetoption name BookFile value " + bookDir + "/book.bin\n" +
+                               "setoption name BookFile value " + otherDir + "/book.bin\nposition startpos\n" + TimedGo +
+                               "quit\n");
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_TRUE(contains(r.err, "Key file " + keyPath + " holds 5 bytes, not 6144: the book in use is kept\n")) << r.err;
+  EXPECT_FALSE(contains(r.err, "starting without the book")) << r.err;
+  EXPECT_TRUE(contains(r.out, "info string no usable key file " + keyPath + " beside the book; the book in use is kept\n"))
+      << r.out;
+  EXPECT_EQ(bestMove(r.out), "a2a3") << "the book in use still answers:\n" << r.out;
   removeDir(bookDir);
 }
 
