@@ -197,6 +197,9 @@ bool loadBook(const char* path) {
   BookEntry* entries = count > 0 ? new (std::nothrow) BookEntry[count] : nullptr;
   if (count > 0 && entries == nullptr) {
     std::fclose(file);
+    // The keys read for this book may already be in use: an older book would find nothing true with them.
+    replaceBook(nullptr, 0);
+    std::fprintf(stderr, "Could not open book file: not enough memory for %s; playing without a book.\n", path);
     return false;
   }
   std::int64_t read = 0;

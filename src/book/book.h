@@ -56,7 +56,7 @@ constexpr const char* KeepsBookInUse = "the book in use is kept";
 enum class KeyFile { Read, Missing, Refused };
 KeyFile readBookKeys(const char* path = KeyFileName, const char* outcome = StartsWithoutBook);
 // Reads the book at path in place of the one in use; false, the book in use kept, when it cannot be read
-// or is larger than MaxBookBytes.
+// or is larger than MaxBookBytes; false with no book at all when its records find no memory.
 bool loadBook(const char* path = BookFileName);
 // Why a book or key file at path cannot serve ("is a directory", "is not a regular file"), else null.
 const char* bookFileFault(const char* path);

@@ -177,7 +177,7 @@ void useBookFile(const char* path) {
   }
   startNewGame();
   clearSearchTables();
-  loadBook(path);
+  if (!loadBook(path)) send("info string not enough memory for the book file %s; playing without a book", path);
 }
 
 namespace {

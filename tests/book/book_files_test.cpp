@@ -1,5 +1,9 @@
 // Book and key files: record layout, loading, writing, and the key file's order and the faults that refuse it.
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -92,6 +96,30 @@ TEST_F(BookFiles, BookLargerThanTheLimitIsRefusedWithItsSizeAndBookStays) {
   }
   std::remove("big.bin");
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// A book within the limit whose records find no memory: the keys read for it may be in use already, so no
+// older book stays to be read with them, and the engine says so.
+TEST_F(BookFiles, BookWithoutMemoryLeavesNoBookAndSaysSo) {
+  auto loadWithoutMemory = [] {
+    writeBookFile({{0xAAAA, 1, 20}});
+    loadBook();
+    writeBytes("big.bin", "");
+    if (truncate("big.bin", MaxBookBytes / 2) != 0) std::_Exit(3);
+    std::ifstream status("/proc/self/statm");
+    unsigned long pages = 0;
+    status >> pages;
+    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64u << 20);
+    const rlimit space{limit, limit};
+    if (setrlimit(RLIMIT_AS, &space) != 0) std::_Exit(3);
+    const bool loaded = loadBook("big.bin");
+    std::_Exit(!loaded && openingBook.entryCount == 0 && bookLookup(0xAAAA, 1) == 0 ? 0 : 1);
+  };
+  EXPECT_EXIT(loadWithoutMemory(), testing::ExitedWithCode(0),
+              "Could not open book file: not enough memory for big.bin; playing without a book.");
+  std::remove("big.bin");
+}
+#endif
 
 TEST_F(BookFiles, UncreatableBookFileAnswersFalse) {
   ASSERT_EQ(mkdir("book.bin", 0755), 0);  // a directory cannot be opened for writing
