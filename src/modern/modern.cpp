@@ -211,8 +211,8 @@ void startClock(const SearchLimits& limits) {
   const MoveTimeLimits allowed = moveTimeLimits(limits);
   // Time the interface has already charged for this move counts too.
   const std::int32_t spent = limits.timeRule == TimeRule::Managed ? p.start - limits.startTime : 0;
-  p.hardLimit = allowed.hard - spent;
-  p.softLimit = allowed.soft == NO_TIME_LIMIT ? NO_TIME_LIMIT : allowed.soft - spent;
+  p.hardLimit = subtractCentiseconds(allowed.hard, spent);
+  p.softLimit = allowed.soft == NO_TIME_LIMIT ? NO_TIME_LIMIT : subtractCentiseconds(allowed.soft, spent);
   p.clockLimited = !limits.analyse && !limits.ignoreBudget;
 }
 

@@ -30,8 +30,8 @@ void startSearchClock(const SearchLimits& limits) {
   const MoveTimeLimits allowed = moveTimeLimits(limits);
   // Time the interface has already charged for this move (reading it, ordering the root) counts too.
   const std::int32_t spent = limits.timeRule == TimeRule::Managed ? searchClock.deepeningStart - limits.startTime : 0;
-  searchClock.budget = allowed.hard - spent;
-  searchClock.softLimit = allowed.soft == NO_TIME_LIMIT ? NO_TIME_LIMIT : allowed.soft - spent;
+  searchClock.budget = subtractCentiseconds(allowed.hard, spent);
+  searchClock.softLimit = allowed.soft == NO_TIME_LIMIT ? NO_TIME_LIMIT : subtractCentiseconds(allowed.soft, spent);
 }
 
 void pollClockAndInput() {
@@ -39,7 +39,7 @@ void pollClockAndInput() {
   if (searchLimits.nodes > 0 && nodeCount >= searchLimits.nodes) abortSearch = 1;
   const std::int32_t now = readClock();
   if (now == searchClock.lastPoll && !isReplayingSearch()) return;
-  searchClock.budget -= now - searchClock.lastPoll;
+  searchClock.budget = subtractCentiseconds(searchClock.budget, now - searchClock.lastPoll);
   searchClock.lastPoll = now;
   // Read as unsigned, as the count's wrap in a long analysis must not hide the input.
   if (!searchLimits.ignoreInput && replayInputVisible(static_cast<std::uint32_t>(nodeCount)) && inputStopsSearch()) {
