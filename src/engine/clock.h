@@ -9,6 +9,10 @@
 
 // Centiseconds, monotonic; only differences mean anything.
 std::int32_t readClock();
+// The time between two readings: the readings wrap at 32 bits, so their difference is taken modulo 2^32.
+constexpr std::int32_t centisecondsBetween(std::int32_t earlier, std::int32_t later) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(later) - static_cast<std::uint32_t>(earlier));
+}
 
 // Clocks, increments and times spent, in centiseconds, add and subtract saturating at the 32-bit limits:
 // an interface may send any 32-bit clock, and an overflow there would be undefined.

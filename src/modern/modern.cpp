@@ -55,7 +55,8 @@ void stopAll() { pool().shared.stop.store(true, std::memory_order_relaxed); }
 SearchProgressReport progressNow(int depth) {
   const SearchPool& p = pool();
   const std::int32_t now = readClock();
-  return SearchProgressReport{depth, totalNodes(), now - p.askedAt, now - p.start};
+  return SearchProgressReport{depth, totalNodes(), centisecondsBetween(p.askedAt, now),
+                              centisecondsBetween(p.start, now)};
 }
 
 // The limits of the clock apply: a timed search, and a ponder search only once the expected move is played.
@@ -79,7 +80,7 @@ void pollMain() {
   const bool replaying = isReplayingSearch();
   if (now == p.lastPoll && !replaying) return;
   p.lastPoll = now;
-  if (clockRuns() && now - p.start >= p.hardLimit) {
+  if (clockRuns() && centisecondsBetween(p.start, now) >= p.hardLimit) {
     stopAll();
     return;
   }
@@ -163,7 +164,7 @@ void onIteration(SearchThread& main, int depth) {
     return;
   }
   if (!p.clockLimited) return;
-  if (limits.timeRule == TimeRule::Managed && readClock() - p.start >= p.softLimit) stopAll();
+  if (limits.timeRule == TimeRule::Managed && centisecondsBetween(p.start, readClock()) >= p.softLimit) stopAll();
   if (main.rootMoveCount() == 1 && depth >= SingleMoveDepth) stopAll();
 }
 
@@ -210,7 +211,7 @@ void startClock(const SearchLimits& limits) {
   p.lastPoll = p.start;
   const MoveTimeLimits allowed = moveTimeLimits(limits);
   // Time the interface has already charged for this move counts too.
-  const std::int32_t spent = limits.timeRule == TimeRule::Managed ? p.start - limits.startTime : 0;
+  const std::int32_t spent = limits.timeRule == TimeRule::Managed ? centisecondsBetween(limits.startTime, p.start) : 0;
   p.hardLimit = subtractCentiseconds(allowed.hard, spent);
   p.softLimit = allowed.soft == NO_TIME_LIMIT ? NO_TIME_LIMIT : subtractCentiseconds(allowed.soft, spent);
   p.clockLimited = !limits.analyse && !limits.ignoreBudget;
@@ -220,7 +221,7 @@ void startClock(const SearchLimits& limits) {
 SearchResult resultOf(const RootLine& played, const SearchThread& main, int rootCount) {
   const SearchPool& p = pool();
   SearchResult result;
-  result.elapsed = readClock() - p.askedAt;
+  result.elapsed = centisecondsBetween(p.askedAt, readClock());
   result.depth = main.completedDepth();
   result.nodes = totalNodes();
   result.aborted = abortSearch != 0;
@@ -242,7 +243,7 @@ SearchResult bookResult(const Position& pos, std::int32_t askedAt, int rootCount
   SearchResult result;
   result.best = chosenBookMove(pos);
   result.score = BOOK_SCORE;
-  result.elapsed = readClock() - askedAt;
+  result.elapsed = centisecondsBetween(askedAt, readClock());
   result.fromBook = true;
   result.rootCount = rootCount;
   result.pv.length = 1;

@@ -133,6 +133,19 @@ TEST(ClockArithmetic, ExactBetweenTheLimitsAndStaysAtTheLimitPastThem) {
   }
 }
 
+// The clock's readings wrap at 32 bits: the time between two is right across the wrap too.
+TEST(ClockArithmetic, TheTimeBetweenReadingsHoldsAcrossTheirWrap) {
+  struct Case {
+    std::int32_t earlier, later, between;
+  };
+  const Case cases[] = {{1000, 1250, 250}, {-300, 200, 500}, {Most - 99, Least + 150, 250}, {Most, Least, 1},
+                        {500, 500, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.earlier << " to " << c.later);
+    EXPECT_EQ(centisecondsBetween(c.earlier, c.later), c.between);
+  }
+}
+
 // "time -2147483648" at the console, then a move that took more than a second.
 TEST(ConsoleClock, StaysAtTheLeastClockPastIt) {
   EXPECT_EQ(clockAfterMove(Least, 150), Least);
