@@ -71,6 +71,7 @@ void pollMain() {
   }
   // A weaker player ends its first iteration whatever its budget: it draws from that iteration's lines.
   const bool budgetBinds = p.shared.settings.pickMargin <= 0 || p.threads[0]->completedDepth() > 0;
+  if (budgetBinds) p.shared.nodeLimitBinds.store(true, std::memory_order_relaxed);
   if (limits.nodes > 0 && budgetBinds && totalNodes() >= static_cast<std::uint64_t>(limits.nodes)) {
     abortSearch = 1;
     stopAll();
@@ -205,6 +206,16 @@ void buildRootList(Position& pos, std::uint8_t side, const SearchLimits& limits,
   root.count = kept;
 }
 
+// Several threads keep one count of their nodes against a node limit; one thread has its poll alone.
+void shareNodeLimit(const SearchLimits& limits, const ModernSettings& settings) {
+  SharedSearch& shared = pool().shared;
+  const bool several = pool().threads.size() > 1;
+  shared.nodeLimit = several && limits.nodes > 0 ? static_cast<std::uint64_t>(limits.nodes) : 0;
+  shared.countedNodes.store(0, std::memory_order_relaxed);
+  shared.nodeLimitBinds.store(settings.pickMargin <= 0, std::memory_order_relaxed);
+  shared.nodeLimitReached.store(false, std::memory_order_relaxed);
+}
+
 void startClock(const SearchLimits& limits) {
   SearchPool& p = pool();
   p.start = readClock();
@@ -277,6 +288,7 @@ SearchResult modernSearch(Position& pos, std::uint8_t side, const SearchLimits& 
   p.shared.onRootMove = reportRootMoveOf;
   p.shared.onWidening = reportWidening;
   p.shared.stop.store(false, std::memory_order_relaxed);
+  shareNodeLimit(limits, settings);
   p.lineCount = 0;
 
   MoveList& root = p.rootList;
@@ -301,6 +313,8 @@ SearchResult modernSearch(Position& pos, std::uint8_t side, const SearchLimits& 
   main.iterate(onIteration);
   stopAll();
   for (std::thread& helper : helpers) helper.join();
+  // A helper that stopped the search at the node limit cannot set the signal-safe flag itself.
+  if (p.shared.nodeLimitReached.load(std::memory_order_relaxed)) abortSearch = 1;
 
   const SearchResult result = resultOf(playedLine(main, settings), main, root.count);
   listener.onEnd(result);
