@@ -3,11 +3,30 @@
 
 #include <csignal>
 #include <cstdint>
+#include <limits>
 
 #include "engine/limits.h"
 
 // Centiseconds, monotonic; only differences mean anything.
 std::int32_t readClock();
+// The time between two readings: the readings wrap at 32 bits, so their difference is taken modulo 2^32.
+constexpr std::int32_t centisecondsBetween(std::int32_t earlier, std::int32_t later) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(later) - static_cast<std::uint32_t>(earlier));
+}
+
+// Clocks, increments and times spent, in centiseconds, add and subtract saturating at the 32-bit limits:
+// an interface may send any 32-bit clock, and an overflow there would be undefined.
+constexpr std::int32_t saturatedCentiseconds(std::int64_t centiseconds) {
+  return centiseconds > std::numeric_limits<std::int32_t>::max()   ? std::numeric_limits<std::int32_t>::max()
+         : centiseconds < std::numeric_limits<std::int32_t>::min() ? std::numeric_limits<std::int32_t>::min()
+                                                                   : static_cast<std::int32_t>(centiseconds);
+}
+constexpr std::int32_t addCentiseconds(std::int32_t a, std::int32_t b) {
+  return saturatedCentiseconds(std::int64_t{a} + b);
+}
+constexpr std::int32_t subtractCentiseconds(std::int32_t a, std::int32_t b) {
+  return saturatedCentiseconds(std::int64_t{a} - b);
+}
 
 // Set by a search's poll and by the signal handler: a global of its own, since only a volatile
 // std::sig_atomic_t object may be written from a signal handler.

@@ -1,6 +1,8 @@
 // Time manager: the soft and hard limits of one move from the clocks, the increment and the moves to go.
 #include "engine/timeman.h"
 
+#include "engine/clock.h"
+
 namespace {
 
 // Classic rule: a thirtieth of the clock in whole seconds, (clock / 3000) x 100, at least 1 cs.
@@ -82,5 +84,10 @@ MoveTimeLimits moveTimeLimits(const SearchLimits& limits) {
 }
 
 std::int32_t clockAfterMove(std::int32_t clock, std::int32_t elapsed) {
-  return clock - elapsed / CentisecondsPerSecond * CentisecondsPerSecond;
+  return subtractCentiseconds(clock, elapsed / CentisecondsPerSecond * CentisecondsPerSecond);
+}
+
+std::int32_t clockAfterChargedMove(std::int32_t clock, std::int32_t elapsed, std::int32_t increment) {
+  const std::int32_t charged = addCentiseconds(subtractCentiseconds(clock, elapsed), increment);
+  return charged > 0 ? charged : 0;
 }

@@ -12,3 +12,6 @@ struct MoveTimeLimits {
 MoveTimeLimits moveTimeLimits(const SearchLimits& limits);
 // The console's own clock after a move that took elapsed centiseconds: it loses whole seconds only.
 std::int32_t clockAfterMove(std::int32_t clock, std::int32_t elapsed);
+// An interface's clock once it has charged a move that took elapsed centiseconds and added the increment,
+// before it sends "time" again; never below zero.
+std::int32_t clockAfterChargedMove(std::int32_t clock, std::int32_t elapsed, std::int32_t increment);

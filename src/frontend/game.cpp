@@ -25,7 +25,7 @@ void beginAnalysisSearch(std::int32_t startTime) {
 }
 
 void endAnalysisSearch(const SearchResult& result) {
-  analysis.elapsed = readClock() - analysis.startTime;
+  analysis.elapsed = centisecondsBetween(analysis.startTime, readClock());
   analysis.movesTotal = result.rootCount;
   analysis.currentMove[0] = 0;
   analysis.nodes += static_cast<long long>(result.nodes);

@@ -86,8 +86,7 @@ bool findExpectedReply(ScoredMove& reply) {
 // The engine's clock once the interface has charged its last move and added the increment: the ponder search's
 // limits are set now, and "time" comes only with the opponent's move.
 std::int32_t clockAfterOwnMove() {
-  const std::int32_t clock = game.engineTime - game.lastSearch.elapsed + game.levelIncrement;
-  return clock > 0 ? clock : 0;
+  return clockAfterChargedMove(game.engineTime, game.lastSearch.elapsed, game.levelIncrement);
 }
 
 // A ponder search that ended by itself (a depth limit, a draw found deep) waits for the word that decides.

@@ -55,7 +55,8 @@ void stopAll() { pool().shared.stop.store(true, std::memory_order_relaxed); }
 SearchProgressReport progressNow(int depth) {
   const SearchPool& p = pool();
   const std::int32_t now = readClock();
-  return SearchProgressReport{depth, totalNodes(), now - p.askedAt, now - p.start};
+  return SearchProgressReport{depth, totalNodes(), centisecondsBetween(p.askedAt, now),
+                              centisecondsBetween(p.start, now)};
 }
 
 // The limits of the clock apply: a timed search, and a ponder search only once the expected move is played.
@@ -70,6 +71,7 @@ void pollMain() {
   }
   // A weaker player ends its first iteration whatever its budget: it draws from that iteration's lines.
   const bool budgetBinds = p.shared.settings.pickMargin <= 0 || p.threads[0]->completedDepth() > 0;
+  if (budgetBinds) p.shared.nodeLimitBinds.store(true, std::memory_order_relaxed);
   if (limits.nodes > 0 && budgetBinds && totalNodes() >= static_cast<std::uint64_t>(limits.nodes)) {
     abortSearch = 1;
     stopAll();
@@ -79,7 +81,7 @@ void pollMain() {
   const bool replaying = isReplayingSearch();
   if (now == p.lastPoll && !replaying) return;
   p.lastPoll = now;
-  if (clockRuns() && now - p.start >= p.hardLimit) {
+  if (clockRuns() && centisecondsBetween(p.start, now) >= p.hardLimit) {
     stopAll();
     return;
   }
@@ -163,7 +165,7 @@ void onIteration(SearchThread& main, int depth) {
     return;
   }
   if (!p.clockLimited) return;
-  if (limits.timeRule == TimeRule::Managed && readClock() - p.start >= p.softLimit) stopAll();
+  if (limits.timeRule == TimeRule::Managed && centisecondsBetween(p.start, readClock()) >= p.softLimit) stopAll();
   if (main.rootMoveCount() == 1 && depth >= SingleMoveDepth) stopAll();
 }
 
@@ -204,15 +206,25 @@ void buildRootList(Position& pos, std::uint8_t side, const SearchLimits& limits,
   root.count = kept;
 }
 
+// Several threads keep one count of their nodes against a node limit; one thread has its poll alone.
+void shareNodeLimit(const SearchLimits& limits, const ModernSettings& settings) {
+  SharedSearch& shared = pool().shared;
+  const bool several = pool().threads.size() > 1;
+  shared.nodeLimit = several && limits.nodes > 0 ? static_cast<std::uint64_t>(limits.nodes) : 0;
+  shared.countedNodes.store(0, std::memory_order_relaxed);
+  shared.nodeLimitBinds.store(settings.pickMargin <= 0, std::memory_order_relaxed);
+  shared.nodeLimitReached.store(false, std::memory_order_relaxed);
+}
+
 void startClock(const SearchLimits& limits) {
   SearchPool& p = pool();
   p.start = readClock();
   p.lastPoll = p.start;
   const MoveTimeLimits allowed = moveTimeLimits(limits);
   // Time the interface has already charged for this move counts too.
-  const std::int32_t spent = limits.timeRule == TimeRule::Managed ? p.start - limits.startTime : 0;
-  p.hardLimit = allowed.hard - spent;
-  p.softLimit = allowed.soft == NO_TIME_LIMIT ? NO_TIME_LIMIT : allowed.soft - spent;
+  const std::int32_t spent = limits.timeRule == TimeRule::Managed ? centisecondsBetween(limits.startTime, p.start) : 0;
+  p.hardLimit = subtractCentiseconds(allowed.hard, spent);
+  p.softLimit = allowed.soft == NO_TIME_LIMIT ? NO_TIME_LIMIT : subtractCentiseconds(allowed.soft, spent);
   p.clockLimited = !limits.analyse && !limits.ignoreBudget;
 }
 
@@ -220,7 +232,7 @@ void startClock(const SearchLimits& limits) {
 SearchResult resultOf(const RootLine& played, const SearchThread& main, int rootCount) {
   const SearchPool& p = pool();
   SearchResult result;
-  result.elapsed = readClock() - p.askedAt;
+  result.elapsed = centisecondsBetween(p.askedAt, readClock());
   result.depth = main.completedDepth();
   result.nodes = totalNodes();
   result.aborted = abortSearch != 0;
@@ -242,7 +254,7 @@ SearchResult bookResult(const Position& pos, std::int32_t askedAt, int rootCount
   SearchResult result;
   result.best = chosenBookMove(pos);
   result.score = BOOK_SCORE;
-  result.elapsed = readClock() - askedAt;
+  result.elapsed = centisecondsBetween(askedAt, readClock());
   result.fromBook = true;
   result.rootCount = rootCount;
   result.pv.length = 1;
@@ -276,6 +288,7 @@ SearchResult modernSearch(Position& pos, std::uint8_t side, const SearchLimits& 
   p.shared.onRootMove = reportRootMoveOf;
   p.shared.onWidening = reportWidening;
   p.shared.stop.store(false, std::memory_order_relaxed);
+  shareNodeLimit(limits, settings);
   p.lineCount = 0;
 
   MoveList& root = p.rootList;
@@ -300,6 +313,8 @@ SearchResult modernSearch(Position& pos, std::uint8_t side, const SearchLimits& 
   main.iterate(onIteration);
   stopAll();
   for (std::thread& helper : helpers) helper.join();
+  // A helper that stopped the search at the node limit cannot set the signal-safe flag itself.
+  if (p.shared.nodeLimitReached.load(std::memory_order_relaxed)) abortSearch = 1;
 
   const SearchResult result = resultOf(playedLine(main, settings), main, root.count);
   listener.onEnd(result);

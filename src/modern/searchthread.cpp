@@ -288,6 +288,7 @@ void SearchThread::prepare(const Position& pos, std::uint8_t side, const RootMov
   for (int i = 0; i < count; ++i) rootMoves_[i] = moves[i];
   nodes_.store(0, std::memory_order_relaxed);
   pollCountdown_ = shared.pollInterval;
+  batchCountdown_ = shared.nodeLimit > 0 ? NodeBatch : 0;
   completedDepth_ = 0;
   selectiveDepth_ = 0;
   currentRootMove_ = 0;
@@ -299,6 +300,21 @@ void SearchThread::prepare(const Position& pos, std::uint8_t side, const RootMov
     lines_[i].moves[0] = i < count ? moves[i].move : 0;
   }
   for (PlyState& state : stack_) state = PlyState{0, NoPiece, NoScore, {0, 0}, 0, continuation_[ContinuationRows - 1], false};
+}
+
+void SearchThread::countNode() {
+  nodes_.store(nodes_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  if (batchCountdown_ != 0 && --batchCountdown_ == 0) addNodeBatch();
+}
+
+// The thread that brings the count to the limit stops all; one that finds it there stops too, should the
+// flag not have reached it yet.
+void SearchThread::addNodeBatch() {
+  batchCountdown_ = NodeBatch;
+  const std::uint64_t counted = shared_->countedNodes.fetch_add(NodeBatch, std::memory_order_relaxed) + NodeBatch;
+  if (counted < shared_->nodeLimit || !shared_->nodeLimitBinds.load(std::memory_order_relaxed)) return;
+  shared_->nodeLimitReached.store(true, std::memory_order_relaxed);
+  shared_->stop.store(true, std::memory_order_relaxed);
 }
 
 bool SearchThread::shouldStop() {
@@ -509,7 +525,7 @@ std::int32_t SearchThread::searchRoot(std::int32_t alpha, std::int32_t beta, int
     const int moveNumber = i - pvIndex_;  // among the moves this line may take
     currentRootMove_ = i;
     if (index_ == 0 && shared_->onRootMove != nullptr) shared_->onRootMove(*this);
-    nodes_.store(nodes_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    countNode();
     if (!makeLegal(move, 0)) continue;  // the root list holds legal moves only
     const bool givesCheck = inCheck(pos_, opponent) != 0;
     const int newDepth = depth - 1 + (givesCheck && shared_->uses(TechCheckExtension) ? 1 : 0);
@@ -550,7 +566,7 @@ std::int32_t SearchThread::search(std::int32_t alpha, std::int32_t beta, int dep
   if (depth <= 0) return quiesce(alpha, beta, ply);
 
   // Step 1: stop, draws by rule, the ply limit, mate distance.
-  nodes_.store(nodes_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  countNode();
   if (shouldStop()) return 0;
   if (ply > selectiveDepth_) selectiveDepth_ = ply;
   const bool inCheckNow = inCheck(pos_, side_) != 0;
@@ -733,7 +749,7 @@ std::int32_t SearchThread::search(std::int32_t alpha, std::int32_t beta, int dep
 }
 
 std::int32_t SearchThread::quiesce(std::int32_t alpha, std::int32_t beta, int ply) {
-  nodes_.store(nodes_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  countNode();
   pvLength_[ply] = ply;
   if (shouldStop()) return 0;
   if (ply > selectiveDepth_) selectiveDepth_ = ply;

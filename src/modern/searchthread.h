@@ -19,10 +19,19 @@ class SearchThread;
 // What the threads of one search share: the table, the stop flag, the limits and the settings.
 // Main-thread poll: every this many nodes (a harness replaying a session asks for more often).
 constexpr std::uint32_t PollInterval = 1024;
+// With a node limit and several threads, each thread adds its nodes to the shared count every this many
+// and stops all once the count reaches the limit: the search then ends within threads x (NodeBatch + 1)
+// nodes past the limit. One thread keeps its poll's stopping point, which replays rely on.
+constexpr std::uint32_t NodeBatch = 64;
 
 struct SharedSearch {
   SharedTable* table = nullptr;
   std::atomic<bool> stop{false};
+  std::uint64_t nodeLimit = 0;                 // 0: the threads keep no shared count
+  std::atomic<std::uint64_t> countedNodes{0};  // the threads' nodes, added in batches
+  // A weaker player's budget binds only once its first iteration is done: the main thread says when.
+  std::atomic<bool> nodeLimitBinds{false};
+  std::atomic<bool> nodeLimitReached{false};
   SearchLimits limits;
   ModernSettings settings;
   // Run by the main thread only: the clock, input and node poll, and the report of each root move.
@@ -92,6 +101,8 @@ class SearchThread {
   void sortLines();
 
   bool shouldStop();
+  void countNode();
+  void addNodeBatch();
   bool isPseudoLegal(Move move, int ply) const;
   bool makeLegal(Move move, int ply);
   void unmake(Move move, int ply);
@@ -115,6 +126,7 @@ class SearchThread {
   int currentRootMove_ = 0;
   std::atomic<std::uint64_t> nodes_{0};
   std::uint32_t pollCountdown_ = 0;
+  std::uint32_t batchCountdown_ = 0;  // nodes until the next batch is added; 0 with no shared count
   int completedDepth_ = 0;
   int selectiveDepth_ = 0;
   // Line pvIndex_ is searched over the root moves from index pvIndex_ on: the lines before it hold

@@ -29,9 +29,10 @@ void startSearchClock(const SearchLimits& limits) {
   searchClock.lastPoll = searchClock.deepeningStart;
   const MoveTimeLimits allowed = moveTimeLimits(limits);
   // Time the interface has already charged for this move (reading it, ordering the root) counts too.
-  const std::int32_t spent = limits.timeRule == TimeRule::Managed ? searchClock.deepeningStart - limits.startTime : 0;
-  searchClock.budget = allowed.hard - spent;
-  searchClock.softLimit = allowed.soft == NO_TIME_LIMIT ? NO_TIME_LIMIT : allowed.soft - spent;
+  const std::int32_t spent =
+      limits.timeRule == TimeRule::Managed ? centisecondsBetween(limits.startTime, searchClock.deepeningStart) : 0;
+  searchClock.budget = subtractCentiseconds(allowed.hard, spent);
+  searchClock.softLimit = allowed.soft == NO_TIME_LIMIT ? NO_TIME_LIMIT : subtractCentiseconds(allowed.soft, spent);
 }
 
 void pollClockAndInput() {
@@ -39,7 +40,7 @@ void pollClockAndInput() {
   if (searchLimits.nodes > 0 && nodeCount >= searchLimits.nodes) abortSearch = 1;
   const std::int32_t now = readClock();
   if (now == searchClock.lastPoll && !isReplayingSearch()) return;
-  searchClock.budget -= now - searchClock.lastPoll;
+  searchClock.budget = subtractCentiseconds(searchClock.budget, centisecondsBetween(searchClock.lastPoll, now));
   searchClock.lastPoll = now;
   // Read as unsigned, as the count's wrap in a long analysis must not hide the input.
   if (!searchLimits.ignoreInput && replayInputVisible(static_cast<std::uint32_t>(nodeCount)) && inputStopsSearch()) {
@@ -52,5 +53,5 @@ bool softLimitReached() {
       searchClock.softLimit == NO_TIME_LIMIT) {
     return false;
   }
-  return readClock() - searchClock.deepeningStart >= searchClock.softLimit;
+  return centisecondsBetween(searchClock.deepeningStart, readClock()) >= searchClock.softLimit;
 }

@@ -9,8 +9,9 @@ SearchResult lastResult;
 SearchProgressReport progressNow(int depth) {
   const std::int32_t now = readClock();
   // The evaluation count is 32 bits and wraps in a long analysis: read it as unsigned.
-  return SearchProgressReport{depth, static_cast<std::uint32_t>(nodeCount), now - searchClock.thinkStart,
-                              now - searchClock.deepeningStart};
+  return SearchProgressReport{depth, static_cast<std::uint32_t>(nodeCount),
+                              centisecondsBetween(searchClock.thinkStart, now),
+                              centisecondsBetween(searchClock.deepeningStart, now)};
 }
 
 // Entries 1..count of row 1, as far as they can really be played from the root: a child answered from
@@ -55,7 +56,7 @@ bool inputStopsSearch() { return searchListener->inputStopsSearch(); }
 void reportSearchEnd(Position& pos, std::uint8_t side, bool fromBook) {
   const MoveList& root = pos.moveLists[RootPly];
   SearchResult result;
-  result.elapsed = readClock() - searchClock.thinkStart;
+  result.elapsed = centisecondsBetween(searchClock.thinkStart, readClock());
   result.fromBook = fromBook;
   result.rootCount = root.count;
   result.tableHits = searchStatistics.ttHits;

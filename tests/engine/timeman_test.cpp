@@ -1,5 +1,6 @@
-// Time manager: the classic budget to the centisecond, and the managed limits' safety and proportions.
+// Time manager: the classic budget to the centisecond, the managed limits' safety and proportions, and clocks that saturate at the 32-bit limits.
 #include <iterator>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -110,6 +111,62 @@ TEST(ConsoleClock, LosesWholeSecondsOnly) {
   EXPECT_EQ(clockAfterMove(30000, 100), 29900);
   EXPECT_EQ(clockAfterMove(30000, 1057), 29000);
   EXPECT_EQ(clockAfterMove(50, 250), -150);
+}
+
+constexpr std::int32_t Most = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t Least = std::numeric_limits<std::int32_t>::min();
+
+TEST(ClockArithmetic, ExactBetweenTheLimitsAndStaysAtTheLimitPastThem) {
+  struct Case {
+    std::int32_t a, b, sum, difference;
+  };
+  const Case cases[] = {
+      {30000, 500, 30500, 29500},    {-150, 250, 100, -400},            {Most, 0, Most, Most},
+      {Most - 1, 1, Most, Most - 2}, {Most, 10000, Most, Most - 10000}, {Least, -1, Least, Least + 1},
+      {Least, 100, Least + 100, Least}, {Most, Least, -1, Most},        {Least, Most, -1, Least},
+      {0, Least, Least, Most},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a << " and " << c.b);
+    EXPECT_EQ(addCentiseconds(c.a, c.b), c.sum);
+    EXPECT_EQ(subtractCentiseconds(c.a, c.b), c.difference);
+  }
+}
+
+// The clock's readings wrap at 32 bits: the time between two is right across the wrap too.
+TEST(ClockArithmetic, TheTimeBetweenReadingsHoldsAcrossTheirWrap) {
+  struct Case {
+    std::int32_t earlier, later, between;
+  };
+  const Case cases[] = {{1000, 1250, 250}, {-300, 200, 500}, {Most - 99, Least + 150, 250}, {Most, Least, 1},
+                        {500, 500, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.earlier << " to " << c.later);
+    EXPECT_EQ(centisecondsBetween(c.earlier, c.later), c.between);
+  }
+}
+
+// "time -2147483648" at the console, then a move that took more than a second.
+TEST(ConsoleClock, StaysAtTheLeastClockPastIt) {
+  EXPECT_EQ(clockAfterMove(Least, 150), Least);
+  EXPECT_EQ(clockAfterMove(Least + 50, 250), Least);
+  EXPECT_EQ(clockAfterMove(Least + 250, 250), Least + 50);
+}
+
+// The clock a ponder search is given: "time 2147483647" with an increment, or a clock of any sign.
+TEST(InterfaceClock, ChargesTheMoveAddsTheIncrementAndSaturates) {
+  struct Case {
+    std::int32_t clock, elapsed, increment, expected;
+  };
+  const Case cases[] = {
+      {30000, 250, 500, 30250}, {30000, 250, 0, 29750},    {100, 250, 0, 0},   {100, 250, 200, 50},
+      {Most, 400, 10000, Most}, {Most - 100, 0, 100, Most}, {Least, 100, 0, 0}, {Least, 0, Most, 0},
+      {Least + 100, 0, Most, 99},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.clock << " less " << c.elapsed << " plus " << c.increment);
+    EXPECT_EQ(clockAfterChargedMove(c.clock, c.elapsed, c.increment), c.expected);
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The modern search on known positions: mates at their distance, tactics and underpromotions found, draws by rule, legal lines, several threads.
+// The modern search on known positions: mates at their distance, tactics and underpromotions found, draws by rule, legal lines, several threads and their node limit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include "frontend/frontend.h"
 #include "makeunmake/makeunmake.h"
 #include "modern/modern.h"
+#include "modern/searchthread.h"
 #include "modern/strength.h"
 #include "moves/moves.h"
 #include "search/search.h"
@@ -190,6 +191,22 @@ TEST_F(ModernSearch, SeveralThreadsPlayALegalMoveAndStopAtTheLimits) {
     searchFen(fen, MAX_PLY, 3, 30000);
     EXPECT_TRUE(bestMoveIsLegal()) << fen;
     EXPECT_LT(result.depth, MAX_PLY) << fen;
+  }
+}
+
+// "go nodes N": the threads together end at N or a little past it, however many there are; one thread at
+// its first poll past N, several within a batch and the node that sees the stop each.
+TEST_F(ModernSearch, ANodeLimitHoldsForAllThreadsTogether) {
+  for (std::int32_t nodes : {1000, 20000}) {
+    for (int threads : {1, 4, 8}) {
+      SCOPED_TRACE(testing::Message() << nodes << " nodes on " << threads << " threads");
+      const std::uint64_t past = threads == 1 ? PollInterval : threads * (NodeBatch + 1);
+      searchFen(StartFen, MAX_PLY, threads, nodes);
+      EXPECT_GE(result.nodes, static_cast<std::uint64_t>(nodes));
+      EXPECT_LE(result.nodes, nodes + past);
+      EXPECT_TRUE(result.aborted);
+      EXPECT_TRUE(bestMoveIsLegal());
+    }
   }
 }
 

@@ -396,8 +396,10 @@ class SessionMaker {
   }
 
   std::string number() {
+    // The 32-bit limits too: an interface may send any clock, and arithmetic on it must not overflow.
     static const char* const Numbers[] = {"0", "1", "2", "5", "40", "99", "100", "2999", "30000", "-1", "-30000",
-                                          "999999999999", "1:30", "0:05", "0.5", "2.25", "x", ""};
+                                          "2147483647", "-2147483648", "999999999999", "1:30", "0:05", "0.5",
+                                          "1.5", "2.25", "x", ""};
     return any(Numbers);
   }
 
