@@ -69,9 +69,7 @@ void pollMain() {
     stopAll();
     return;
   }
-  // A weaker player ends its first iteration whatever its budget: it draws from that iteration's lines.
-  const bool budgetBinds = p.shared.settings.pickMargin <= 0 || p.threads[0]->completedDepth() > 0;
-  if (budgetBinds) p.shared.nodeLimitBinds.store(true, std::memory_order_relaxed);
+  const bool budgetBinds = p.shared.nodeLimitBinds.load(std::memory_order_relaxed);
   if (limits.nodes > 0 && budgetBinds && totalNodes() >= static_cast<std::uint64_t>(limits.nodes)) {
     abortSearch = 1;
     stopAll();
@@ -154,6 +152,7 @@ int pliesToMate(std::int32_t score) { return MATE_SCORE - (score > 0 ? score : -
 
 void onIteration(SearchThread& main, int depth) {
   SearchPool& p = pool();
+  p.shared.nodeLimitBinds.store(true, std::memory_order_relaxed);
   reportLines(main, depth);
   const SearchLimits& limits = p.shared.limits;
   // While pondering the opponent's time is free: a mate or a single legal move does not end the thinking.
@@ -212,7 +211,10 @@ void shareNodeLimit(const SearchLimits& limits, const ModernSettings& settings) 
   const bool several = pool().threads.size() > 1;
   shared.nodeLimit = several && limits.nodes > 0 ? static_cast<std::uint64_t>(limits.nodes) : 0;
   shared.countedNodes.store(0, std::memory_order_relaxed);
-  shared.nodeLimitBinds.store(settings.pickMargin <= 0, std::memory_order_relaxed);
+  // The limit binds from the start for one thread, whose stopping point replays rely on; only once the main
+  // thread has finished its first iteration for a weaker player (it draws from that iteration's lines) and
+  // for several threads (the helpers could spend a small budget before the main thread has a line).
+  shared.nodeLimitBinds.store(settings.pickMargin <= 0 && !several, std::memory_order_relaxed);
   shared.nodeLimitReached.store(false, std::memory_order_relaxed);
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <utility>
 
 #include "engine/draws.h"
@@ -448,7 +449,16 @@ void SearchThread::updatePv(int ply, Move move) {
   pvLength_[ply] = childLength > ply + 1 ? childLength : ply + 1;
 }
 
+// Under a shared node limit the helpers wait for the main thread's first iteration: a small budget is then
+// not spent before the main thread has a line to play.
+void SearchThread::awaitNodeLimit() const {
+  while (!shared_->nodeLimitBinds.load(std::memory_order_relaxed) && !shared_->stop.load(std::memory_order_relaxed)) {
+    std::this_thread::yield();
+  }
+}
+
 void SearchThread::iterate(IterationHook onIteration) {
+  if (index_ != 0 && shared_->nodeLimit > 0) awaitNodeLimit();
   const int lastDepth = shared_->limits.depth < MaxSearchPly ? shared_->limits.depth : MaxSearchPly;
   // Helpers of odd index start one ply deeper, so that the threads spread over two depths.
   std::int32_t previous = 0;

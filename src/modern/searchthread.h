@@ -29,7 +29,7 @@ struct SharedSearch {
   std::atomic<bool> stop{false};
   std::uint64_t nodeLimit = 0;                 // 0: the threads keep no shared count
   std::atomic<std::uint64_t> countedNodes{0};  // the threads' nodes, added in batches
-  // A weaker player's budget binds only once its first iteration is done: the main thread says when.
+  // Whether the node limit binds yet (see shareNodeLimit); the main thread sets it as it ends an iteration.
   std::atomic<bool> nodeLimitBinds{false};
   std::atomic<bool> nodeLimitReached{false};
   SearchLimits limits;
@@ -102,6 +102,7 @@ class SearchThread {
 
   bool shouldStop();
   void countNode();
+  void awaitNodeLimit() const;
   void addNodeBatch();
   bool isPseudoLegal(Move move, int ply) const;
   bool makeLegal(Move move, int ply);
