@@ -38,13 +38,14 @@ void printUsage(std::FILE* out) {
                "over standard input and output through the xboard/WinBoard protocol, versions 1\n"
                "and 2 (xboard -fcp tarzo -fd DIRECTORY), or through UCI when its first word is\n"
                "\"uci\".\n"
+               "%s\n"
                "\n"
                "Options:\n"
                "  %s MEGABYTES      table size in megabytes, 1 to %d (default %d; %d under UCI)\n"
-               "  %s NAME     the search that plays: classic (default) or modern\n"
+               "  %s NAME     the search: classic (default) or modern (UCI's default)\n"
                "  %s FILE        write the journal to FILE instead of %s\n"
                "  %s          keep no journal\n"
-               "  %s [DEPTH]     search fixed positions, print the nodes and the speed, leave\n"
+               "  %s [DEPTH]     search fixed positions with UCI's search, print the speed\n"
                "  %s            show this text and leave\n"
                "  %s         show the version and leave\n"
                "\n"
@@ -57,7 +58,7 @@ void printUsage(std::FILE* out) {
                "\n"
                "UCI options:\n",
                TableSizeOption, SearchOption, LogOption, NoLogOption, SearchOption, BenchWord, HelpOption,
-               VersionOption, TableSizeOption, MAX_TABLE_MEGABYTES, DefaultTableMegabytes,
+               VersionOption, StrongSearchLine, TableSizeOption, MAX_TABLE_MEGABYTES, DefaultTableMegabytes,
                UciDefaultTableMegabytes, SearchOption, LogOption, JournalFileName, NoLogOption, BenchWord, HelpOption,
                VersionOption, JournalFileName, BookFileName, KeyFileName,
                installed.empty() ? "" : " (", installed.c_str(), installed.empty() ? "" : ")");
@@ -134,16 +135,29 @@ bool runBenchWord(int argc, char** argv, int i, int& status) {
 
 }  // namespace
 
-bool commandLineEndsRun(int argc, char** argv, int& status) {
-  // The search is chosen first, wherever the option stands, so that a bench uses it.
+const char* applySearchOption(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], SearchOption) != 0) continue;
-    if (i + 1 >= argc || !chooseSearch(argv[i + 1])) return refuse("--search takes classic or modern, not", i + 1 < argc ? argv[i + 1] : "nothing", status);
+    if (i + 1 >= argc) return "nothing";
+    if (!chooseSearch(argv[i + 1])) return argv[i + 1];
     ++i;
+  }
+  return nullptr;
+}
+
+bool commandLineEndsRun(int argc, char** argv, int& status) {
+  // The search is chosen first, wherever the option stands, so that a bench uses it.
+  if (const char* refused = applySearchOption(argc, argv)) {
+    return refuse("--search takes classic or modern, not", refused, status);
   }
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
-    if (std::strcmp(argument, BenchWord) == 0) return runBenchWord(argc, argv, i, status);
+    // The bench benches what UCI plays by default, unless the command line chose a search.
+    if (std::strcmp(argument, BenchWord) == 0) {
+      applyUciDefaults();
+      applySearchOption(argc, argv);
+      return runBenchWord(argc, argv, i, status);
+    }
   }
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];

@@ -141,6 +141,7 @@ void printHelp() {
     if (command.usage != nullptr) printHelpLine(command.usage, command.meaning);
     else if (command.word == nullptr) printOptionWordsHelp();
   }
+  std::printf("%s\n", StrongSearchLine);
 }
 
 }  // namespace

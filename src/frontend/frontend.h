@@ -90,7 +90,7 @@ extern AnalysisRecord analysis;
 
 // The UCI session's own settings and flags.
 struct UciState {
-  bool ownBook = true;             // the option OwnBook: a timed search may take the book's move
+  bool ownBook = false;            // the option OwnBook: a timed search may take the book's move (the interface's book is the rule)
   bool ponder = false;             // the option Ponder: bestmove also names the reply the engine expects
   bool quitRequested = false;      // "quit", or the end of the input
   bool searchInterrupted = false;  // a line read during the search ended it
@@ -105,6 +105,11 @@ void resetFrontEnd();
 void turnBookVariety(bool on);
 // Scores are in centipawns and shown in pawns.
 constexpr double PawnsPerCentipawn = 0.01;
+
+// Which search is the strong one, measured (400 games at 10 s + 0.1 s: +881 +/- 222 Elo), and how an xboard
+// user chooses it: one line of the console's help and of --help.
+constexpr const char* StrongSearchLine =
+    "The modern search is ~880 Elo stronger; in xboard -fcp \"tarzo --search modern\"";
 
 // The version, written once: the banner, the name given to an interface and --version are built from it.
 constexpr const char* TarzoVersion = "2.1.1";
@@ -176,6 +181,8 @@ class OwnSearchTables {
 bool commandLineEndsRun(int argc, char** argv, int& status);
 // The journal the command line asks for: the last of "--log FILE" and "--no-log", else Tarzo.log.
 void applyJournalOptions(int argc, char** argv);
+// The search "--search NAME" chooses, if the command line names one; the word it could not take, else null.
+const char* applySearchOption(int argc, char** argv);
 // The data directory installed beside the program (PREFIX/share/tarzo for PREFIX/bin/tarzo); empty
 // when the program's own path cannot be read.
 std::string installedDataDirectory();

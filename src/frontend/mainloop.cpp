@@ -10,6 +10,7 @@
 
 #include "book/book.h"
 #include "frontend/inputreader.h"
+#include "frontend/options.h"
 
 namespace {
 const std::string BannerString = std::string("Tarzo v") + TarzoVersion + "\n";
@@ -172,6 +173,10 @@ int runEngine(int argc, char** argv) {
   if (!isatty(STDIN_FILENO) && inputArrivesWithin(FirstWordWaitMilliseconds)) {
     firstWordRead = readInputWord(word, WORD_SIZE);
     if (firstWordRead && std::strcmp(word, "uci") == 0) {
+      // UCI's own defaults (the strong search, no book of ours, no journal), then what the command line asked.
+      applyUciDefaults();
+      applyJournalOptions(argc, argv);
+      applySearchOption(argc, argv);
       // Interfaces expect a table of a usual size; a size given on the command line stays.
       if (!tableSizeGiven(argc, argv)) replaceTable(UciDefaultTableMegabytes);
       readBookFiles();

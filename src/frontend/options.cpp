@@ -114,10 +114,10 @@ std::vector<OptionRow> buildRows() {
        nullptr},
       {"Log File", OptionKind::String, both, JournalFileName, 0, 0, nullptr, nullptr, nullptr,
        "the journal's file; empty for none", false, setLogFile, [] { return std::string(journal.fileName); },
-       nullptr, nullptr, nullptr, "the journal", nullptr, nullptr},
+       nullptr, nullptr, nullptr, "the journal", nullptr, nullptr, ""},
       {"Search", OptionKind::Combo, both, SearchNames[0], 0, 0, SearchNames, nullptr, nullptr,
        "the search that plays", true, setSearch, [] { return std::string(chosenSearchName()); }, "search", nullptr,
-       nullptr, nullptr, nullptr, nullptr},
+       nullptr, nullptr, nullptr, nullptr, SearchNames[1]},
       {"Threads", OptionKind::Spin, uciOnly, numberText(ModernSettings{}.threads), 1, MaxSearchThreads, nullptr,
        nullptr, nullptr, "threads of the modern search", true, alwaysTaken<int, chooseThreadCount>,
        [] { return numberText(chosenThreads()); }, "threads", "cores", "bad core count", nullptr, nullptr, nullptr},
@@ -233,6 +233,12 @@ const OptionRow* findOptionWord(const char* word, bool console) {
   return nullptr;
 }
 
+void applyUciDefaults() {
+  for (const OptionRow& row : rows()) {
+    if (row.uciDefault != nullptr) applyOption(row, row.uciDefault);
+  }
+}
+
 OptionOutcome applyOption(const OptionRow& row, const char* text) {
   OptionValue value{};
   if (!readValue(row, text, value)) return OptionOutcome::Refused;
@@ -257,7 +263,8 @@ std::string optionRange(const OptionRow& row) {
 std::string uciOptionLine(const OptionRow& row) {
   std::string line = std::string("option name ") + row.name + " type " + kindName(row.kind);
   if (row.kind == OptionKind::Button) return line;
-  line += " default " + (row.defaultText.empty() ? std::string(EmptyStringWord) : row.defaultText);
+  const std::string defaultText = row.uciDefault != nullptr ? row.uciDefault : row.defaultText;
+  line += " default " + (defaultText.empty() ? std::string(EmptyStringWord) : defaultText);
   if (row.kind == OptionKind::Spin) line += " min " + numberText(row.minimum) + " max " + numberText(row.maximum);
   if (row.kind == OptionKind::Combo) {
     for (int i = 0; row.values[i] != nullptr; ++i) line += std::string(" var ") + row.values[i];

@@ -42,6 +42,9 @@ struct OptionRow {
   const char* keeps;                 // what UCI's refusal says is kept ("the table"), or nullptr
   void (*confirm)();                 // what a console or xboard word prints once taken, or nullptr
   const char* (*note)();             // a remark UCI adds once taken, or nullptr (none now)
+  // UCI's default where its users expect another than the console's and xboard's (the strong search, the
+  // interface's book, no journal): announced, and set as a UCI session starts; nullptr: defaultText.
+  const char* uciDefault = nullptr;
 };
 
 // Every row, in the order UCI lists them; the count through optionCount().
@@ -53,6 +56,8 @@ const OptionRow* findOption(const char* name, std::uint8_t reach);
 const OptionRow* findOptionWord(const char* word, bool console);
 bool isAnnounced(const OptionRow& row, std::uint8_t reach);
 
+// Every row's UCI default that differs from the others' takes effect (a UCI session's start, the bench).
+void applyUciDefaults();
 // Reads text as the row's kind and range and hands it to the setter; nothing changes unless Taken.
 OptionOutcome applyOption(const OptionRow& row, const char* text);
 

@@ -52,7 +52,8 @@ TEST_F(ConsoleTest, HelpListsTheTableInItsOrderWithAMoveLineFirst) {
       "threads N          threads of the modern search, 1 to 64\n"
       "strength N|off     play at about N Elo (below 1000 as 1000; 0 or off: full), 0 to 2200\n"
       "createbookstart F  build book.bin and bookc.bin from the opening text F\n"
-      "quit               leave\n";
+      "quit               leave\n"
+      "The modern search is ~880 Elo stronger; in xboard -fcp \"tarzo --search modern\"\n";
   EXPECT_EQ(run("help", "", true), help);
   EXPECT_STREQ(reply, "");
 }

@@ -294,8 +294,9 @@ TEST(JournalFile, EnginesSharingTheFileWriteWholeLines) {
     for (int i = 0; i < MovesPerLine; ++i) lines[e] += " " + words[e];
   }
   EngineProcess engines[Engines];
+  // UCI keeps a journal only when asked for.
   for (EngineProcess& engine : engines) {
-    ASSERT_TRUE(startEngine(engine, {}, dir));
+    ASSERT_TRUE(startEngine(engine, {"--log", "Tarzo.log"}, dir));
     sendLine(engine, "uci");
   }
   for (int i = 0; i < Lines; ++i) {

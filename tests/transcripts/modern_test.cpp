@@ -103,7 +103,8 @@ TEST_F(ModernUci, AClockIsKeptWithBothThreads) {
 
 TEST(ModernOptions, BadValuesAreRefusedWithAReasonAndLeaveTheSearchAsItWas) {
   const RunResult r = runTarzo(
-      "uci\nsetoption name Search value Fast\nsetoption name Threads value 0\nsetoption name Threads value 65\n"
+      "uci\nsetoption name Search value Classic\nsetoption name Search value Fast\nsetoption name Threads value 0\n"
+      "setoption name Threads value 65\n"
       "setoption name Threads value two\nposition startpos\ngo depth 2\nquit\n");
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(countOf(r.out, "info string Search must be Classic or Modern\n"), 1) << r.out;
@@ -198,7 +199,8 @@ TEST(ModernOptions, TheConsoleSetsAndShowsTheSearchAndThreads) {
 TEST(ModernOptions, TheCommandLineBenchPrintsNodesAndSpeedWithEitherSearch) {
   const std::regex lastLineShape("^\\d+ nodes \\d+ nps$");
   // A shallow classic bench: the full one (the signature, checked by the bench test) takes long under the sanitizers.
-  const RunResult classic = runTarzo("", {"bench", "5"});
+  const auto nodesOf = [](const RunResult& r) { return lastLine(r.out).substr(0, lastLine(r.out).find(' ')); };
+  const RunResult classic = runTarzo("", {"--search", "classic", "bench", "5"});
   EXPECT_EQ(classic.exitStatus, 0);
   EXPECT_TRUE(std::regex_match(lastLine(classic.out), lastLineShape)) << classic.out;
   const RunResult modern = runTarzo("", {"--search", "modern", "bench", "7"});
@@ -207,8 +209,11 @@ TEST(ModernOptions, TheCommandLineBenchPrintsNodesAndSpeedWithEitherSearch) {
   EXPECT_EQ(outputLines(modern.out).size(), 1u) << modern.out;
   // The same bench twice gives the same count: one thread searches deterministically.
   const RunResult again = runTarzo("", {"bench", "7", "--search", "modern"});
-  EXPECT_EQ(lastLine(again.out).substr(0, lastLine(again.out).find(' ')),
-            lastLine(modern.out).substr(0, lastLine(modern.out).find(' ')));
+  EXPECT_EQ(nodesOf(again), nodesOf(modern));
+  // Without --search the bench is of the search UCI plays by default, the modern one.
+  const RunResult byDefault = runTarzo("", {"bench", "7"});
+  EXPECT_EQ(nodesOf(byDefault), nodesOf(modern));
+  EXPECT_NE(nodesOf(runTarzo("", {"--search", "classic", "bench", "7"})), nodesOf(modern));
   const RunResult bad = runTarzo("", {"--search", "fast"});
   EXPECT_EQ(bad.exitStatus, 2);
   EXPECT_TRUE(contains(bad.err, "--search takes classic or modern")) << bad.err;

@@ -148,7 +148,8 @@ TEST(PonderOption, BestmoveNamesALegalReplyOnlyWithPonderOnAndNeverForABookMove)
 
   // The book's move has no line after it to name a reply.
   const std::string bookDir = makeA3Book();
-  const RunResult book = runTarzo("uci\nsetoption name Ponder value true\nsetoption name BookFile value " + bookDir +
+  const RunResult book = runTarzo("uci\nsetoption name Ponder value true\nsetoption name OwnBook value true\n"
+                                  "setoption name BookFile value " + bookDir +
                                   "/book.bin\nposition startpos\ngo wtime 60000 btime 60000\nquit\n");
   EXPECT_TRUE(contains(book.out, "info string a2a3 from the book\nbestmove a2a3\n")) << book.out;
   removeDir(bookDir);

@@ -19,11 +19,11 @@ const std::string Identity =
     "option name Hash type spin default 16 min 1 max 4095\n"
     "option name Clear Hash type button\n"
     "option name Ponder type check default false\n"
-    "option name OwnBook type check default true\n"
+    "option name OwnBook type check default false\n"
     "option name BookFile type string default <empty>\n"
     "option name BookVariety type check default false\n"
-    "option name Log File type string default Tarzo.log\n"
-    "option name Search type combo default Classic var Classic var Modern\n"
+    "option name Log File type string default <empty>\n"
+    "option name Search type combo default Modern var Classic var Modern\n"
     "option name Threads type spin default 1 min 1 max 64\n"
     "option name MultiPV type spin default 1 min 1 max 64\n"
     "option name UCI_LimitStrength type check default false\n"
@@ -51,13 +51,55 @@ class UciSession : public UciEngineTest {
 };
 
 TEST(UciHandshake, FirstWordUciGetsOnlyUciLinesAndTheJournalKeepsEverything) {
-  const RunResult r = runTarzo("uci\nisready\ndebug on\nregister later\nnonsense here\nstop\nponderhit\nquit\n");
+  // Under UCI the journal is kept only when asked for.
+  const RunResult r =
+      runTarzo("uci\nisready\ndebug on\nregister later\nnonsense here\nstop\nponderhit\nquit\n", {"--log", "Tarzo.log"});
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitStatus, 0);
   // No banner, no prompt, no table line: unknown words, debug, register, and stop when idle get nothing.
   EXPECT_EQ(r.out, Identity + "readyok\n");
   EXPECT_TRUE(contains(r.journal, "UCI: isready\nreadyok\n")) << r.journal;
   EXPECT_TRUE(contains(r.journal, "UCI: nonsense here\n")) << r.journal;
+}
+
+// A UCI session without a setoption plays the strong search, no book move of ours, and writes no file;
+// the command line and the options still choose otherwise.
+TEST(UciHandshake, DefaultsAreTheModernSearchWithoutBookOrJournal) {
+  // A book whose move (a2a3) no search would play, in the session's working directory.
+  const std::string dir = makeA3Book();
+  ASSERT_FALSE(dir.empty());
+  const std::string opening = "position startpos\ngo movetime 300\n";
+  const auto files = [&dir] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      names.push_back(entry.path().filename().string() + " " + std::to_string(entry.file_size()));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = files();
+  const RunResult plain = runTarzo("uci\n" + opening + "quit\n", {}, dir);
+  EXPECT_TRUE(contains(plain.out, " seldepth ")) << plain.out;
+  EXPECT_FALSE(contains(plain.out, "from the book")) << plain.out;
+  EXPECT_EQ(files(), before);
+  struct Case {
+    std::vector<std::string> args;
+    std::string options;
+    bool seldepth;  // the modern search's info lines
+    bool book;
+  };
+  const Case cases[] = {
+      {{"--search", "classic"}, "", false, false},
+      {{}, "setoption name Search value Classic\n", false, false},
+      {{}, "setoption name OwnBook value true\n", false, true},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = runTarzo("uci\n" + c.options + opening + "quit\n", c.args, dir);
+    EXPECT_EQ(contains(r.out, " seldepth "), c.seldepth) << c.options << r.out;
+    EXPECT_EQ(contains(r.out, "from the book"), c.book) << c.options << r.out;
+  }
+  EXPECT_EQ(files(), before);
+  removeDir(dir);
 }
 
 TEST(UciHandshake, OtherSessionsKeepTheirBanner) {
@@ -108,7 +150,8 @@ TEST(UciBook, BookFileOptionReadsTheBookAndTheKeysBesideIt) {
   const std::string bookDir = makeA3Book();
   ASSERT_TRUE(std::ifstream(bookDir + "/book.bin").good());
   ASSERT_TRUE(std::ifstream(bookDir + "/bookc.bin").good());
-  const std::string setBook = "setoption name BookFile value " + bookDir + "/book.bin\n";
+  // Our book answers only when asked for: the interface's book is the rule under UCI.
+  const std::string setBook = "setoption name OwnBook value true\nsetoption name BookFile value " + bookDir + "/book.bin\n";
   const RunResult r = runTarzo("uci\n" + setBook + "position startpos\n" + TimedGo + "quit\n");
   EXPECT_EQ(bestMove(r.out), "a2a3") << r.out;
   EXPECT_TRUE(contains(r.out, "info string a2a3 from the book\nbestmove a2a3\n")) << r.out;
@@ -139,7 +182,8 @@ TEST(UciBook, BookFileNamingADirectoryADeviceOrATooLargeFileIsRefusedAndTheBookK
   std::filesystem::copy_file(bookDir + "/bookc.bin", bigBook + "/bookc.bin");
   std::ofstream(bigBook + "/book.bin").close();
   ASSERT_EQ(truncate((bigBook + "/book.bin").c_str(), (1LL << 36) + 16000), 0);
-  const std::string setBook = "setoption name BookFile value " + bookDir + "/book.bin\n";
+  // Our book answers only when asked for: the interface's book is the rule under UCI.
+  const std::string setBook = "setoption name OwnBook value true\nsetoption name BookFile value " + bookDir + "/book.bin\n";
   struct Case {
     std::string path;
     std::string reason;
@@ -169,7 +213,7 @@ TEST(UciBook, DoubtfulKeyFileBesideANewBookSaysTheBookInUseIsKept) {
   std::filesystem::copy_file(bookDir + "/book.bin", otherDir + "/book.bin");
   std::ofstream(otherDir + "/bookc.bin") << "short";
   const std::string keyPath = otherDir + "/bookc.bin";
-  const RunResult r = runTarzo("uci\nsetoption name BookFile value " + bookDir + "/book.bin\n" +
+  const RunResult r = runTarzo("uci\nsetoption name OwnBook value true\nsetoption name BookFile value " + bookDir + "/book.bin\n" +
                                "setoption name BookFile value " + otherDir + "/book.bin\nposition startpos\n" + TimedGo +
                                "quit\n");
   ASSERT_FALSE(r.timedOut);
@@ -183,12 +227,13 @@ TEST(UciBook, DoubtfulKeyFileBesideANewBookSaysTheBookInUseIsKept) {
 
 TEST(UciBook, AnalysisAndSearchesWithoutAClockSearchEvenInTheBook) {
   const std::string bookDir = makeA3Book();
-  const std::string setBook = "setoption name BookFile value " + bookDir + "/book.bin\n";
+  // Our book answers only when asked for: the interface's book is the rule under UCI.
+  const std::string setBook = "setoption name OwnBook value true\nsetoption name BookFile value " + bookDir + "/book.bin\n";
   for (const char* go : {"go depth 3\n", "go nodes 20000\n", "go infinite\nisready\nstop\n"}) {
     SCOPED_TRACE(go);
     const RunResult r = runTarzo("uci\n" + setBook + "position startpos\n" + go + "quit\n");
     ASSERT_FALSE(r.timedOut);
-    EXPECT_TRUE(contains(r.out, "\ninfo depth 1 score cp ")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\ninfo depth 1 ")) << r.out;
     EXPECT_FALSE(contains(r.out, "from the book")) << r.out;
     EXPECT_NE(bestMove(r.out), "a2a3") << r.out;
   }
@@ -418,7 +463,8 @@ TEST(UciSearches, SearchMovesNamingAnUnderpromotionAreSearched) {
       {"a7a8q h1g1", false, {"a7a8q", "h1g1"}},
   };
   for (const Case& c : cases) {
-    const RunResult r = runTarzo(std::string("uci\nposition fen 7k/P7/8/8/8/8/p7/7K w - - 0 1\ngo movetime 100 searchmoves ") +
+    const RunResult r = runTarzo(std::string("uci\nsetoption name Search value Classic\n"
+                                             "position fen 7k/P7/8/8/8/8/p7/7K w - - 0 1\ngo movetime 100 searchmoves ") +
                                  c.searchMoves + "\nquit\n");
     ASSERT_FALSE(r.timedOut) << c.searchMoves;
     EXPECT_EQ(contains(r.out, "info string searchmoves names an underpromotion"), c.modernPlays) << r.out;
