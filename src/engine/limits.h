@@ -24,6 +24,9 @@ constexpr std::int32_t BOOK_SCORE = 1000;
 constexpr std::int32_t MAX_TABLE_MEGABYTES = 4095;
 inline bool tableSizeIsValid(long long megabytes) { return megabytes >= 1 && megabytes <= MAX_TABLE_MEGABYTES; }
 
+// No overhead stated: a fixed move time keeps a tenth and a tenth of a second back, as it always has.
+constexpr std::int32_t NoMoveOverhead = -1;
+
 // One way in: everything that bounds or shapes one search, filled by whoever starts it (the game
 // driver, the developer tool, the tests). A search reads nothing else from the front end.
 enum class TimeRule : std::uint8_t {
@@ -49,6 +52,9 @@ struct SearchLimits {
   // book/book.h). Called with the legal root list once it is built; true when it chose the move, which it
   // leaves in row 1 of the position's PV record. Null: no book.
   bool (*bookProbe)(Position& pos, std::uint8_t side, MoveList& rootList) = nullptr;
+  // Centiseconds the interface loses on every move (UCI's Move Overhead), taken from the clock and the
+  // fixed move time, which then keeps no other margin; NoMoveOverhead: the protocol's own margins.
+  std::int32_t moveOverhead = NoMoveOverhead;
   std::int32_t nodes = 0;     // nodes (evaluations for the classic search) after which the search stops; 0 = no limit
   std::int32_t startTime = 0; // the clock when the move was asked for (reports count from it)
   // When searchMoveCount > 0, only these root moves are searched.

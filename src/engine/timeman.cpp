@@ -60,9 +60,16 @@ Centiseconds reserveOf(Centiseconds clock) {
   return atMost(reserve, clock / SmallClockReserveDivisor);
 }
 
+// A fixed move time less the stated overhead, or less the margin kept when none is stated.
+std::int32_t fixedMoveLimit(const SearchLimits& limits) {
+  if (limits.moveOverhead == NoMoveOverhead) return fixedMoveBudget(limits.moveTime);
+  return static_cast<std::int32_t>(atLeast(Centiseconds{limits.moveTime} - limits.moveOverhead, MinimumBudget));
+}
+
 MoveTimeLimits managedLimits(const SearchLimits& limits) {
-  if (limits.moveTime > 0) return MoveTimeLimits{NO_TIME_LIMIT, fixedMoveBudget(limits.moveTime)};
-  const Centiseconds clock = atLeast(limits.clock, 0);
+  if (limits.moveTime > 0) return MoveTimeLimits{NO_TIME_LIMIT, fixedMoveLimit(limits)};
+  const Centiseconds overhead = limits.moveOverhead == NoMoveOverhead ? 0 : limits.moveOverhead;
+  const Centiseconds clock = atLeast(Centiseconds{limits.clock} - overhead, 0);
   const Centiseconds available = atLeast(clock - reserveOf(clock), MinimumBudget);
   const Centiseconds movesLeft = limits.movesToGo > 0 ? limits.movesToGo : SuddenDeathMovesLeft;
   const Centiseconds increment = atLeast(limits.increment, 0);

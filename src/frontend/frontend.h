@@ -92,6 +92,7 @@ extern AnalysisRecord analysis;
 struct UciState {
   bool ownBook = false;            // the option OwnBook: a timed search may take the book's move (the interface's book is the rule)
   bool ponder = false;             // the option Ponder: bestmove also names the reply the engine expects
+  std::int32_t moveOverhead = 10;  // the option Move Overhead: milliseconds the interface loses on every move
   bool quitRequested = false;      // "quit", or the end of the input
   bool searchInterrupted = false;  // a line read during the search ended it
 };

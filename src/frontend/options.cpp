@@ -45,6 +45,12 @@ OptionOutcome setPonder(const OptionValue& v) {
   uci.ponder = v.number != 0;
   return OptionOutcome::Taken;
 }
+// The most an interface may say it loses on a move: five seconds, as strong engines take.
+constexpr std::int32_t MaxMoveOverhead = 5000;
+OptionOutcome setMoveOverhead(const OptionValue& v) {
+  uci.moveOverhead = v.number;
+  return OptionOutcome::Taken;
+}
 OptionOutcome setOwnBook(const OptionValue& v) {
   uci.ownBook = v.number != 0;
   return OptionOutcome::Taken;
@@ -102,6 +108,10 @@ std::vector<OptionRow> buildRows() {
       {"Ponder", OptionKind::Check, uciOnly, checkText(UciState{}.ponder), 0, 1, CheckWords, nullptr, nullptr,
        "bestmove also names the reply the engine expects", false, setPonder,
        [] { return std::string(checkText(uci.ponder)); }, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+      {"Move Overhead", OptionKind::Spin, uciOnly, numberText(UciState{}.moveOverhead), 0, MaxMoveOverhead, nullptr,
+       nullptr, "milliseconds", "milliseconds the interface loses on every move", false,
+       setMoveOverhead, [] { return numberText(uci.moveOverhead); }, nullptr, nullptr, nullptr, nullptr, nullptr,
+       nullptr},
       {"OwnBook", OptionKind::Check, uciOnly, checkText(UciState{}.ownBook), 0, 1, CheckWords, nullptr, nullptr,
        "a timed move may come from the opening book", false, setOwnBook,
        [] { return std::string(checkText(uci.ownBook)); }, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},

@@ -374,6 +374,8 @@ SearchLimits goLimits(Tokens tokens, bool& infinite) {
   // One clock missing or unreadable: the other stands in for it rather than leaving the search unbounded.
   if (times[own] < 0) times[own] = times[own ^ 1];
   limits.multiPv = chosenLineCount();
+  // Whole centiseconds, the overhead rounded up: never less than the interface says it loses.
+  limits.moveOverhead = (uci.moveOverhead + MillisecondsPerCentisecond - 1) / MillisecondsPerCentisecond;
   if (moveTime >= 0) {
     limits.moveTime = moveTime / MillisecondsPerCentisecond;
     if (limits.moveTime < 1) limits.moveTime = 1;

@@ -106,6 +106,34 @@ TEST(ManagedBudget, FixedMoveTimeKeepsItsMarginAndHasNoSoftLimit) {
   EXPECT_EQ(fixed.soft, NO_TIME_LIMIT);
 }
 
+// A stated overhead replaces the fixed time's margin and comes off the clock before the share is worked out.
+TEST(ManagedBudget, AStatedOverheadIsTheFixedTimesOnlyMarginAndComesOffTheClock) {
+  struct Case {
+    std::int32_t moveTime;
+    std::int32_t overhead;
+    std::int32_t hard;
+  };
+  const Case cases[] = {{300, 0, 300}, {300, 1, 299}, {300, 10, 290}, {300, 300, 1}, {300, 5000, 1}, {1, 1, 1}};
+  for (const Case& c : cases) {
+    SearchLimits limits = managed(30000, 0, 0);
+    limits.moveTime = c.moveTime;
+    limits.moveOverhead = c.overhead;
+    const MoveTimeLimits allowed = moveTimeLimits(limits);
+    EXPECT_EQ(allowed.hard, c.hard) << c.moveTime << " less " << c.overhead;
+    EXPECT_EQ(allowed.soft, NO_TIME_LIMIT);
+  }
+  for (const std::int32_t clock : {100, 3000, 30000}) {
+    SearchLimits stated = managed(clock, 0, 0);
+    stated.moveOverhead = 10;
+    EXPECT_EQ(moveTimeLimits(stated).hard, moveTimeLimits(managed(clock - 10, 0, 0)).hard) << clock;
+    EXPECT_EQ(moveTimeLimits(stated).soft, moveTimeLimits(managed(clock - 10, 0, 0)).soft) << clock;
+  }
+  // An overhead beyond the clock leaves the least budget, never a negative one.
+  SearchLimits beyond = managed(5, 0, 0);
+  beyond.moveOverhead = 500;
+  EXPECT_GE(moveTimeLimits(beyond).hard, 1);
+}
+
 TEST(ConsoleClock, LosesWholeSecondsOnly) {
   EXPECT_EQ(clockAfterMove(30000, 99), 30000);
   EXPECT_EQ(clockAfterMove(30000, 100), 29900);

@@ -19,6 +19,7 @@ const std::string Identity =
     "option name Hash type spin default 16 min 1 max 4095\n"
     "option name Clear Hash type button\n"
     "option name Ponder type check default false\n"
+    "option name Move Overhead type spin default 10 min 0 max 5000\n"
     "option name OwnBook type check default false\n"
     "option name BookFile type string default <empty>\n"
     "option name BookVariety type check default false\n"
