@@ -1,4 +1,4 @@
-// What both searches share of one search's request: the score scale, the clock's units, the table size limit and the limits record.
+// What both searches share of one search's request: the score scale and mates, the clock's units, the table size limit and the limits record.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,18 @@
 constexpr std::int32_t INFINITE_SCORE = 32767;
 constexpr std::int32_t MATE_SCORE = 30000;
 constexpr std::int32_t MATE_BOUND = 29950;
+
+inline bool isMateScore(std::int32_t score) { return score >= MATE_BOUND || score <= -MATE_BOUND; }
+// Moves to the mate a mate score announces: positive when the side to move mates, negative when it is mated.
+inline int mateInMoves(std::int32_t score) {
+  const int plies = MATE_SCORE - (score > 0 ? score : -score);
+  return score > 0 ? (plies + 1) / 2 : -(plies / 2);
+}
+
+// Whether a search with these limits may end on a mate it scored: any mate, unless "go mate N" asked for
+// one in N moves or fewer.
+struct SearchLimits;
+bool mateEndsSearch(const SearchLimits& limits, std::int32_t score);
 
 // Clock units: every time in the search is in centiseconds.
 constexpr std::int32_t CentisecondsPerSecond = 100;
@@ -56,8 +68,15 @@ struct SearchLimits {
   // fixed move time, which then keeps no other margin; NoMoveOverhead: the protocol's own margins.
   std::int32_t moveOverhead = NoMoveOverhead;
   std::int32_t nodes = 0;     // nodes (evaluations for the classic search) after which the search stops; 0 = no limit
+  // "go mate N": the search ends once it has proved a mate in N moves or fewer (a longer one does not end
+  // it); 0 = no such goal.
+  std::int32_t mateIn = 0;
   std::int32_t startTime = 0; // the clock when the move was asked for (reports count from it)
   // When searchMoveCount > 0, only these root moves are searched.
   std::int32_t searchMoveCount = 0;
   Move searchMoves[MAX_MOVES];
 };
+
+inline bool mateEndsSearch(const SearchLimits& limits, std::int32_t score) {
+  return limits.mateIn <= 0 || (score > 0 && mateInMoves(score) <= limits.mateIn);
+}

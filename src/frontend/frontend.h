@@ -93,6 +93,7 @@ struct UciState {
   bool ownBook = false;            // the option OwnBook: a timed search may take the book's move (the interface's book is the rule)
   bool ponder = false;             // the option Ponder: bestmove also names the reply the engine expects
   std::int32_t moveOverhead = 10;  // the option Move Overhead: milliseconds the interface loses on every move
+  bool analyseMode = false;        // the option UCI_AnalyseMode: the interface analyses, so no move comes from the book
   bool quitRequested = false;      // "quit", or the end of the input
   bool searchInterrupted = false;  // a line read during the search ended it
 };
@@ -256,9 +257,7 @@ bool answersNothing(const char* word);
 // but "exit", "quit" and "edit" in protocol 2, and the words outside the first protocol in any session.
 bool commandResumesAnalysis(const char* word);
 
-// Scores as the front ends show them. Mate in N moves (negative when mated) from a mate score.
-int mateInMoves(std::int32_t score);
-bool isMateScore(std::int32_t score);
+// Scores as the front ends show them (mates in moves: engine/limits.h).
 // The console's score text: pawns in seven columns (a blank for the sign of a positive score when
 // signBlank), a mate as "#N" or "-#N" in seven columns.
 constexpr int ScoreTextSize = 32;
@@ -304,6 +303,10 @@ bool underpromotionNeedsModernSearch(const SearchLimits& limits);
 // The one way the front end and its tools start a search: the chosen one, with these limits, its reports
 // handed to listener (the session's, sessionListener(), or a tool's own).
 SearchResult runChosenSearch(Position& pos, std::uint8_t side, const SearchLimits& limits, SearchListener& listener);
+// Perft with every promotion counted (the published counts): each legal root move with the leaves depth
+// plies below the position, in generation order, then the total. depth 1..MaxPerftDepth.
+constexpr int MaxPerftDepth = MAX_PLY - 2;
+std::uint64_t perftDivide(Position& pos, std::uint8_t side, int depth, void (*onRootMove)(Move move, std::uint64_t leaves));
 // The listener a session hands to every search: the protocol's lines, its notices, the journal, the
 // last result kept in game.lastSearch, and the protocol's poll of the input.
 SearchListener& sessionListener();

@@ -51,6 +51,10 @@ OptionOutcome setMoveOverhead(const OptionValue& v) {
   uci.moveOverhead = v.number;
   return OptionOutcome::Taken;
 }
+OptionOutcome setAnalyseMode(const OptionValue& v) {
+  uci.analyseMode = v.number != 0;
+  return OptionOutcome::Taken;
+}
 OptionOutcome setOwnBook(const OptionValue& v) {
   uci.ownBook = v.number != 0;
   return OptionOutcome::Taken;
@@ -112,6 +116,9 @@ std::vector<OptionRow> buildRows() {
        nullptr, "milliseconds", "milliseconds the interface loses on every move", false,
        setMoveOverhead, [] { return numberText(uci.moveOverhead); }, nullptr, nullptr, nullptr, nullptr, nullptr,
        nullptr},
+      {"UCI_AnalyseMode", OptionKind::Check, uciOnly, checkText(UciState{}.analyseMode), 0, 1, CheckWords, nullptr,
+       nullptr, "the interface analyses: no move comes from the book", false, setAnalyseMode,
+       [] { return std::string(checkText(uci.analyseMode)); }, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
       {"OwnBook", OptionKind::Check, uciOnly, checkText(UciState{}.ownBook), 0, 1, CheckWords, nullptr, nullptr,
        "a timed move may come from the opening book", false, setOwnBook,
        [] { return std::string(checkText(uci.ownBook)); }, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},

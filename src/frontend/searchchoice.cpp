@@ -9,7 +9,9 @@
 #include <random>
 
 #include "book/book.h"
+#include "makeunmake/makeunmake.h"
 #include "modern/modern.h"
+#include "modern/moves.h"
 #include "modern/strength.h"
 #include "search/search.h"
 
@@ -250,4 +252,21 @@ SearchResult runChosenSearch(Position& pos, std::uint8_t side, const SearchLimit
   const SearchResult result = searchOfChoice(pos, side, limits, listener);
   searchRunning = 0;
   return result;
+}
+
+std::uint64_t perftDivide(Position& pos, std::uint8_t side, int depth, void (*onRootMove)(Move move, std::uint64_t leaves)) {
+  MoveList root;
+  root.count = 0;  // the generator adds to the list
+  generateAllMovesEveryPromotion(pos, RootPly, side, root);
+  filterLegalMoves(root, pos, RootPly, side);
+  std::uint64_t total = 0;
+  for (int i = 0; i < root.count; ++i) {
+    const ScoredMove entry = root.entries[i];
+    makeMove(pos, RootPly, entry, side);
+    const std::uint64_t leaves = depth > 1 ? countLeavesAllPromotions(pos, RootPly + 1, depth - 1, side ^ 1) : 1;
+    unmakeMove(pos, RootPly, entry.move, side);
+    onRootMove(entry.move, leaves);
+    total += leaves;
+  }
+  return total;
 }

@@ -178,13 +178,6 @@ std::ostream& endLine(std::ostream& out) {
 
 void lineToText(char* text, const ReportedLine& line) { variationToText(text, line.moves, line.length); }
 
-int mateInMoves(std::int32_t score) {
-  const int plies = MATE_SCORE - (score > 0 ? score : -score);
-  return score > 0 ? (plies + 1) / 2 : -(plies / 2);
-}
-
-bool isMateScore(std::int32_t score) { return score >= MATE_BOUND || score <= -MATE_BOUND; }
-
 void consoleScoreText(std::int32_t score, bool signBlank, char* text, int size) {
   if (!isMateScore(score)) {
     const double pawns = score * PawnsPerCentipawn;

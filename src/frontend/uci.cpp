@@ -302,8 +302,8 @@ constexpr GoParameter GoParameters[] = {
     {"movestogo", GoValue::Number, [](GoRequest& r, std::int32_t n) { r.limits.movesToGo = n; }},
     {"depth", GoValue::Number, [](GoRequest& r, std::int32_t n) { r.limits.depth = n; r.bounded = true; }},
     {"nodes", GoValue::Number, [](GoRequest& r, std::int32_t n) { r.limits.nodes = n; r.bounded = true; }},
-    // A mate in n is found within 2n plies.
-    {"mate", GoValue::Number, [](GoRequest& r, std::int32_t n) { r.limits.depth = 2 * n; r.bounded = true; }},
+    // Searched until a mate in n or fewer is proved, or "stop".
+    {"mate", GoValue::Number, [](GoRequest& r, std::int32_t n) { r.limits.mateIn = n; r.bounded = true; }},
     {"movetime", GoValue::Number, [](GoRequest& r, std::int32_t n) { r.moveTime = n; }},
     {"ponder", GoValue::None, [](GoRequest& r, std::int32_t) { r.limits.ponder = true; }},
     {"infinite", GoValue::None, [](GoRequest& r, std::int32_t) { r.infinite = true; }},
@@ -393,7 +393,9 @@ SearchLimits goLimits(Tokens tokens, bool& infinite) {
   if (infinite) limits.analyse = true;
   // Only a timed move may come from the book: an analysis, or a search to a depth or a node count,
   // asks what the search thinks.
-  if (uci.ownBook && !infinite && (moveTime >= 0 || times[own] >= 0)) limits.bookProbe = bookChooseMove;
+  if (uci.ownBook && !uci.analyseMode && !infinite && (moveTime >= 0 || times[own] >= 0)) {
+    limits.bookProbe = bookChooseMove;
+  }
   return limits;
 }
 
@@ -479,7 +481,34 @@ void sendBestMove(const SearchResult& result) {
   send("bestmove %s", text);
 }
 
+// "go perft N": each legal move with the leaves below it, then the total, as interfaces and tools print them.
+void sendPerftMove(Move move, std::uint64_t leaves) {
+  char text[MOVE_TEXT_SIZE];
+  uciMoveText(ScoredMove{move, 0}, text);
+  send("%s: %llu", text, static_cast<unsigned long long>(leaves));
+}
+
+void goPerft(Tokens tokens) {
+  char number[TokenSize];
+  std::int32_t depth = 0;
+  if (!nextToken(tokens, number) || !readCount(number, depth) || depth < 1 || depth > MaxPerftDepth) {
+    send("info string go perft needs a depth from 1 to %d", MaxPerftDepth);
+    return;
+  }
+  const std::uint64_t total = perftDivide(thePosition, game.sideToMove, depth, sendPerftMove);
+  send("%s", "");
+  send("Nodes searched: %llu", static_cast<unsigned long long>(total));
+}
+
 void go(Tokens tokens) {
+  {
+    Tokens peek = tokens;
+    char first[TokenSize];
+    if (nextToken(peek, first) && std::strcmp(first, "perft") == 0) {
+      goPerft(peek);
+      return;
+    }
+  }
   bool infinite = false;
   const SearchLimits limits = goLimits(tokens, infinite);
   if (underpromotionNeedsModernSearch(limits)) {

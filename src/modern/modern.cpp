@@ -158,7 +158,7 @@ void onIteration(SearchThread& main, int depth) {
   // While pondering the opponent's time is free: a mate or a single legal move does not end the thinking.
   if (limits.analyse || isPondering()) return;
   const std::int32_t score = main.bestScore();
-  if ((score >= MATE_BOUND || score <= -MATE_BOUND) && depth >= pliesToMate(score)) {
+  if (isMateScore(score) && depth >= pliesToMate(score) && mateEndsSearch(limits, score)) {
     if (score > 0) p.listener->onMate();
     stopAll();
     return;

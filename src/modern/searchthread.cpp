@@ -19,7 +19,6 @@ inline int boardPly(int ply) { return ply + RootPly; }
 // Mate scores: the side mated at board ply p scores p - MATE_SCORE, as the reports read them.
 inline std::int32_t matedAt(int ply) { return boardPly(ply) - MATE_SCORE; }
 inline std::int32_t mateIn(int ply) { return MATE_SCORE - boardPly(ply); }
-inline bool isMateScore(std::int32_t score) { return score >= MATE_BOUND || score <= -MATE_BOUND; }
 constexpr std::int32_t DrawScore = 0;
 // Static values stay clear of the mate range.
 constexpr std::int32_t EvalLimit = MATE_BOUND - 1;

@@ -67,11 +67,11 @@ bool stopRuleFires(std::int32_t score, std::int32_t previousScore) {
     reportAbort();
     return true;
   }
-  if (!analysing && score >= MATE_BOUND) {
+  if (!analysing && score >= MATE_BOUND && mateEndsSearch(searchLimits, score)) {
     reportMateFound();
     return true;
   }
-  if (!analysing && score <= -MATE_BOUND) return true;
+  if (!analysing && score <= -MATE_BOUND && mateEndsSearch(searchLimits, score)) return true;
   if (searchProgress.iterationDepth >= DrawStopDepth && score == 0) return true;
   return !analysing && searchProgress.iterationDepth > SuddenGainDepth && score - previousScore >= SuddenGain;
 }

@@ -44,6 +44,8 @@ const std::vector<OptionCase>& announcedCases() {
        {"yes", "1", ""}, "Ponder must be true or false"},
       {"Move Overhead", "option name Move Overhead type spin default 10 min 0 max 5000", "", {{"0", "0"}, {"100", "100"}},
        {"-1", "5001", "fast"}, "Move Overhead must be a whole number of milliseconds from 0 to 5000"},
+      {"UCI_AnalyseMode", "option name UCI_AnalyseMode type check default false", "", {{"true", "true"}}, {"analyse"},
+       "UCI_AnalyseMode must be true or false"},
       {"OwnBook", "option name OwnBook type check default false", "", {{"false", "false"}}, {"perhaps"},
        "OwnBook must be true or false"},
       {"BookFile", "option name BookFile type string default <empty>", "", {}, {}, ""},

@@ -20,6 +20,7 @@ const std::string Identity =
     "option name Clear Hash type button\n"
     "option name Ponder type check default false\n"
     "option name Move Overhead type spin default 10 min 0 max 5000\n"
+    "option name UCI_AnalyseMode type check default false\n"
     "option name OwnBook type check default false\n"
     "option name BookFile type string default <empty>\n"
     "option name BookVariety type check default false\n"
@@ -471,6 +472,56 @@ TEST(UciSearches, SearchMovesNamingAnUnderpromotionAreSearched) {
     EXPECT_EQ(contains(r.out, "info string searchmoves names an underpromotion"), c.modernPlays) << r.out;
     const std::string played = bestMove(r.out);
     EXPECT_NE(std::find(c.answers.begin(), c.answers.end(), played), c.answers.end()) << r.out;
+  }
+}
+
+// "go perft N" counts every promotion, as the published counts do, move by move and then in all; no bestmove.
+TEST(UciSearches, PerftCountsEachMoveThenAll) {
+  struct Case {
+    const char* position;
+    int depth;
+    int moves;
+    const char* total;
+  };
+  const Case cases[] = {
+      {"startpos", 3, 20, "Nodes searched: 8902"},
+      {"fen 7k/P7/8/8/8/8/p7/7K w - - 0 1", 1, 7, "Nodes searched: 7"},
+      {"fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 2, 48, "Nodes searched: 2039"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = runTarzo(std::string("uci\nposition ") + c.position + "\ngo perft " + std::to_string(c.depth) +
+                                 "\nisready\nquit\n");
+    ASSERT_FALSE(r.timedOut) << c.position;
+    EXPECT_TRUE(contains(r.out, std::string("\n\n") + c.total + "\nreadyok\n")) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), ':'), c.moves + 1) << r.out;
+    EXPECT_FALSE(contains(r.out, "bestmove")) << r.out;
+  }
+  EXPECT_TRUE(contains(runTarzo("uci\ngo perft 0\nquit\n").out, "info string go perft needs a depth from 1 to "));
+  EXPECT_TRUE(contains(runTarzo("uci\nposition fen 7k/P7/8/8/8/8/p7/7K w - - 0 1\ngo perft 1\nquit\n").out,
+                       "a7a8b: 1\n"));
+}
+
+// "go mate N" ends once a mate in N or fewer is proved, and not on a longer one: the search goes on deeper,
+// to its last depth or "stop".
+TEST_F(UciSession, GoMateEndsOnAMateThatShortOnly) {
+  for (const char* search : {"Classic", "Modern"}) {
+    SCOPED_TRACE(search);
+    sendLine(engine, std::string("setoption name Search value ") + search);
+    sendLine(engine, "position fen r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1");
+    std::size_t from = engine.seen.size();
+    EXPECT_EQ(searchFor("go mate 3", 10000), "f6a6") << engine.seen;
+    // The mate in three needs five plies: the search ends there, not deeper.
+    EXPECT_TRUE(contains(engine.seen.substr(from), " score mate 3 ")) << engine.seen;
+    EXPECT_FALSE(contains(engine.seen.substr(from), "info depth 7 ")) << engine.seen;
+    from = engine.seen.size();
+    sendLine(engine, "go mate 2");
+    std::string line;
+    if (!waitForOutput(engine, "bestmove ", 700, &line)) {  // still searching: "stop" ends it
+      sendLine(engine, "stop");
+      ASSERT_TRUE(waitForOutput(engine, "bestmove ", 5000, &line)) << engine.seen;
+    }
+    EXPECT_EQ(line, "bestmove f6a6");
+    EXPECT_TRUE(contains(engine.seen.substr(from), "info depth 7 ")) << engine.seen;
   }
 }
 
