@@ -41,6 +41,10 @@ constexpr std::int32_t MaxMillisecondsValue = 2000000000;
 char line[UciLineSize];
 // Lines read during a search go here, so that the main loop's own line stays whole.
 char pollLine[UciLineSize];
+// The last line of the search under way, sent as "info ... pv ...": the search's last word on its totals
+// repeats it when the search went on past it.
+LineReport lastLineSent;
+bool lineSent = false;
 
 // ---------------------------------------------------------------------------------------------
 // Output: every line sent is journalled too
@@ -465,6 +469,20 @@ void waitForStop(bool infinite) {
   }
 }
 
+void sendUciThinking(const LineReport& report);
+
+// A search stopped inside an iteration (by "stop", a node limit or the clock) searched on past its last line:
+// that line again with the totals and the line played, so that the interface sees what the move rests on.
+void sendFinalLine(const SearchResult& result) {
+  if (!lineSent || result.fromBook || lastLineSent.multiPv > 1 || result.nodes == lastLineSent.progress.nodes) return;
+  LineReport totals = lastLineSent;
+  totals.progress.nodes = result.nodes;
+  totals.progress.sinceAsked = result.elapsed;
+  totals.score = result.score;
+  totals.pv = result.pv;
+  sendUciThinking(totals);
+}
+
 // "bestmove" and the result's move; with Ponder on, "ponder" and the reply that its line goes on with (a book
 // move has no line).
 void sendBestMove(const SearchResult& result) {
@@ -516,6 +534,7 @@ void go(Tokens tokens) {
          "search plays this move");
   }
   uci.searchInterrupted = false;
+  lineSent = false;
   const SearchResult result = runChosenSearch(thePosition, game.sideToMove, limits, sessionListener());
   // A search that ended before "stop" (or, pondering, before "ponderhit") may not answer yet.
   if ((infinite || isPondering()) && !uci.searchInterrupted && !endRequested()) waitForStop(infinite);
@@ -523,6 +542,7 @@ void go(Tokens tokens) {
     send("bestmove 0000");
     return;
   }
+  sendFinalLine(result);
   sendBestMove(result);
 }
 
@@ -565,6 +585,8 @@ void sendUciThinking(const LineReport& report) {
   char text[UciLineSize / 2];
   uciInfoLine(report, text, sizeof text);
   send("%s", text);
+  lastLineSent = report;
+  lineSent = true;
 }
 
 void sendUciCurrentMove(const RootMoveReport& report) {

@@ -525,6 +525,27 @@ TEST_F(UciSession, GoMateEndsOnAMateThatShortOnly) {
   }
 }
 
+// A search stopped inside an iteration says its totals before its move: the last info line counts every node
+// searched, which a node limit bounds on any number of threads.
+TEST_F(UciSession, TheLastInfoLineCountsTheNodesOfTheWholeSearch) {
+  constexpr long Limit = 20000;
+  // One thread stops at its first poll past the limit; several within 65 nodes a thread of it.
+  constexpr long Slack = 1024 + 4 * 65;
+  for (const char* threads : {"1", "4"}) {
+    SCOPED_TRACE(threads);
+    sendLine(engine, std::string("setoption name Threads value ") + threads);
+    sendLine(engine, "position startpos");
+    const std::size_t from = engine.seen.size();
+    ASSERT_EQ(searchFor("go nodes " + std::to_string(Limit)).size(), 4u) << engine.seen;
+    const std::string out = engine.seen.substr(from);
+    const std::size_t last = out.rfind("\ninfo depth ");
+    ASSERT_NE(last, std::string::npos) << out;
+    const long nodes = std::stol(out.substr(out.find(" nodes ", last) + 7));
+    EXPECT_GE(nodes, Limit) << out;
+    EXPECT_LE(nodes, Limit + Slack) << out;
+  }
+}
+
 TEST(UciSearches, MateIsReportedInMoves) {
   const RunResult r = runTarzo("uci\nposition fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1\ngo depth 4\nquit\n");
   EXPECT_TRUE(contains(r.out, " score mate 1 ")) << r.out;
