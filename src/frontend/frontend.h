@@ -60,6 +60,11 @@ struct Session {
   // The last word ran an analysis search that input ended: the word that ended it was typed after the
   // analysis lines, with no prompt of its own to wait for.
   bool analysisEndedByInput = false;
+  // The last xboard thinking line of a game's move, its score and moves: the statistics line after the move
+  // would only repeat it.
+  bool linePosted = false;
+  std::int32_t postedScore = 0;
+  char postedLine[VARIATION_SIZE] = "";
 };
 extern Session session;
 
@@ -223,6 +228,9 @@ struct ProtocolRules {
   bool randomTogglesVariety;    // "random" turns book variety on or off (a first-protocol interface sends it each game)
   bool drawNamesItsRule;        // "1/2-1/2 {Draw by repetition}" rather than the bare result
   bool hardTurnsPonderingOn;    // "hard" and "easy" turn pondering on and off rather than answer "(no pondering)"
+  // Thinking lines as an interface parses them: an analysis line's moves open with no "(", and no statistics line
+  // after the move repeats the last thinking line sent.
+  bool plainThinkingLines;
 };
 extern const ProtocolRules FirstProtocolRules;
 extern const ProtocolRules SecondProtocolRules;

@@ -2,6 +2,7 @@
 #include "frontend/frontend.h"
 
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 
 #include "frontend/inputreader.h"
@@ -93,23 +94,32 @@ void xboardNewBestLine(const LineReport& report) {
   const BestLine line(report);
   const SearchProgressReport& progress = report.progress;
   if (game.analyzeMode) {
-    // The opening parenthesis is never closed: that is the analysis line interfaces expect here.
-    std::printf("%d %d %d %lld (%s\n", progress.depth, xboardScore(report.score), progress.sinceStart, line.nodes,
-                line.text);
+    // The first protocol's analysis line opens its moves with a "(" never closed, as it always has; interfaces
+    // read that as a move and refuse the line.
+    std::printf(session.rules->plainThinkingLines ? "%d %d %d %lld %s\n" : "%d %d %d %lld (%s\n", progress.depth,
+                xboardScore(report.score), progress.sinceStart, line.nodes, line.text);
   } else if (!isPondering()) {
     // A ponder line is only journalled: one that crosses the opponent's move on the way would pass for a line
     // of the position after that move.
     std::printf("%d %d %d %lld %s\n", progress.depth, xboardScore(report.score), progress.sinceAsked, line.nodes,
                 line.text);
+    session.linePosted = true;
+    session.postedScore = report.score;
+    std::snprintf(session.postedLine, sizeof session.postedLine, "%s", line.text);
   }
   journalBestLine(line, "");
 }
 
 void xboardStatistics(const SearchResult& search, const char* variation) {
+  const bool repeatsPostedLine = session.linePosted && session.postedScore == search.score &&
+                                 std::strcmp(session.postedLine, variation) == 0;
+  session.linePosted = false;
   if (search.fromBook) {
     std::printf("0 0 0 0 (Book)\n");
     return;
   }
+  // The interface shows it as one more thinking line, the same as the last (a ponder hit sent none: it stays).
+  if (repeatsPostedLine && session.rules->plainThinkingLines) return;
   std::printf("%d %d %d %llu %s\n", search.depth, xboardScore(search.score), search.elapsed,
               static_cast<unsigned long long>(search.nodes), variation);
 }
@@ -120,10 +130,10 @@ void xboardStatistics(const SearchResult& search, const char* variation) {
 // The records and the rules
 // ---------------------------------------------------------------------------------------------
 
-//                                      timeRule            level  mate   options kingless features resume random draw   ponder
-const ProtocolRules ConsoleRules{       TimeRule::Classic,  false, false, false,  false,   false,   false, true,  true,  false};
-const ProtocolRules FirstProtocolRules{ TimeRule::Classic,  false, false, false,  false,   false,   false, false, false, false};
-const ProtocolRules SecondProtocolRules{TimeRule::Managed,  true,  true,  true,   true,    true,    true,  true,  true,  true};
+//                                      timeRule            level  mate   options kingless features resume random draw   ponder plain
+const ProtocolRules ConsoleRules{       TimeRule::Classic,  false, false, false,  false,   false,   false, true,  true,  false, false};
+const ProtocolRules FirstProtocolRules{ TimeRule::Classic,  false, false, false,  false,   false,   false, false, false, false, false};
+const ProtocolRules SecondProtocolRules{TimeRule::Managed,  true,  true,  true,   true,    true,    true,  true,  true,  true,  true};
 
 // Any word waiting stops the search of the console and of xboard: the main loop then reads it.
 const Protocol ConsoleProtocol{
