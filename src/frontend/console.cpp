@@ -30,7 +30,9 @@ void takeConsoleOption(const OptionRow& row) {
   }
   const std::string value = row.current();
   const bool zero = row.zeroWord != nullptr && value == "0";
-  std::printf("%s: %s\n", row.name, zero ? row.zeroWord : value.c_str());
+  const char* note = row.note != nullptr ? row.note() : nullptr;
+  std::printf("%s: %s%s%s%s\n", row.name, zero ? row.zeroWord : value.c_str(), note != nullptr ? " (" : "",
+              note != nullptr ? note : "", note != nullptr ? ")" : "");
 }
 
 constexpr char EmptySquareMark = '.';

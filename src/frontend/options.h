@@ -41,7 +41,7 @@ struct OptionRow {
   const char* xboardFault;           // that command's error kind ("bad core count")
   const char* keeps;                 // what UCI's refusal says is kept ("the table"), or nullptr
   void (*confirm)();                 // what a console or xboard word prints once taken, or nullptr
-  const char* (*note)();             // a remark UCI adds once taken, or nullptr (none now)
+  const char* (*note)();             // a remark the protocols add once taken ("info string", "# ", the console's line), or nullptr when none applies
 };
 
 // Every row, in the order UCI lists them; the count through optionCount().

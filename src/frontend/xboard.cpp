@@ -298,6 +298,9 @@ bool takeOptionWord(const OptionRow& row, char* reply) {
     replyError(reply, xboardFaultKind(row, outcome, true).c_str(), row.xboardWord, argument);
   } else if (row.confirm != nullptr) {
     row.confirm();
+  } else if (row.note != nullptr && row.note() != nullptr) {
+    // A comment line: an interface sends "cores" at every game, and a dialog each time would only annoy.
+    std::printf("# %s: %s\n", row.name, row.note());
   }
   return true;
 }
