@@ -130,10 +130,10 @@ void xboardStatistics(const SearchResult& search, const char* variation) {
 // The records and the rules
 // ---------------------------------------------------------------------------------------------
 
-//                                      timeRule            level  mate   options kingless features resume random draw   ponder plain
-const ProtocolRules ConsoleRules{       TimeRule::Classic,  false, false, false,  false,   false,   false, true,  true,  false, false};
-const ProtocolRules FirstProtocolRules{ TimeRule::Classic,  false, false, false,  false,   false,   false, false, false, false, false};
-const ProtocolRules SecondProtocolRules{TimeRule::Managed,  true,  true,  true,   true,    true,    true,  true,  true,  true,  true};
+//                                      timeRule            level  mate   options kingless features resume random draw   ponder plain  offers
+const ProtocolRules ConsoleRules{       TimeRule::Classic,  false, false, false,  false,   false,   false, true,  true,  false, false, false};
+const ProtocolRules FirstProtocolRules{ TimeRule::Classic,  false, false, false,  false,   false,   false, false, false, false, false, false};
+const ProtocolRules SecondProtocolRules{TimeRule::Managed,  true,  true,  true,   true,    true,    true,  true,  true,  true,  true,  true};
 
 // Any word waiting stops the search of the console and of xboard: the main loop then reads it.
 const Protocol ConsoleProtocol{
@@ -145,6 +145,7 @@ const Protocol ConsoleProtocol{
     consoleRootMove,          // reportRootMove: " [depth] (move/moves)", overwritten
     consoleNewBestLine,       // reportLine
     true,                     // printsSearchNotices
+    true,                     // postHidesNotices
     inputPending,             // inputStopsSearch
     false,                    // greetsChessServer
     true,                     // keepsOwnClock
@@ -160,6 +161,7 @@ const Protocol XboardProtocol{
     xboardRootMove,          // reportRootMove: "stat01:" in analysis
     xboardNewBestLine,       // reportLine
     true,                    // printsSearchNotices
+    false,                   // postHidesNotices: an interface has always had them
     xboardInputStopsSearch,  // inputStopsSearch: the waiting word, or while pondering the word that is no expected move
     true,                    // greetsChessServer
     false,                   // keepsOwnClock: the interface sends "time"
@@ -227,11 +229,11 @@ class SessionListener : public SearchListener {
   void onLine(const LineReport& report) override { session.protocol->reportLine(report); }
   // The widening and mate notices are console and xboard texts; a UCI interface gets none of them.
   void onFailHigh() override {
-    if (session.protocol->printsSearchNotices) std::printf("Fail high\n");
+    if (showsWideningNotice()) std::printf("Fail high\n");
     journalPrintf(journal, "Fail high");
   }
   void onFailLow() override {
-    if (session.protocol->printsSearchNotices) std::printf("Fail low\n");
+    if (showsWideningNotice()) std::printf("Fail low\n");
   }
   void onMate() override {
     if (session.protocol->printsSearchNotices) std::printf("Mate\n");
@@ -243,6 +245,13 @@ class SessionListener : public SearchListener {
   }
   // A SIGTERM just before the search cleared the stop flag still stops it.
   bool inputStopsSearch() override { return endRequested() || session.protocol->inputStopsSearch(); }
+
+ private:
+  // At the console they belong with the thinking lines that "nopost" hides.
+  static bool showsWideningNotice() {
+    const Protocol& protocol = *session.protocol;
+    return protocol.printsSearchNotices && (session.postThinking || !protocol.postHidesNotices);
+  }
 };
 
 }  // namespace
