@@ -13,7 +13,7 @@ namespace {
 // Longest line of the move list before it is wrapped.
 constexpr std::size_t MoveLineWidth = 72;
 
-void printHelp();
+void printHelp(char* reply);
 
 // An option's console word ("threads 3"): the value taken and shown, or the console's error.
 void takeConsoleOption(const OptionRow& row) {
@@ -30,7 +30,9 @@ void takeConsoleOption(const OptionRow& row) {
   }
   const std::string value = row.current();
   const bool zero = row.zeroWord != nullptr && value == "0";
-  std::printf("%s: %s\n", row.name, zero ? row.zeroWord : value.c_str());
+  const char* note = row.note != nullptr ? row.note() : nullptr;
+  std::printf("%s: %s%s%s%s\n", row.name, zero ? row.zeroWord : value.c_str(), note != nullptr ? " (" : "",
+              note != nullptr ? note : "", note != nullptr ? ")" : "");
 }
 
 constexpr char EmptySquareMark = '.';
@@ -72,7 +74,7 @@ void printMoves(std::uint8_t firstMover) {
   std::printf("%s\n", line.c_str());
 }
 
-void printBoard() {
+void printBoard(char*) {
   const std::string fen = fenOf(thePosition, game.sideToMove);
   // The FEN's third and fourth fields: castling rights and en-passant square.
   char castling[5] = "", enPassant[3] = "";
@@ -93,10 +95,33 @@ void printBoard() {
 // without anything is where the options' words (options.h) are listed.
 struct ConsoleCommand {
   const char* word;
-  void (*handler)();
+  void (*handler)(char* reply);  // the reply, if any, is written after it
   const char* usage;    // padded to 17 columns; usage and meaning fit 79 columns together
   const char* meaning;
 };
+// The person resigns for the side to move; a finished game has nothing left to resign.
+void resignGame(char* reply) {
+  char ending[REPLY_SIZE];
+  if (gameIsOver(ending)) {
+    std::snprintf(reply, REPLY_SIZE, "Error (the game is over): resign");
+    return;
+  }
+  concludeGame(game.sideToMove == White ? "0-1 {White resigns}" : "1-0 {Black resigns}", reply);
+}
+
+// The engine judges the offer as it would an interface's (a draw by rule is accepted); an accepted draw ends the
+// game as any result does.
+void offerDraw(char* reply) {
+  char ending[REPLY_SIZE];
+  if (engineAcceptsDraw()) {
+    concludeGame("Draw accepted.\n1/2-1/2 {Draw agreed}", reply);
+  } else if (gameIsOver(ending)) {
+    std::snprintf(reply, REPLY_SIZE, "Error (the game is over): draw");
+  } else {
+    std::snprintf(reply, REPLY_SIZE, "Draw declined.");
+  }
+}
+
 constexpr ConsoleCommand ConsoleCommands[] = {
     {nullptr, nullptr, "e2e4 Nf3 O-O", "a move, in coordinates or in standard algebraic notation"},
     {"help", printHelp, "help", "this list"},
@@ -109,6 +134,8 @@ constexpr ConsoleCommand ConsoleCommands[] = {
     {"black", nullptr, nullptr, nullptr},
     {"undo", nullptr, "undo", "take back the last move; the engine then moves again"},
     {"remove", nullptr, "remove", "take back the last two moves: yours and the engine's reply"},
+    {"resign", resignGame, "resign", "give up the game for the side to move"},
+    {"draw", offerDraw, "draw", "offer a draw; taken at a draw by rule or half a pawn down"},
     {"level", nullptr, "level M B I", "a clock of B minutes for the game (M and I are ignored)"},
     {"st", nullptr, "st S", "think at most S seconds a move, until level or new"},
     {"sd", nullptr, "sd D", "think at most D plies deep, until new"},
@@ -136,7 +163,7 @@ void printOptionWordsHelp() {
   }
 }
 
-void printHelp() {
+void printHelp(char*) {
   for (const ConsoleCommand& command : ConsoleCommands) {
     if (command.usage != nullptr) printHelpLine(command.usage, command.meaning);
     else if (command.word == nullptr) printOptionWordsHelp();
@@ -154,7 +181,7 @@ bool interpretConsoleCommand(const char* word, char* reply) {
   for (const ConsoleCommand& command : ConsoleCommands) {
     if (command.word == nullptr || std::strcmp(word, command.word) != 0) continue;
     if (command.handler == nullptr) break;
-    command.handler();
+    command.handler(reply);
     return true;
   }
   return interpretXboardCommand(word, reply);

@@ -60,6 +60,11 @@ struct Session {
   // The last word ran an analysis search that input ended: the word that ended it was typed after the
   // analysis lines, with no prompt of its own to wait for.
   bool analysisEndedByInput = false;
+  // The last xboard thinking line of a game's move, its score and moves: the statistics line after the move
+  // would only repeat it.
+  bool linePosted = false;
+  std::int32_t postedScore = 0;
+  char postedLine[VARIATION_SIZE] = "";
 };
 extern Session session;
 
@@ -211,6 +216,7 @@ struct Protocol {
   void (*reportRootMove)(const RootMoveReport& report);  // before each root move is searched
   void (*reportLine)(const LineReport& report);          // a new best line, or one of several
   bool printsSearchNotices;                          // "Fail high", "Fail low", "Mate"
+  bool postHidesNotices;                             // "nopost" hides "Fail high" and "Fail low" too
   bool (*inputStopsSearch)();                        // the search's poll
   bool greetsChessServer;                            // "go" sends the "tellics" lines an interface relays
   bool keepsOwnClock;                                // the engine's clock loses the time it thought
@@ -232,6 +238,10 @@ struct ProtocolRules {
   bool randomTogglesVariety;    // "random" turns book variety on or off (a first-protocol interface sends it each game)
   bool drawNamesItsRule;        // "1/2-1/2 {Draw by repetition}" rather than the bare result
   bool hardTurnsPonderingOn;    // "hard" and "easy" turn pondering on and off rather than answer "(no pondering)"
+  // Thinking lines as an interface parses them: an analysis line's moves open with no "(", and no statistics line
+  // after the move repeats the last thinking line sent.
+  bool plainThinkingLines;
+  bool answersDrawOffers;       // "draw" is answered "offer draw" when accepted (the feature line asks for it)
 };
 extern const ProtocolRules FirstProtocolRules;
 extern const ProtocolRules SecondProtocolRules;
@@ -340,6 +350,11 @@ long long benchNodesPerSecond(const BenchTotals& totals);
 bool processInput(const char* word, char* reply);
 // Mate, stalemate or a draw by rule for the side to move: writes the result into the reply.
 bool gameIsOver(char* reply);
+// A draw offer: accepted when the position is a draw by rule or the engine's last search scored it at or below a
+// threshold from its own side (book moves and a game without a search decline).
+bool engineAcceptsDraw();
+// A game ended by agreement or resignation: the result in the reply, the engine off move as after any end.
+void concludeGame(const char* result, char* reply);
 // After a search of the game position: plays its best move for the side to move, its text in the reply (a
 // result that ends the game in game.endAnnouncement), unless analysing; false, the result in the reply,
 // when the position is a draw by rule.

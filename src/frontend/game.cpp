@@ -90,6 +90,9 @@ void writeDrawResult(std::int32_t draw, char* reply) {
   std::snprintf(reply, REPLY_SIZE, "1/2-1/2 {%s}", rule);
 }
 
+// A draw is welcome once the engine's last search found it half a pawn worse or more, in centipawns from its side.
+constexpr std::int32_t DrawAcceptanceScore = -50;
+
 // Moves the side to move still has to make before the next time control, this one included; 0 without one.
 std::int32_t movesToNextControl() {
   if (game.levelMoves <= 0) return 0;
@@ -100,11 +103,19 @@ std::int32_t movesToNextControl() {
 
 }  // namespace
 
-bool gameIsOver(char* reply) {
+namespace {
+
+bool sideToMoveHasLegalMove() {
   MoveList list;
   fillGeneratedMoves(list);
   filterLegalMoves(list, thePosition, RootPly, game.sideToMove);
-  if (list.count == 0) {
+  return list.count > 0;
+}
+
+}  // namespace
+
+bool gameIsOver(char* reply) {
+  if (!sideToMoveHasLegalMove()) {
     const bool checked = inCheck(thePosition, game.sideToMove);
     if (!checked) {
       std::snprintf(reply, REPLY_SIZE, "1/2-1/2 {Stalemate}");
@@ -119,6 +130,27 @@ bool gameIsOver(char* reply) {
     return true;
   }
   return false;
+}
+
+namespace {
+
+// A game that has ended leaves the engine off move, as in force mode: the words that follow are played
+// for the side to move or refused, never dropped, until go, new or a position starts play again.
+void leaveEndedGame() { game.engineToMove = 0; }
+
+}  // namespace
+
+void concludeGame(const char* result, char* reply) {
+  std::snprintf(reply, REPLY_SIZE, "%s", result);
+  leaveEndedGame();
+}
+
+bool engineAcceptsDraw() {
+  // Mate and stalemate have their result already: there is no draw left to agree.
+  if (!sideToMoveHasLegalMove()) return false;
+  if (gameDrawState(thePosition, game.sideToMove) != NoDraw) return true;
+  // A book move's score says nothing of the position; no search yet leaves 0, above the threshold.
+  return !game.lastSearch.fromBook && game.lastSearch.score <= DrawAcceptanceScore;
 }
 
 SearchLimits gameSearchLimits() {
@@ -209,9 +241,6 @@ bool playSearchedMove(const SearchResult& result, char* reply) {
 
 namespace {
 
-// A game that has ended leaves the engine off move, as in force mode: the words that follow are played
-// for the side to move or refused, never dropped, until go, new or a position starts play again.
-void leaveEndedGame() { game.engineToMove = 0; }
 
 // Starts the analysis again after a command read during it, so that the interface never finds the
 // engine idle; the command's own answer is written first. False when there is nothing to analyse.

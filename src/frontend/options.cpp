@@ -87,11 +87,15 @@ OptionOutcome setModernOff(const OptionValue& v) {
   return chooseDisabledTechniques(v.text) ? OptionOutcome::Taken : OptionOutcome::UnknownTechnique;
 }
 
+// A remark when the value asks for more than the classic search, if chosen, does: it stays taken for the modern one.
+const char* classicDoesOne(std::int32_t asked, const char* remark) {
+  return asked > 1 && std::strcmp(chosenSearchName(), SearchNames[0]) == 0 ? remark : nullptr;
+}
 const char* classicShowsOneLine() {
-  if (chosenLineCount() > 1 && std::strcmp(chosenSearchName(), SearchNames[0]) == 0) {
-    return "the Classic search shows one line; the Modern search shows them all";
-  }
-  return nullptr;
+  return classicDoesOne(chosenLineCount(), "the Classic search shows one line; the Modern search shows them all");
+}
+const char* classicUsesOneThread() {
+  return classicDoesOne(chosenThreads(), "the Classic search uses one thread; the Modern search uses them all");
 }
 
 void announceTable() { announceTableSize(); }
@@ -137,7 +141,8 @@ std::vector<OptionRow> buildRows() {
        nullptr, nullptr, nullptr, nullptr, SearchNames[1]},
       {"Threads", OptionKind::Spin, uciOnly, numberText(ModernSettings{}.threads), 1, MaxSearchThreads, nullptr,
        nullptr, nullptr, "threads of the modern search", true, alwaysTaken<int, chooseThreadCount>,
-       [] { return numberText(chosenThreads()); }, "threads", "cores", "bad core count", nullptr, nullptr, nullptr},
+       [] { return numberText(chosenThreads()); }, "threads", "cores", "bad core count", nullptr, nullptr,
+       classicUsesOneThread},
       {"MultiPV", OptionKind::Spin, both, numberText(DefaultLineCount), 1, MaxMultiPv, nullptr, nullptr, nullptr,
        "lines the modern search's analysis shows", true, alwaysTaken<int, chooseLineCount>, [] { return numberText(chosenLineCount()); },
        nullptr, nullptr, nullptr, nullptr, nullptr, classicShowsOneLine},

@@ -41,7 +41,7 @@ struct OptionRow {
   const char* xboardFault;           // that command's error kind ("bad core count")
   const char* keeps;                 // what UCI's refusal says is kept ("the table"), or nullptr
   void (*confirm)();                 // what a console or xboard word prints once taken, or nullptr
-  const char* (*note)();             // a remark UCI adds once taken, or nullptr (none now)
+  const char* (*note)();             // a remark the protocols add once taken ("info string", "# ", the console's line), or nullptr when none applies
   // UCI's default where its users expect another than the console's and xboard's (the strong search, the
   // interface's book, no journal): announced, and set as a UCI session starts; nullptr: defaultText.
   const char* uciDefault = nullptr;

@@ -2,6 +2,7 @@
 #include "frontend/frontend.h"
 
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 
 #include "frontend/inputreader.h"
@@ -93,23 +94,32 @@ void xboardNewBestLine(const LineReport& report) {
   const BestLine line(report);
   const SearchProgressReport& progress = report.progress;
   if (game.analyzeMode) {
-    // The opening parenthesis is never closed: that is the analysis line interfaces expect here.
-    std::printf("%d %d %d %lld (%s\n", progress.depth, xboardScore(report.score), progress.sinceStart, line.nodes,
-                line.text);
+    // The first protocol's analysis line opens its moves with a "(" never closed, as it always has; interfaces
+    // read that as a move and refuse the line.
+    std::printf(session.rules->plainThinkingLines ? "%d %d %d %lld %s\n" : "%d %d %d %lld (%s\n", progress.depth,
+                xboardScore(report.score), progress.sinceStart, line.nodes, line.text);
   } else if (!isPondering()) {
     // A ponder line is only journalled: one that crosses the opponent's move on the way would pass for a line
     // of the position after that move.
     std::printf("%d %d %d %lld %s\n", progress.depth, xboardScore(report.score), progress.sinceAsked, line.nodes,
                 line.text);
+    session.linePosted = true;
+    session.postedScore = report.score;
+    std::snprintf(session.postedLine, sizeof session.postedLine, "%s", line.text);
   }
   journalBestLine(line, "");
 }
 
 void xboardStatistics(const SearchResult& search, const char* variation) {
+  const bool repeatsPostedLine = session.linePosted && session.postedScore == search.score &&
+                                 std::strcmp(session.postedLine, variation) == 0;
+  session.linePosted = false;
   if (search.fromBook) {
     std::printf("0 0 0 0 (Book)\n");
     return;
   }
+  // The interface shows it as one more thinking line, the same as the last (a ponder hit sent none: it stays).
+  if (repeatsPostedLine && session.rules->plainThinkingLines) return;
   std::printf("%d %d %d %llu %s\n", search.depth, xboardScore(search.score), search.elapsed,
               static_cast<unsigned long long>(search.nodes), variation);
 }
@@ -120,10 +130,10 @@ void xboardStatistics(const SearchResult& search, const char* variation) {
 // The records and the rules
 // ---------------------------------------------------------------------------------------------
 
-//                                      timeRule            level  mate   options kingless features resume random draw   ponder
-const ProtocolRules ConsoleRules{       TimeRule::Classic,  false, false, false,  false,   false,   false, true,  true,  false};
-const ProtocolRules FirstProtocolRules{ TimeRule::Classic,  false, false, false,  false,   false,   false, false, false, false};
-const ProtocolRules SecondProtocolRules{TimeRule::Managed,  true,  true,  true,   true,    true,    true,  true,  true,  true};
+//                                      timeRule            level  mate   options kingless features resume random draw   ponder plain  offers
+const ProtocolRules ConsoleRules{       TimeRule::Classic,  false, false, false,  false,   false,   false, true,  true,  false, false, false};
+const ProtocolRules FirstProtocolRules{ TimeRule::Classic,  false, false, false,  false,   false,   false, false, false, false, false, false};
+const ProtocolRules SecondProtocolRules{TimeRule::Managed,  true,  true,  true,   true,    true,    true,  true,  true,  true,  true,  true};
 
 // Any word waiting stops the search of the console and of xboard: the main loop then reads it.
 const Protocol ConsoleProtocol{
@@ -135,6 +145,7 @@ const Protocol ConsoleProtocol{
     consoleRootMove,          // reportRootMove: " [depth] (move/moves)", overwritten
     consoleNewBestLine,       // reportLine
     true,                     // printsSearchNotices
+    true,                     // postHidesNotices
     inputPending,             // inputStopsSearch
     false,                    // greetsChessServer
     true,                     // keepsOwnClock
@@ -150,6 +161,7 @@ const Protocol XboardProtocol{
     xboardRootMove,          // reportRootMove: "stat01:" in analysis
     xboardNewBestLine,       // reportLine
     true,                    // printsSearchNotices
+    false,                   // postHidesNotices: an interface has always had them
     xboardInputStopsSearch,  // inputStopsSearch: the waiting word, or while pondering the word that is no expected move
     true,                    // greetsChessServer
     false,                   // keepsOwnClock: the interface sends "time"
@@ -210,11 +222,11 @@ class SessionListener : public SearchListener {
   void onLine(const LineReport& report) override { session.protocol->reportLine(report); }
   // The widening and mate notices are console and xboard texts; a UCI interface gets none of them.
   void onFailHigh() override {
-    if (session.protocol->printsSearchNotices) std::printf("Fail high\n");
+    if (showsWideningNotice()) std::printf("Fail high\n");
     journalPrintf(journal, "Fail high");
   }
   void onFailLow() override {
-    if (session.protocol->printsSearchNotices) std::printf("Fail low\n");
+    if (showsWideningNotice()) std::printf("Fail low\n");
   }
   void onMate() override {
     if (session.protocol->printsSearchNotices) std::printf("Mate\n");
@@ -226,6 +238,13 @@ class SessionListener : public SearchListener {
   }
   // A SIGTERM just before the search cleared the stop flag still stops it.
   bool inputStopsSearch() override { return endRequested() || session.protocol->inputStopsSearch(); }
+
+ private:
+  // At the console they belong with the thinking lines that "nopost" hides.
+  static bool showsWideningNotice() {
+    const Protocol& protocol = *session.protocol;
+    return protocol.printsSearchNotices && (session.postThinking || !protocol.postHidesNotices);
+  }
 };
 
 }  // namespace

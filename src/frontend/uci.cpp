@@ -641,6 +641,7 @@ const Protocol UciProtocol{
     sendUciCurrentMove,       // reportRootMove: "info depth currmove currmovenumber", in long searches
     sendUciThinking,          // reportLine: "info depth ... pv ..."
     false,                    // printsSearchNotices
+    false,                    // postHidesNotices
     uciInputStopsSearch,      // inputStopsSearch
     false,                    // greetsChessServer
     false,                    // keepsOwnClock: the clocks come with "go"

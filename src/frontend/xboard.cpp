@@ -16,7 +16,7 @@ namespace {
 // The fields of the feature line before the options, and what ends each feature that follows them.
 const std::string FeatureFields =
     std::string("feature myname=\"Tarzo ") + TarzoVersion +
-    "\" setboard=1 ping=1 usermove=0 san=0 time=1 draw=0 sigint=0 sigterm=0 "
+    "\" setboard=1 ping=1 usermove=0 san=0 time=1 draw=1 sigint=0 sigterm=0 "
     "reuse=1 analyze=1 colors=0 memory=1 name=0 ics=0 pause=0 nps=0 debug=0 smp=1 exclude=0 ";
 }  // namespace
 
@@ -98,6 +98,8 @@ bool commandNew(char*) {
   game.forceMode = 0;
   game.engineTime = DEFAULT_CLOCK;
   game.opponentTime = DEFAULT_CLOCK;
+  // A draw offer in the new game is judged by its own searches, not by the last game's.
+  game.lastSearch = SearchResult{};
   // The tables keep what earlier games left, as they always have.
   return true;
 }
@@ -298,7 +300,18 @@ bool takeOptionWord(const OptionRow& row, char* reply) {
     replyError(reply, xboardFaultKind(row, outcome, true).c_str(), row.xboardWord, argument);
   } else if (row.confirm != nullptr) {
     row.confirm();
+  } else if (row.note != nullptr && row.note() != nullptr) {
+    // A comment line: an interface sends "cores" at every game, and a dialog each time would only annoy.
+    std::printf("# %s: %s\n", row.name, row.note());
   }
+  return true;
+}
+
+// An interface's draw offer, after the feature line asked for them: "offer draw" accepts, silence declines.
+bool commandDraw(char* reply) {
+  char line[ArgumentLineSize];
+  readArgumentLine(line);
+  if (session.rules->answersDrawOffers && engineAcceptsDraw()) std::snprintf(reply, REPLY_SIZE, "offer draw");
   return true;
 }
 
@@ -435,6 +448,7 @@ constexpr CommandEntry Commands[] = {
 //   option N=V      an option of the table (options.h), or an error -> true
 //   remove          take back the last full move               -> true
 //   .               "stat01: ..." while analysing               -> true
+//   draw            protocol 2: "offer draw" when the engine accepts, nothing when it declines -> true
 //   ?               nothing left to do: a search already stops on any input and plays its best move -> true
 //   the rest        read and ignored with their line          -> true
 constexpr CommandEntry ProtocolTwoCommands[] = {
@@ -443,7 +457,7 @@ constexpr CommandEntry ProtocolTwoCommands[] = {
     {"remove", commandRemove},     {".", commandAnalysisStatus},  {"?", commandIgnoredLine},
     {"accepted", commandIgnoredLine}, {"rejected", commandIgnoredLine}, {"computer", commandIgnoredLine},
     {"name", commandIgnoredLine},  {"ics", commandIgnoredLine},   {"rating", commandIgnoredLine},
-    {"hint", commandIgnoredLine},  {"bk", commandIgnoredLine},    {"draw", commandIgnoredLine},
+    {"hint", commandIgnoredLine},  {"bk", commandIgnoredLine},    {"draw", commandDraw},
     {"nps", commandIgnoredLine},   {"playother", commandIgnoredLine},
     {"egtpath", commandIgnoredLine}, {"option", commandOption}, {"variant", commandIgnoredLine},
     {"pause", commandIgnoredLine}, {"resume", commandIgnoredLine},

@@ -37,6 +37,8 @@ TEST_F(ConsoleTest, HelpListsTheTableInItsOrderWithAMoveLineFirst) {
       "white, black       set the side to move\n"
       "undo               take back the last move; the engine then moves again\n"
       "remove             take back the last two moves: yours and the engine's reply\n"
+      "resign             give up the game for the side to move\n"
+      "draw               offer a draw; taken at a draw by rule or half a pawn down\n"
       "level M B I        a clock of B minutes for the game (M and I are ignored)\n"
       "st S               think at most S seconds a move, until level or new\n"
       "sd D               think at most D plies deep, until new\n"
@@ -93,6 +95,83 @@ TEST_F(ConsoleTest, StrengthSetsALevelTheBoardShowsAndOffTakesItAway) {
   EXPECT_EQ(run("strength", "off\n", true), "Strength: off\n");
   EXPECT_NE(run("board", "", true).find("Search: Classic    Threads: 1\n"), std::string::npos);
   resetSearchChoice();
+}
+
+// "resign" gives the game up for the side to move, and "draw" is accepted at a draw by rule or when the engine's
+// last search found it half a pawn worse or more (a book move's score and the first move's missing search
+// decline); both end the game with the engine off move, and neither has anything to do in a finished game.
+// xboard's "draw" follows the same judgement after protover 2, "offer draw" to accept, nothing to decline.
+TEST_F(ConsoleTest, ResignAndDrawOffersEndTheGameByTheEnginesJudgement) {
+  constexpr const char* Start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+  constexpr const char* BlackToMove = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
+  constexpr const char* BareKings = "8/8/8/8/8/8/8/K1k5 w - - 0 1";
+  constexpr const char* WhiteMated = "6k1/5ppp/8/8/8/8/5PPP/r5K1 w - - 0 1";
+  struct Case {
+    const Protocol* protocol;
+    int version;
+    const char* fen;
+    std::int32_t lastScore;
+    bool lastFromBook;
+    const char* word;
+    const char* expected;
+    bool ended;  // the engine taken off move
+  };
+  const Case cases[] = {
+      {&ConsoleProtocol, 1, Start, 0, false, "resign", "0-1 {White resigns}", true},
+      {&ConsoleProtocol, 1, BlackToMove, 0, false, "resign", "1-0 {Black resigns}", true},
+      {&ConsoleProtocol, 1, WhiteMated, 0, false, "resign", "Error (the game is over): resign", false},
+      {&ConsoleProtocol, 1, Start, 0, false, "draw", "Draw declined.", false},
+      {&ConsoleProtocol, 1, Start, -49, false, "draw", "Draw declined.", false},
+      {&ConsoleProtocol, 1, Start, -50, false, "draw", "Draw accepted.\n1/2-1/2 {Draw agreed}", true},
+      {&ConsoleProtocol, 1, Start, -50, true, "draw", "Draw declined.", false},
+      {&ConsoleProtocol, 1, BareKings, 200, false, "draw", "Draw accepted.\n1/2-1/2 {Draw agreed}", true},
+      {&ConsoleProtocol, 1, WhiteMated, -29998, false, "draw", "Error (the game is over): draw", false},
+      {&XboardProtocol, 2, Start, -50, false, "draw", "offer draw", false},
+      {&XboardProtocol, 2, Start, 30, false, "draw", "", false},
+      {&XboardProtocol, 2, BareKings, 30, false, "draw", "offer draw", false},
+      {&XboardProtocol, 1, Start, -50, false, "draw", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.protocol->name) + " " + c.fen + " " + c.word + " after " + std::to_string(c.lastScore));
+    resetFrontEnd();
+    announceProtocolVersion(c.version);
+    chooseSession(*c.protocol);
+    setPosition(c.fen);
+    game.lastSearch.score = c.lastScore;
+    game.lastSearch.fromBook = c.lastFromBook;
+    game.engineToMove = 1;
+    const std::uint64_t key = thePosition.hashKey;
+    EXPECT_EQ(run(c.word, " \r\nnext", true), "");
+    EXPECT_STREQ(reply, c.expected);
+    char word[WORD_SIZE];
+    EXPECT_TRUE(readInputWord(word, WORD_SIZE));
+    EXPECT_STREQ(word, "next");  // only the word's own line is read
+    EXPECT_EQ(game.engineToMove, c.ended ? 0 : 1);
+    EXPECT_EQ(thePosition.hashKey, key);  // no move made or taken back
+  }
+}
+
+// "nopost" hides the console's widening notices with its thinking lines; xboard has always had them.
+TEST_F(ConsoleTest, NopostHidesTheWideningNoticesAtTheConsole) {
+  struct Case {
+    const Protocol* protocol;
+    bool post;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {&ConsoleProtocol, true, "Fail high\nFail low\n"},
+      {&ConsoleProtocol, false, ""},
+      {&XboardProtocol, false, "Fail high\nFail low\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.protocol->name) + (c.post ? " post" : " nopost"));
+    chooseSession(*c.protocol);
+    session.postThinking = c.post ? 1 : 0;
+    ::testing::internal::CaptureStdout();
+    sessionListener().onFailHigh();
+    sessionListener().onFailLow();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.expected);
+  }
 }
 
 }  // namespace

@@ -186,4 +186,41 @@ TEST_F(OptionTableTest, CommandWordsReachTheirRows) {
   EXPECT_EQ(findOptionWord("threads", false), nullptr);
 }
 
+// More than one thread with the classic search chosen is taken for the modern search, and said so: a remark on
+// the console's line, a comment line to xboard (which sends "cores" at every game); nothing with one thread or
+// the modern search.
+TEST_F(OptionTableTest, ThreadsBeyondOneSayTheClassicSearchUsesOne) {
+  const std::string remark = "the Classic search uses one thread; the Modern search uses them all";
+  struct Case {
+    const Protocol* protocol;
+    const char* search;
+    const char* word;
+    const char* argument;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {&ConsoleProtocol, "classic", "threads", "3", "Threads: 3 (" + remark + ")\n"},
+      {&ConsoleProtocol, "classic", "threads", "1", "Threads: 1\n"},
+      {&ConsoleProtocol, "modern", "threads", "3", "Threads: 3\n"},
+      {&XboardProtocol, "classic", "cores", "3", "# Threads: " + remark + "\n"},
+      {&XboardProtocol, "classic", "cores", "1", ""},
+      {&XboardProtocol, "modern", "cores", "3", ""},
+      // A refused value is refused alone.
+      {&ConsoleProtocol, "classic", "threads", "99", "Error (threads 1 to 64): threads 99\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.search) + " " + c.word + " " + c.argument);
+    chooseSession(*c.protocol);
+    announceProtocolVersion(2);
+    ASSERT_TRUE(chooseSearch(c.search));
+    chooseThreadCount(1);
+    frontend_test::feedInput(std::string(c.argument) + "\n");
+    char reply[REPLY_SIZE];
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(interpretCommand(c.word, reply));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.expected);
+    EXPECT_STREQ(reply, "");
+  }
+}
+
 }  // namespace

@@ -88,32 +88,75 @@ TEST_F(ReportPrinterTest, UciInfoLineShowsWhatTheRecordHolds) {
   }
 }
 
-// xboard: depth, score, centiseconds, nodes and the line; in analysis the time since the iterations began and
-// the parenthesis interfaces expect; nothing without "post". The console overwrites its progress line.
+// xboard: depth, score, centiseconds, nodes and the line; in analysis the time since the iterations began, the
+// first protocol's moves after its old "(", protocol 2's as plain as in a game; nothing without "post". The
+// console overwrites its progress line.
 TEST_F(ReportPrinterTest, XboardAndConsoleLinesShowWhatTheRecordHolds) {
   LineReport big = sampleLine();
   big.progress.nodes = 5000000000ULL;
   struct Case {
     const char* what;
     const Protocol* protocol;
+    int version;
     bool analyse;
     bool post;
     LineReport line;
     const char* expected;
   };
   const Case cases[] = {
-      {"xboard game", &XboardProtocol, false, true, sampleLine(), "7 35 150 123456 e2e4 e7e5 g1f3 \n"},
-      {"xboard analysis", &XboardProtocol, true, true, sampleLine(), "7 35 140 123456 (e2e4 e7e5 g1f3 \n"},
-      {"xboard without post", &XboardProtocol, false, false, sampleLine(), ""},
-      {"xboard beyond 2^32", &XboardProtocol, false, true, big, "7 35 150 5000000000 e2e4 e7e5 g1f3 \n"},
-      {"console", &ConsoleProtocol, false, true, sampleLine(), "\r [7] ( 2/20)  n:   123456  1.50      0.35 e2e4 e7e5 g1f3 \n"},
-      {"console without post", &ConsoleProtocol, false, false, sampleLine(), ""},
+      {"xboard game", &XboardProtocol, 1, false, true, sampleLine(), "7 35 150 123456 e2e4 e7e5 g1f3 \n"},
+      {"xboard protocol 2 game", &XboardProtocol, 2, false, true, sampleLine(), "7 35 150 123456 e2e4 e7e5 g1f3 \n"},
+      {"xboard analysis", &XboardProtocol, 1, true, true, sampleLine(), "7 35 140 123456 (e2e4 e7e5 g1f3 \n"},
+      {"xboard protocol 2 analysis", &XboardProtocol, 2, true, true, sampleLine(), "7 35 140 123456 e2e4 e7e5 g1f3 \n"},
+      {"xboard without post", &XboardProtocol, 1, false, false, sampleLine(), ""},
+      {"xboard beyond 2^32", &XboardProtocol, 1, false, true, big, "7 35 150 5000000000 e2e4 e7e5 g1f3 \n"},
+      {"console", &ConsoleProtocol, 1, false, true, sampleLine(), "\r [7] ( 2/20)  n:   123456  1.50      0.35 e2e4 e7e5 g1f3 \n"},
+      {"console without post", &ConsoleProtocol, 1, false, false, sampleLine(), ""},
   };
   for (const Case& c : cases) {
+    announceProtocolVersion(c.version);
     chooseSession(*c.protocol);
     game.analyzeMode = c.analyse ? 1 : 0;
     session.postThinking = c.post ? 1 : 0;
     EXPECT_EQ(printed(*c.protocol, c.line), c.expected) << c.what;
+  }
+}
+
+// The statistics line after the move: the first protocol repeats the last thinking line in it, protocol 2 sends it
+// only when it shows what no thinking line did (none posted, or another score or line than the last posted).
+TEST_F(ReportPrinterTest, XboardStatisticsLineRepeatsNoThinkingLineAfterProtover2) {
+  const std::string statistics = "7 35 300 200000 e2e4 e7e5 g1f3 \n";
+  struct Case {
+    const char* what;
+    int version;
+    bool linePosted;
+    std::int32_t finalScore;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"first protocol after a line", 1, true, 35, "7 35 150 123456 e2e4 e7e5 g1f3 \n7 35 300 200000 e2e4 e7e5 g1f3 \n"},
+      {"protocol 2 after the same line", 2, true, 35, "7 35 150 123456 e2e4 e7e5 g1f3 \n"},
+      {"protocol 2 after another score", 2, true, 20, "7 35 150 123456 e2e4 e7e5 g1f3 \n7 20 300 200000 e2e4 e7e5 g1f3 \n"},
+      {"protocol 2 with no line posted", 2, false, 35, "7 35 300 200000 e2e4 e7e5 g1f3 \n"},
+  };
+  for (const Case& c : cases) {
+    resetFrontEnd();
+    announceProtocolVersion(c.version);
+    chooseSession(XboardProtocol);
+    SearchResult result;
+    result.depth = 7;
+    result.score = c.finalScore;
+    result.elapsed = 300;
+    result.nodes = 200000;
+    char variation[VARIATION_SIZE];
+    lineToText(variation, sampleLine().pv);
+    testing::internal::CaptureStdout();
+    if (c.linePosted) XboardProtocol.reportLine(sampleLine());
+    XboardProtocol.sendStatistics(result, variation);
+    // A second move's statistics with no line of its own is never taken for a repetition of the first's.
+    XboardProtocol.sendStatistics(result, variation);
+    const std::string expectedTail = c.finalScore == 35 ? statistics : "7 20 300 200000 e2e4 e7e5 g1f3 \n";
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.expected + expectedTail) << c.what;
   }
 }
 

@@ -27,6 +27,11 @@ struct MateCase {
   std::int32_t score;  // counted from the root, with or without a table: 30000 less the ply of the mated side
 };
 
+// What a failure names of the case, rather than its bytes.
+void PrintTo(const MateCase& c, std::ostream* out) {
+  *out << c.fen << (c.withTable ? " with a table" : " without a table") << ", score " << c.score;
+}
+
 class MateTest : public SearchTest, public ::testing::WithParamInterface<MateCase> {};
 
 TEST_P(MateTest, FoundWithMateScoreAndSearchStops) {
@@ -54,7 +59,15 @@ INSTANTIATE_TEST_SUITE_P(
                       MateCase{MateInOne, true, {"a1a8"}, MATE_SCORE - 2},
                       MateCase{BlackMateInOne, false, {"a8a1"}, MATE_SCORE - 2},
                       MateCase{MateInTwo, false, {"a2a7", "b1b7"}, MATE_SCORE - 4},
-                      MateCase{MateInTwo, true, {"a2a7", "b1b7"}, MATE_SCORE - 4}));
+                      MateCase{MateInTwo, true, {"a2a7", "b1b7"}, MATE_SCORE - 4}),
+    // "WhiteMatesIn2_WithTable": the side to move from the FEN, the moves to mate from the score, the table.
+    [](const ::testing::TestParamInfo<MateCase>& tested) {
+      const MateCase& c = tested.param;
+      const std::string fen = c.fen;
+      const bool white = fen.compare(fen.find(' '), 3, " w ") == 0;
+      return std::string(white ? "White" : "Black") + "MatesIn" + std::to_string((MATE_SCORE - c.score) / 2) +
+             (c.withTable ? "_WithTable" : "_NoTable");
+    });
 
 TEST_F(SearchTest, MateAnsweredFromTheTableIsPlayedWithItsOwnRootMove) {
   // An analysis, which goes on past the mate, leaves exact entries in the table; in the search after it
@@ -211,7 +224,11 @@ TEST_P(BudgetTest, SetFromTheClockOrTheMoveTime) {
   EXPECT_GE(searchClock.budget, c.budget - 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Clocks, BudgetTest, ::testing::ValuesIn(search_test::ClassicBudgetCases));
+INSTANTIATE_TEST_SUITE_P(Clocks, BudgetTest, ::testing::ValuesIn(search_test::ClassicBudgetCases),
+                         [](const ::testing::TestParamInfo<BudgetCase>& tested) {
+                           return "Clock" + std::to_string(tested.param.clock) + "_MoveTime" +
+                                  std::to_string(tested.param.moveTime);
+                         });
 
 TEST_F(SearchTest, OneCentisecondStillPlaysALegalMoveFromDepthOne) {
   load(Middlegame);

@@ -30,6 +30,10 @@ struct BudgetCase {
   std::int32_t moveTime;
   std::int32_t budget;
 };
+// What a failure names of the case, rather than its bytes.
+inline void PrintTo(const BudgetCase& c, std::ostream* out) {
+  *out << "clock " << c.clock << ", move time " << c.moveTime << ", budget " << c.budget;
+}
 inline const BudgetCase ClassicBudgetCases[] = {{30000, 0, 1000}, {5999, 0, 100},    {3000, 0, 100},
                                                 {2999, 0, 1},     {0, 0, 1},         {30000, 300, 260},
                                                 {30000, 200, 170}, {30000, 12, 1},   {30000, 2, 1}};

@@ -99,17 +99,18 @@ TEST(MateScores, XboardShowsMatesAfterProtover2AndCentipawnsUnderTheFirstProtoco
     std::string handshake;
     const char* fen;
     const char* score;  // the mate's score in the engine's thinking and statistics lines
+    int lines;          // protocol 2 sends no statistics line that repeats the last thinking line
   };
   const Case cases[] = {
-      {XboardHandshake, "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "100001"},
-      {XboardHandshake, "k7/8/1K6/8/8/8/8/7R b - - 0 1", "-100001"},
-      {"xboard\n", "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "29998"},
+      {XboardHandshake, "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "100001", 1},
+      {XboardHandshake, "k7/8/1K6/8/8/8/8/7R b - - 0 1", "-100001", 1},
+      {"xboard\n", "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "29998", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.handshake + c.fen);
     const RunResult r = runTarzo(c.handshake + "setboard " + c.fen + "\npost\nsd 3\ngo\nquit\n");
     ASSERT_FALSE(r.timedOut);
-    EXPECT_GE(linesScoring(r.out, c.score), 2) << r.out;  // a thinking line and the statistics line
+    EXPECT_GE(linesScoring(r.out, c.score), c.lines) << r.out;  // a thinking line, and the first protocol's statistics line
     EXPECT_TRUE(contains(r.out, "\nmove ")) << r.out;
   }
 }

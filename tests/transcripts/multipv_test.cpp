@@ -237,7 +237,8 @@ TEST(MultiPvXboard, AnAnalysisShowsTheChosenNumberOfLinesAtEachDepth) {
     int depth = 0;
     long long score = 0, time = 0, nodes = 0;
     std::string first;
-    if (!(in >> depth >> score >> time >> nodes >> first) || first[0] != '(') continue;
+    if (!(in >> depth >> score >> time >> nodes >> first)) continue;
+    EXPECT_NE(first[0], '(') << line;  // protocol 2's analysis lines open with the move itself
     firstMoves[depth].push_back(first);
   }
   ASSERT_GE(firstMoves.size(), 6u) << engine.seen;

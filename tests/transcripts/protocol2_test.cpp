@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,7 +17,7 @@
 namespace {
 
 const std::string Features =
-    "feature myname=\"Tarzo 2.1.1\" setboard=1 ping=1 usermove=0 san=0 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
+    "feature myname=\"Tarzo 2.1.1\" setboard=1 ping=1 usermove=0 san=0 time=1 draw=1 sigint=0 sigterm=0 reuse=1 "
     "analyze=1 colors=0 memory=1 name=0 ics=0 pause=0 nps=0 debug=0 smp=1 exclude=0 "
     "option=\"Log File -string Tarzo.log\" done=0\n"
     "feature option=\"Search -combo *Classic /// Modern\"\n"
@@ -221,7 +222,16 @@ TEST_F(ProtocolSession, DepthLimitStopsEverySearchAtThatDepthAndInterruptsChange
     long long deepest = 0;
     for (const std::string& line : thinking) deepest = std::max(deepest, leadingNumbers(line)[0]);
     EXPECT_EQ(deepest, 3) << engine.seen;
-    EXPECT_EQ(leadingNumbers(thinking.back())[0], 3) << "the statistics line";
+    EXPECT_EQ(leadingNumbers(thinking.back())[0], 3) << "the last thinking line";
+    // No line comes twice, with only its time and nodes grown: the statistics line no longer repeats the last.
+    std::set<std::string> seen;
+    for (const std::string& line : thinking) {
+      std::istringstream fields(line);
+      std::string depth, score, time, nodes, moves;
+      fields >> depth >> score >> time >> nodes;
+      std::getline(fields, moves);
+      EXPECT_TRUE(seen.insert(depth + " " + score + moves).second) << "repeated: " << line << "\n" << engine.seen;
+    }
     if (turn == 0) sendLine(engine, "e7e6");  // legal after any first move of White
   }
 }
@@ -307,19 +317,20 @@ TEST_F(ProtocolSession, AnalysisReportsItsStatusAndGoesOnUntilExit) {
   std::string line;
   ASSERT_TRUE(sendAndSync({"setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"})) << engine.seen;
   ASSERT_TRUE(waitForLine(engine, isThinkingLine, 5000, &line)) << engine.seen;
-  EXPECT_TRUE(contains(line, " (e1") || contains(line, " (e2")) << line;
+  EXPECT_TRUE(contains(line, " e1") || contains(line, " e2")) << line;
+  EXPECT_FALSE(contains(line, "(")) << line;  // the moves as an interface reads them
   ASSERT_TRUE(statusAfterAWhile(fields)) << engine.seen;
   EXPECT_EQ(fields[4], 6);
 
   // So does a move: Black's king answers.
   ASSERT_TRUE(sendAndSync({"e2e4"})) << engine.seen;
   ASSERT_TRUE(waitForLine(engine, isThinkingLine, 5000, &line)) << engine.seen;
-  EXPECT_TRUE(contains(line, " (e8")) << line;
+  EXPECT_TRUE(contains(line, " e8")) << line;
 
   // And the editor's closing word: Black, to move, has Kg8 and four pawn moves.
   ASSERT_TRUE(sendAndSync({"edit", "#", "Ke1", "Qd1", "Pa2", "Pb2", "c", "Kh8", "Pg7", "Ph7", "."})) << engine.seen;
   ASSERT_TRUE(waitForLine(engine, isThinkingLine, 5000, &line)) << engine.seen;
-  EXPECT_TRUE(contains(line, " (h8") || contains(line, " (g7") || contains(line, " (h7")) << line;
+  EXPECT_TRUE(contains(line, " h8") || contains(line, " g7") || contains(line, " h7")) << line;
   ASSERT_TRUE(statusAfterAWhile(fields)) << engine.seen;
   EXPECT_EQ(fields[4], 5);
 
