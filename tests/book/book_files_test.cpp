@@ -106,12 +106,7 @@ TEST_F(BookFiles, BookWithoutMemoryLeavesNoBookAndSaysSo) {
     loadBook();
     writeBytes("big.bin", "");
     if (truncate("big.bin", MaxBookBytes / 2) != 0) std::_Exit(3);
-    std::ifstream status("/proc/self/statm");
-    unsigned long pages = 0;
-    status >> pages;
-    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64u << 20);
-    const rlimit space{limit, limit};
-    if (setrlimit(RLIMIT_AS, &space) != 0) std::_Exit(3);
+    capAddressSpace(64u << 20);
     const bool loaded = loadBook("big.bin");
     std::_Exit(!loaded && openingBook.entryCount == 0 && bookLookup(0xAAAA, 1) == 0 ? 0 : 1);
   };

@@ -1,6 +1,7 @@
 // Shared set-up for the book tests: a private scratch directory, byte-level book files, and restoring the keys, the book and the position.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +53,17 @@ inline std::string readBytes(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// For a child about to run out of memory: its address space capped at what it maps now and room more;
+// the child ends with status 3 when the cap cannot be set.
+inline void capAddressSpace(rlim_t room) {
+  std::ifstream status("/proc/self/statm");
+  unsigned long pages = 0;
+  status >> pages;
+  const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + room;
+  const rlimit space{limit, limit};
+  if (setrlimit(RLIMIT_AS, &space) != 0) std::_Exit(3);
 }
 
 inline void writeBytes(const std::string& path, const std::string& bytes) {

@@ -274,12 +274,7 @@ TEST_F(BookCreate, HeaderOrCommentLeftOpenStillWritesTheBook) {
 TEST_F(BookCreate, FailedAllocationWritesNeitherFile) {
   // In a child whose address space has no room for the 16 MB table.
   auto buildWithoutMemory = [] {
-    std::ifstream status("/proc/self/statm");
-    unsigned long pages = 0;
-    status >> pages;
-    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (8u << 20);
-    const rlimit space{limit, limit};
-    if (setrlimit(RLIMIT_AS, &space) != 0) std::_Exit(3);
+    capAddressSpace(8u << 20);
     writeBytes("source.txt", "[Starting book]\n1. e4\n");
     createBook("source.txt");
     const bool written = std::ifstream("book.bin").good() || std::ifstream("bookc.bin").good();
