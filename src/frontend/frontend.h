@@ -94,6 +94,8 @@ struct UciState {
   bool ponder = false;             // the option Ponder: bestmove also names the reply the engine expects
   bool quitRequested = false;      // "quit", or the end of the input
   bool searchInterrupted = false;  // a line read during the search ended it
+  bool showWdl = false;            // the option UCI_ShowWDL: each score line carries win, draw and loss per mille
+  int rootMaterial = 0;            // the searched position's material, as the win-draw-loss model counts it
 };
 extern UciState uci;
 
@@ -356,7 +358,8 @@ void lineToText(char* text, const ReportedLine& line);
 constexpr int UciLineSize = 16384;
 void runUciSession();
 // The "info" line of a reported line, without its newline.
-void uciInfoLine(const LineReport& report, char* text, std::size_t size);
+// With showWdl the score is followed by the model's chances at that material.
+void uciInfoLine(const LineReport& report, bool showWdl, int material, char* text, std::size_t size);
 // UCI's BookFile: the book of that path with the keys beside it, or the book in use kept, the reason in an info string.
 void useBookFile(const char* path);
 
