@@ -1,14 +1,14 @@
 #!/usr/bin/python3
 # Fits the win-draw-loss model to the lines of tarzo-tool selfplay --wdl-output, by maximum likelihood, and prints its figures.
-"""usage: tools/wdl/fit.py [--degree N] [--max-score CP] FILE_OR_DIRECTORY...
+"""usage: tools/wdl/fit.py [--degree N (default 3)] [--max-score CP (default 2000)] FILE_OR_DIRECTORY...
 
 Reads "score material ply result" lines (result W, D or L for the side to move), keeps whole games only,
 holds every tenth game out, and fits
     P(win)  = 1 / (1 + exp((a(x) - s) / b(x)))
     P(loss) = 1 / (1 + exp((a(x) + s) / b(x)))
     P(draw) = 1 - P(win) - P(loss)
-with a and b polynomials in x = clamp(material, MIN, 78) / 78. Prints the coefficients as C++ constants,
-the held-out log-likelihood against simpler models, and the calibration by score bucket.
+with a and b polynomials in x = clamp(material, 3, 78) / 78. Prints the coefficients as C++ constants,
+the held-out log-likelihood against other degrees, and the calibration by score and by material.
 Needs numpy (Debian: python3-numpy)."""
 import argparse
 import glob
@@ -17,7 +17,7 @@ import sys
 
 import numpy as np
 
-MATERIAL_MIN = 10  # below this the curves are held where they are at 10: few positions, mostly drawn
+MATERIAL_MIN = 3  # below this the curves are held where they are at 3: bare kings and lone minors are drawn
 MATERIAL_MAX = 78  # the start position's material; promotions beyond it are held there too
 HELD_OUT_EVERY = 10
 
@@ -130,7 +130,7 @@ def constant_rates_nll(result, count):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("paths", nargs="+")
-    parser.add_argument("--degree", type=int, default=2)
+    parser.add_argument("--degree", type=int, default=3)
     parser.add_argument("--max-score", type=int, default=2000)
     options = parser.parse_args()
 
@@ -149,7 +149,7 @@ def main():
     print(f"fitted on {int(train[3].sum())} positions (|score| <= {options.max_score}) of {len(train_games)} games, "
           f"held out {int(test[3].sum())} of {len(test_games)}")
 
-    for degree in sorted({0, 1, options.degree, options.degree + 1}):
+    for degree in sorted({0, 1, 2, 3, 4, options.degree}):
         theta, value = fit(degree, train)
         held = negative_log_likelihood(theta, degree, *test)[0]
         print(f"degree {degree}: log-likelihood a position, fitted {-value:.5f}, held out {-held:.5f}")
@@ -160,6 +160,14 @@ def main():
     print("\nconstexpr double WinScore[] = {" + ", ".join(f"{c:.3f}" for c in theta[: options.degree + 1]) + "};")
     print("constexpr double WinSpread[] = {" + ", ".join(f"{c:.3f}" for c in theta[options.degree + 1 :]) + "};")
 
+    # The engine's curves must make sense at every material, not only where the data is dense.
+    every = np.arange(MATERIAL_MIN, MATERIAL_MAX + 1, dtype=float)
+    _, _, _, a_all, b_all, _ = probabilities(theta, options.degree, np.zeros_like(every), every)
+    print(f"over materials {MATERIAL_MIN} to {MATERIAL_MAX}: a from {a_all.min():.1f} to {a_all.max():.1f}, "
+          f"b from {b_all.min():.1f} to {b_all.max():.1f}")
+    if a_all.min() <= 0 or b_all.min() <= 0:
+        print("a or b is not positive somewhere: the curves would be useless there", file=sys.stderr)
+        return 1
     print("\nmaterial   a (W=50%)   b    draw at 0   win at 0   win at +100   draw at +100")
     for material in (78, 62, 46, 30, 20, 10):
         s = np.array([0.0, 100.0])
@@ -178,6 +186,18 @@ def main():
         observed = [count[inside & (result == k)].sum() / n for k in range(3)]
         predicted = [(count[inside] * p[inside]).sum() / n for p in (win, draw, loss)]
         print(f"[{low:5d},{high:5d}) {int(n):8d}   " + " ".join(f"{o:.3f}" for o in observed) + "   " +
+              " ".join(f"{p:.3f}" for p in predicted))
+
+    print("\ncalibration on the held-out games by material, scores within 100 of 0: bucket, positions, observed "
+          "W/D/L, predicted W/D/L")
+    for low, high in [(0, 10), (10, 20), (20, 30), (30, 40), (40, 50), (50, 60), (60, 70), (70, 79), (79, 200)]:
+        inside = (material >= low) & (material < high) & (np.abs(score) <= 100)
+        n = count[inside].sum()
+        if n == 0:
+            continue
+        observed = [count[inside & (result == k)].sum() / n for k in range(3)]
+        predicted = [(count[inside] * p[inside]).sum() / n for p in (win, draw, loss)]
+        print(f"[{low:3d},{high:3d}) {int(n):8d}   " + " ".join(f"{o:.3f}" for o in observed) + "   " +
               " ".join(f"{p:.3f}" for p in predicted))
 
 
