@@ -127,6 +127,20 @@ def constant_rates_nll(result, count):
     return -(count * np.log(rates[result])).sum() / count.sum()
 
 
+def print_calibration(what, buckets, result, count, predicted):
+    """Observed against predicted W/D/L per bucket of the held-out positions, as the rows of a Markdown table."""
+    print(f"\ncalibration on the held-out games by {what}:")
+    print("| bucket | positions | observed W D L | predicted W D L |\n|---|---|---|---|")
+    for low, high, inside in buckets:
+        n = count[inside].sum()
+        if n == 0:
+            continue
+        observed = [count[inside & (result == k)].sum() / n for k in range(3)]
+        expected = [(count[inside] * p[inside]).sum() / n for p in predicted]
+        print(f"| [{low}, {high}) | {int(n)} | " + " ".join(f"{o:.3f}" for o in observed) + " | " +
+              " ".join(f"{e:.3f}" for e in expected) + " |")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("paths", nargs="+")
@@ -174,32 +188,15 @@ def main():
         win, draw, loss, a, b, _ = probabilities(theta, options.degree, s, np.array([material] * 2, dtype=float))
         print(f"{material:8d} {a[0]:10.1f} {b[0]:6.1f} {draw[0]:10.3f} {win[0]:10.3f} {win[1]:12.3f} {draw[1]:12.3f}")
 
-    print("\ncalibration on the held-out games: score bucket, positions, observed W/D/L, predicted W/D/L")
     score, material, result, count = test
-    win, draw, loss, *_ = probabilities(theta, options.degree, score, material)
+    predicted = probabilities(theta, options.degree, score, material)[:3]
     edges = [-2000, -600, -300, -200, -100, -50, -20, 20, 50, 100, 200, 300, 600, 2001]
-    for low, high in zip(edges[:-1], edges[1:]):
-        inside = (score >= low) & (score < high)
-        n = count[inside].sum()
-        if n == 0:
-            continue
-        observed = [count[inside & (result == k)].sum() / n for k in range(3)]
-        predicted = [(count[inside] * p[inside]).sum() / n for p in (win, draw, loss)]
-        print(f"[{low:5d},{high:5d}) {int(n):8d}   " + " ".join(f"{o:.3f}" for o in observed) + "   " +
-              " ".join(f"{p:.3f}" for p in predicted))
-
-    print("\ncalibration on the held-out games by material, scores within 100 of 0: bucket, positions, observed "
-          "W/D/L, predicted W/D/L")
-    for low, high in [(0, 10), (10, 20), (20, 30), (30, 40), (40, 50), (50, 60), (60, 70), (70, 79), (79, 200)]:
-        inside = (material >= low) & (material < high) & (np.abs(score) <= 100)
-        n = count[inside].sum()
-        if n == 0:
-            continue
-        observed = [count[inside & (result == k)].sum() / n for k in range(3)]
-        predicted = [(count[inside] * p[inside]).sum() / n for p in (win, draw, loss)]
-        print(f"[{low:3d},{high:3d}) {int(n):8d}   " + " ".join(f"{o:.3f}" for o in observed) + "   " +
-              " ".join(f"{p:.3f}" for p in predicted))
-
+    print_calibration("score", [(low, high, (score >= low) & (score < high)) for low, high in zip(edges[:-1], edges[1:])],
+                      result, count, predicted)
+    edges = [0, 10, 20, 30, 40, 50, 60, 70, 79, 200]
+    print_calibration("material, scores within 100 of 0",
+                      [(low, high, (material >= low) & (material < high) & (np.abs(score) <= 100))
+                       for low, high in zip(edges[:-1], edges[1:])], result, count, predicted)
 
 if __name__ == "__main__":
     sys.exit(main())
