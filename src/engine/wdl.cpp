@@ -9,12 +9,13 @@ namespace {
 
 constexpr int KindValue[7] = {0, 1, 3, 3, 5, 9, 0};
 
-// Fitted by tools/wdl/fit.py: provisional, from the first 756 games of the data set.
-// P(win) = 1 / (1 + exp((a(x) - score) / b(x))), P(loss) the same at -score, x = material / 78, with the
-// material held to [10, 78]: a and b are polynomials in x, lowest power first.
-constexpr double WinScore[] = {327.188, -696.066, 477.502};
-constexpr double WinSpread[] = {112.094, -177.258, 174.346};
-constexpr int FitMaterialLow = 10;
+// Fitted by tools/wdl/fit.py on 2027-01-04 to 1,500,109 positions (|score| <= 2000) of 12,780 games of the modern
+// search against itself at 10,000 nodes a move from data/openings.txt (scripts/wdl-data.sh -c 142 -n 10000: 14,200
+// games, every tenth held out). P(win) = 1 / (1 + exp((a(x) - score) / b(x))), P(loss) the same at -score, with
+// x = material / 78 and the material held to [3, 78]: a and b are cubics in x, lowest power first.
+constexpr double WinScore[] = {489.766, -1939.712, 2966.543, -1454.874};
+constexpr double WinSpread[] = {158.806, -537.701, 955.069, -490.199};
+constexpr int FitMaterialLow = 3;
 constexpr int FitMaterialHigh = 78;
 constexpr double PerMille = 1000.0;
 

@@ -48,9 +48,9 @@ TEST(WdlModel, TheThreeAreInRangeAndSumToAThousand) {
     for (std::int32_t score : scores) {
       const WinDrawLoss c = winDrawLoss(score, material);
       EXPECT_EQ(c.win + c.draw + c.loss, 1000) << score << " at " << material;
-      for (int part : {c.win, c.draw, c.loss}) {
-        EXPECT_GE(part, 0) << score << " at " << material;
-        EXPECT_LE(part, 1000) << score << " at " << material;
+      for (int chance : {c.win, c.draw, c.loss}) {
+        EXPECT_GE(chance, 0) << score << " at " << material;
+        EXPECT_LE(chance, 1000) << score << " at " << material;
       }
     }
   }
