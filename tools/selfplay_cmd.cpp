@@ -1,4 +1,5 @@
-// tarzo-tool selfplay: fast fixed-node games from the opening lines, writing quiet positions with the game's result for the tuner.
+// tarzo-tool selfplay: fast fixed-node games from the opening lines, writing quiet positions with the game's result for the
+// tuner, and the searched scores with material and result for the win-draw-loss model.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -9,6 +10,7 @@
 
 #include "board/board.h"
 #include "book/book.h"
+#include "engine/wdl.h"
 #include "frontend/frontend.h"
 #include "makeunmake/makeunmake.h"
 #include "moves/moves.h"
@@ -89,15 +91,30 @@ SearchResult searchMove(std::uint8_t side, int nodes) {
   return runChosenSearch(thePosition, side, limits, silent);
 }
 
+// A searched position as the win-draw-loss fit sees it: what the engine would report, and what is on the board.
+struct ScoredPosition {
+  std::int32_t score;  // the side to move's
+  int material;
+  int ply;             // half-moves from the start position
+  std::uint8_t side;
+};
+
 struct GameOutcome {
   Result result;
   std::vector<std::string> quietFens;
+  std::vector<ScoredPosition> scored;  // every position searched to a score short of mate
 };
+
+// The game's result from the side to move's view: W, D or L.
+char resultForSide(Result result, std::uint8_t side) {
+  if (result == Result::Draw) return 'D';
+  return (result == Result::WhiteWins) == (side == White) ? 'W' : 'L';
+}
 
 // Plays one game from the position after the opening; the quiet positions are those where the side to
 // move is not in check and the search's move neither captures nor promotes.
 GameOutcome playGame(std::uint8_t side, int nodes) {
-  GameOutcome outcome{Result::Draw, {}};
+  GameOutcome outcome{Result::Draw, {}, {}};
   clearSearchTables();
   int winningStreak = 0;  // plies in a row with White (positive) or Black (negative) far ahead
   MoveList legal;
@@ -119,6 +136,9 @@ GameOutcome playGame(std::uint8_t side, int nodes) {
     const bool quiet = !inCheck(thePosition, side) && moveCaptured(best.move) == 0 && movePromotion(best.move) == 0 &&
                        score > -MATE_BOUND && score < MATE_BOUND;
     if (quiet) outcome.quietFens.push_back(fen);
+    if (score > -MATE_BOUND && score < MATE_BOUND) {
+      outcome.scored.push_back(ScoredPosition{score, wdlMaterial(thePosition), thePosition.moveCount, side});
+    }
 
     const std::int32_t whiteScore = side == White ? score : -score;
     if (whiteScore >= WinAdjudicationScore) {
@@ -143,6 +163,7 @@ struct SelfplayOptions {
   int nodes = DefaultNodes;
   int seed = 1;
   const char* output = nullptr;
+  const char* wdlOutput = nullptr;
   const char* openings = DefaultOpenings;
 };
 
@@ -158,6 +179,8 @@ bool readOptions(int argc, char** argv, SelfplayOptions& options) {
       if (!parseWholeNumber(value, 0, 0x7FFFFFFF, options.seed)) return false;
     } else if (std::strcmp(name, "--output") == 0) {
       options.output = value;
+    } else if (std::strcmp(name, "--wdl-output") == 0) {
+      options.wdlOutput = value;
     } else if (std::strcmp(name, "--openings") == 0) {
       options.openings = value;
     } else if (std::strcmp(name, "--search") == 0) {
@@ -168,7 +191,7 @@ bool readOptions(int argc, char** argv, SelfplayOptions& options) {
       return false;
     }
   }
-  return argc % 2 == 0 && options.games > 0 && options.output != nullptr;
+  return argc % 2 == 0 && options.games > 0 && (options.output != nullptr || options.wdlOutput != nullptr);
 }
 
 }  // namespace
@@ -178,11 +201,19 @@ int selfplayCommand(int argc, char** argv) {
   chooseSearch("modern");
   chooseModernEval("Tuned");
   SelfplayOptions options;
-  if (!readOptions(argc, argv, options)) return usageError("selfplay needs --games N and --output FILE");
+  if (!readOptions(argc, argv, options)) {
+    return usageError("selfplay needs --games N and --output FILE or --wdl-output FILE");
+  }
   const std::vector<std::vector<std::string>> openings = readOpeningLines(options.openings);
   if (openings.empty()) return usageError("no opening lines in the openings file");
-  std::FILE* out = std::fopen(options.output, "a");
-  if (out == nullptr) return usageError("cannot open the output file");
+  // Both files are appended to game by game: a run cut short keeps its finished games.
+  std::FILE* out = options.output != nullptr ? std::fopen(options.output, "a") : nullptr;
+  if (options.output != nullptr && out == nullptr) return usageError("cannot open the output file");
+  std::FILE* wdlOut = options.wdlOutput != nullptr ? std::fopen(options.wdlOutput, "a") : nullptr;
+  if (options.wdlOutput != nullptr && wdlOut == nullptr) {
+    if (out != nullptr) std::fclose(out);
+    return usageError("cannot open the win-draw-loss output file");
+  }
   // The journal of self-play is of no use to anyone.
   std::strcpy(journal.fileName, "/dev/null");
   resetFrontEnd();
@@ -197,13 +228,26 @@ int selfplayCommand(int argc, char** argv) {
     loadPositionArgument("startpos", side);
     playOpening(openings[random() % openings.size()], random, side);
     const GameOutcome outcome = playGame(side, options.nodes);
-    for (const std::string& fen : outcome.quietFens) std::fprintf(out, "%s;%s\n", fen.c_str(), resultText(outcome.result));
-    std::fflush(out);
+    if (out != nullptr) {
+      for (const std::string& fen : outcome.quietFens) std::fprintf(out, "%s;%s\n", fen.c_str(), resultText(outcome.result));
+      std::fflush(out);
+    }
+    if (wdlOut != nullptr) {
+      // One line a position: score, material, ply, result; then a line ending the game, so that a file cut
+      // in the middle of a game can be trimmed to whole games.
+      for (const ScoredPosition& p : outcome.scored) {
+        std::fprintf(wdlOut, "%d %d %d %c\n", static_cast<int>(p.score), p.material, p.ply,
+                     resultForSide(outcome.result, p.side));
+      }
+      std::fprintf(wdlOut, "end %d\n", gameNumber);
+      std::fflush(wdlOut);
+    }
     results[static_cast<int>(outcome.result)]++;
     positions += static_cast<long long>(outcome.quietFens.size());
     std::fprintf(stderr, "game %d: %s, positions %lld (white wins %d, draws %d, black wins %d)\n", gameNumber,
                  resultText(outcome.result), positions, results[0], results[1], results[2]);
   }
-  std::fclose(out);
+  if (out != nullptr) std::fclose(out);
+  if (wdlOut != nullptr) std::fclose(wdlOut);
   return 0;
 }

@@ -101,6 +101,8 @@ struct UciState {
   bool analyseMode = false;        // the option UCI_AnalyseMode: the interface analyses, so no move comes from the book
   bool quitRequested = false;      // "quit", or the end of the input
   bool searchInterrupted = false;  // a line read during the search ended it
+  bool showWdl = false;            // the option UCI_ShowWDL: each score line carries win, draw and loss per mille
+  int rootMaterial = 0;            // the searched position's material, as the win-draw-loss model counts it
 };
 extern UciState uci;
 
@@ -382,7 +384,8 @@ void lineToText(char* text, const ReportedLine& line);
 constexpr int UciLineSize = 16384;
 void runUciSession();
 // The "info" line of a reported line, without its newline.
-void uciInfoLine(const LineReport& report, char* text, std::size_t size);
+// With showWdl the score is followed by the model's chances at that material.
+void uciInfoLine(const LineReport& report, bool showWdl, int material, char* text, std::size_t size);
 // UCI's BookFile: the book of that path with the keys beside it, or the book in use kept, the reason in an info string.
 void useBookFile(const char* path);
 

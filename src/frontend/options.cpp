@@ -59,6 +59,10 @@ OptionOutcome setOwnBook(const OptionValue& v) {
   uci.ownBook = v.number != 0;
   return OptionOutcome::Taken;
 }
+OptionOutcome setShowWdl(const OptionValue& v) {
+  uci.showWdl = v.number != 0;
+  return OptionOutcome::Taken;
+}
 OptionOutcome setBookFile(const OptionValue& v) {
   useBookFile(v.text);
   return OptionOutcome::Taken;
@@ -152,6 +156,9 @@ std::vector<OptionRow> buildRows() {
       {"UCI_Elo", OptionKind::Spin, uciOnly, numberText(DefaultStrengthElo), MinStrengthElo, MaxStrengthElo, nullptr,
        nullptr, nullptr, "the Elo a limited strength plays at", false, alwaysTaken<std::int32_t, chooseStrengthElo>,
        [] { return numberText(chosenStrengthElo()); }, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+      {"UCI_ShowWDL", OptionKind::Check, uciOnly, checkText(UciState{}.showWdl), 0, 1, CheckWords, nullptr, nullptr,
+       "each score also as win, draw and loss per mille", false, setShowWdl,
+       [] { return std::string(checkText(uci.showWdl)); }, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
       {"Strength", OptionKind::Spin, ReachXboard, "0", 0, MaxStrengthElo, nullptr, "off", nullptr, strengthHelp, true,
        setStrength, [] { return numberText(strengthLimited() ? chosenStrengthElo() : 0); }, "strength", nullptr,
        nullptr, nullptr, nullptr, nullptr},

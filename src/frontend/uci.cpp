@@ -10,6 +10,7 @@
 #include <string>
 
 #include "book/book.h"
+#include "engine/wdl.h"
 #include "frontend/inputreader.h"
 #include "frontend/options.h"
 #include "makeunmake/makeunmake.h"
@@ -535,6 +536,7 @@ void go(Tokens tokens) {
   }
   uci.searchInterrupted = false;
   lineSent = false;
+  uci.rootMaterial = wdlMaterial(thePosition);
   const SearchResult result = runChosenSearch(thePosition, game.sideToMove, limits, sessionListener());
   // A search that ended before "stop" (or, pondering, before "ponderhit") may not answer yet.
   if ((infinite || isPondering()) && !uci.searchInterrupted && !endRequested()) waitForStop(infinite);
@@ -583,7 +585,7 @@ const UciCommand* findUciCommand(const char* word) {
 
 void sendUciThinking(const LineReport& report) {
   char text[UciLineSize / 2];
-  uciInfoLine(report, text, sizeof text);
+  uciInfoLine(report, uci.showWdl, uci.rootMaterial, text, sizeof text);
   send("%s", text);
   lastLineSent = report;
   lineSent = true;
@@ -648,7 +650,7 @@ const Protocol UciProtocol{
     &ConsoleRules,            // rulesBeforeProtover
 };
 
-void uciInfoLine(const LineReport& report, char* text, std::size_t size) {
+void uciInfoLine(const LineReport& report, bool showWdl, int material, char* text, std::size_t size) {
   const std::int32_t score = report.score;
   char moves[UciLineSize / 4];
   int length = 0;
@@ -666,11 +668,16 @@ void uciInfoLine(const LineReport& report, char* text, std::size_t size) {
   // In 64 bits: a long search on many threads passes 2^32 nodes.
   const unsigned long long nps =
       milliseconds > 0 ? nodes * MillisecondsPerSecond / static_cast<unsigned long long>(milliseconds) : 0;
-  char scoreText[32];
+  char scoreText[48];
   if (isMateScore(score)) {
     std::snprintf(scoreText, sizeof scoreText, "mate %d", mateInMoves(score));
   } else {
     std::snprintf(scoreText, sizeof scoreText, "cp %d", static_cast<int>(score));
+  }
+  if (showWdl) {
+    const WinDrawLoss chances = winDrawLoss(score, material);
+    const std::size_t used = std::strlen(scoreText);
+    std::snprintf(scoreText + used, sizeof scoreText - used, " wdl %d %d %d", chances.win, chances.draw, chances.loss);
   }
   // The selective depth, the rank and the table's fill, from a search that keeps them.
   char selective[48] = "";

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/wdl.h"
 #include "frontend/frontend_fixture.h"
 
 namespace {
@@ -37,13 +38,22 @@ class ReportPrinterTest : public FrontEndTest {
   }
 };
 
+// The model's triple as the line writes it: the printer's placement is under test here, the model's values elsewhere.
+std::string wdlWords(std::int32_t score, int material) {
+  const WinDrawLoss chances = winDrawLoss(score, material);
+  return " wdl " + std::to_string(chances.win) + " " + std::to_string(chances.draw) + " " + std::to_string(chances.loss);
+}
+
 // Every field of the record reaches the UCI line, in the order interfaces expect, only when the search keeps it;
-// counts beyond 32 bits stay whole, and the rate is worked out in 64 bits.
+// counts beyond 32 bits stay whole, and the rate is worked out in 64 bits. With UCI_ShowWDL the chances follow the
+// score at the root's material, and a mate is won or lost outright.
 TEST_F(ReportPrinterTest, UciInfoLineShowsWhatTheRecordHolds) {
   struct Case {
     const char* what;
     void (*edit)(LineReport& line);
-    const char* expected;
+    std::string expected;
+    bool showWdl = false;
+    int material = 78;
   };
   const Case cases[] = {
       {"classic record", [](LineReport&) {},
@@ -78,12 +88,32 @@ TEST_F(ReportPrinterTest, UciInfoLineShowsWhatTheRecordHolds) {
          l.pv.moves[0] = encodeMove(8, 0, Pawn, 0, false, false, Queen);
        },
        "info depth 7 score cp 35 nodes 123456 nps 82304 time 1500 pv a7a8q"},
+      {"chances at the start's material", [](LineReport&) {},
+       "info depth 7 score cp 35" + wdlWords(35, 78) + " nodes 123456 nps 82304 time 1500 pv e2e4 e7e5 g1f3", true},
+      {"chances in a rook ending", [](LineReport& l) { l.score = -120; },
+       "info depth 7 score cp -120" + wdlWords(-120, 16) + " nodes 123456 nps 82304 time 1500 pv e2e4 e7e5 g1f3", true,
+       16},
+      {"chances before the depths' rank",
+       [](LineReport& l) {
+         l.selectiveDepth = 11;
+         l.multiPv = 3;
+         l.hashfull = 3;
+       },
+       "info depth 7 seldepth 11 multipv 3 score cp 35" + wdlWords(35, 40) +
+           " nodes 123456 nps 82304 hashfull 3 time 1500 pv e2e4 e7e5 g1f3",
+       true, 40},
+      {"mate in two, won", [](LineReport& l) { l.score = MATE_SCORE - 4; },
+       "info depth 7 score mate 2 wdl 1000 0 0 nodes 123456 nps 82304 time 1500 pv e2e4 e7e5 g1f3", true},
+      {"mated in one, lost", [](LineReport& l) { l.score = -(MATE_SCORE - 3); },
+       "info depth 7 score mate -1 wdl 0 0 1000 nodes 123456 nps 82304 time 1500 pv e2e4 e7e5 g1f3", true, 3},
+      {"chances off, mate", [](LineReport& l) { l.score = MATE_SCORE - 1; },
+       "info depth 7 score mate 1 nodes 123456 nps 82304 time 1500 pv e2e4 e7e5 g1f3", false},
   };
   for (const Case& c : cases) {
     LineReport line = sampleLine();
     c.edit(line);
     char text[1024];
-    uciInfoLine(line, text, sizeof text);
+    uciInfoLine(line, c.showWdl, c.material, text, sizeof text);
     EXPECT_EQ(std::string(text), c.expected) << c.what;
   }
 }

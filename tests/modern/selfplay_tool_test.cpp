@@ -1,10 +1,12 @@
-// tarzo-tool selfplay: the training lines it writes are legal quiet positions with a result, the same for the same seed.
+// tarzo-tool selfplay: the training lines it writes are legal quiet positions with a result, the same for the same seed,
+// and its win-draw-loss lines are whole games of scores, material and results that agree with each other.
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 
 #include "board/board.h"
+#include "engine/limits.h"
 #include "moves/moves.h"
 #include "transcript_util.h"
 
@@ -53,6 +55,51 @@ TEST_F(SelfplayToolTest, TheSameSeedPlaysTheSameGames) {
   EXPECT_NE(play("third.txt", 10), first);
 }
 
+TEST_F(SelfplayToolTest, WritesScoresMaterialAndResultsGameByGame) {
+  const std::string path = dir_ + "/wdl.txt";
+  const ToolRun run = runTool("selfplay --games 3 --nodes 1500 --seed 5 --openings " + std::string(TARZO_SOURCE_DIR) +
+                              "/data/openings.txt --wdl-output " + path);
+  ASSERT_EQ(run.status, 0);
+  std::istringstream lines(transcript_detail::readFile(path));
+  int games = 0;
+  int positions = 0;
+  int previousPly = -1;
+  char previousResult = 0;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::string first;
+    fields >> first;
+    if (first == "end") {
+      int number = 0;
+      ASSERT_TRUE(fields >> number) << line;
+      EXPECT_EQ(number, ++games);
+      previousPly = -1;
+      continue;
+    }
+    const int score = std::stoi(first);
+    int material = 0;
+    int ply = 0;
+    char result = 0;
+    ASSERT_TRUE(fields >> material >> ply >> result) << line;
+    positions++;
+    EXPECT_LT(score, MATE_BOUND) << line;
+    EXPECT_GT(score, -MATE_BOUND) << line;
+    EXPECT_GE(material, 0) << line;
+    EXPECT_LE(material, 78 + 8 * 8) << line;  // every pawn promoted to a queen at most
+    EXPECT_TRUE(result == 'W' || result == 'D' || result == 'L') << line;
+    // Plies of one game follow each other, and the result flips with the side to move.
+    if (previousPly >= 0 && ply == previousPly + 1) {
+      const char flipped = previousResult == 'W' ? 'L' : previousResult == 'L' ? 'W' : 'D';
+      EXPECT_EQ(result, flipped) << line;
+    }
+    EXPECT_GT(ply, previousPly) << line;
+    previousPly = ply;
+    previousResult = result;
+  }
+  EXPECT_EQ(games, 3);
+  EXPECT_GT(positions, 60);
+}
+
 TEST(SelfplayToolArguments, BadArgumentsAreRefused) {
   const char* const bad[] = {
       "selfplay",
@@ -64,6 +111,8 @@ TEST(SelfplayToolArguments, BadArgumentsAreRefused) {
       "selfplay --games 2 --output /dev/null --openings /nonexistent/openings.txt",
       "selfplay --games 2 --output /dev/null --search fast",
       "selfplay --games 2 --output /dev/null --eval best",
+      "selfplay --games 2 --wdl-output",
+      "selfplay --games 2 --wdl-output /nonexistent/wdl.txt",
   };
   for (const char* arguments : bad) EXPECT_EQ(runTool(arguments).status, 2) << arguments;
 }

@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/limits.h"
+#include "engine/wdl.h"
 #include "transcript_util.h"
 #include "uci_fixture.h"
 
@@ -30,6 +33,7 @@ const std::string Identity =
     "option name MultiPV type spin default 1 min 1 max 64\n"
     "option name UCI_LimitStrength type check default false\n"
     "option name UCI_Elo type spin default 1500 min 1000 max 2200\n"
+    "option name UCI_ShowWDL type check default false\n"
     "uciok\n";
 
 // The move of the last "bestmove" line, or "" when there is none.
@@ -553,6 +557,54 @@ TEST(UciSearches, MateIsReportedInMoves) {
   // The king's one move walks into the rook's mate.
   const RunResult mated = runTarzo("uci\nposition fen k7/8/1K6/8/8/8/8/7R b - - 0 1\ngo depth 4\nquit\n");
   EXPECT_TRUE(contains(mated.out, " score mate -1 ")) << mated.out;
+}
+
+// With UCI_ShowWDL every score line of either search carries the model's chances right after the score, at the
+// searched position's material; without it none does.
+TEST(UciSearches, ShowWdlPutsTheChancesAfterEveryScore) {
+  struct Case {
+    const char* search;
+    const char* position;
+    int material;  // the position's, as the model counts it
+    bool show;
+  };
+  const Case cases[] = {
+      {"Classic", "startpos", 78, true},
+      {"Modern", "startpos moves e2e4 d7d5 e4d5", 77, true},
+      {"Modern", "fen 4k3/8/8/8/8/8/3P3R/4K3 w - - 0 1", 6, true},
+      {"Classic", "fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 8, true},
+      {"Modern", "startpos", 78, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.search) + " " + c.position);
+    const RunResult r = runTarzo(std::string("uci\nsetoption name OwnBook value false\nsetoption name Search value ") +
+                                 c.search + "\nsetoption name UCI_ShowWDL value " + (c.show ? "true" : "false") +
+                                 "\nposition " + c.position + "\ngo depth 5\nquit\n");
+    int scored = 0;
+    for (const std::string& line : outputLines(r.out)) {
+      const std::size_t at = line.find(" score ");
+      if (line.rfind("info ", 0) != 0 || at == std::string::npos) continue;
+      scored++;
+      std::istringstream words(line.substr(at + 7));
+      std::string kind;
+      std::string wdl;
+      int score = 0;
+      int win = -1;
+      int draw = -1;
+      int loss = -1;
+      words >> kind >> score >> wdl >> win >> draw >> loss;
+      if (!c.show) {
+        EXPECT_FALSE(contains(line, " wdl ")) << line;
+        continue;
+      }
+      ASSERT_EQ(wdl, "wdl") << line;
+      const WinDrawLoss expected = winDrawLoss(kind == "mate" ? (score > 0 ? MATE_SCORE : -MATE_SCORE) : score, c.material);
+      EXPECT_EQ(win, expected.win) << line;
+      EXPECT_EQ(draw, expected.draw) << line;
+      EXPECT_EQ(loss, expected.loss) << line;
+    }
+    EXPECT_GT(scored, 0) << r.out;
+  }
 }
 
 TEST_F(UciSession, NewGameAndRepeatedSearchesKeepAnswering) {
