@@ -59,11 +59,11 @@ const std::vector<OptionCase>& announcedCases() {
        {"0", "65", "3x", ""}, "MultiPV must be a whole number from 1 to 64"},
       {"UCI_LimitStrength", "option name UCI_LimitStrength type check default false", "", {{"true", "true"}},
        {"maybe"}, "UCI_LimitStrength must be true or false"},
-      {"UCI_Elo", "option name UCI_Elo type spin default 1500 min 1000 max 2200", "", {{"1800", "1800"}},
-       {"999", "2201", "-5"}, "UCI_Elo must be a whole number from 1000 to 2200"},
+      {"UCI_Elo", "option name UCI_Elo type spin default 1500 min 1000 max 2400", "", {{"1800", "1800"}},
+       {"999", "2401", "-5"}, "UCI_Elo must be a whole number from 1000 to 2400"},
       // Every value of the announced range is taken: 0 is full strength, below the weakest level that level.
-      {"Strength", "", "Strength -spin 0 0 2200", {{"1300", "1300"}, {"off", "0"}, {"1", "1000"}, {"999", "1000"}},
-       {"-1", "2201", "of", ""}, "Strength must be a whole number from 0 to 2200"},
+      {"Strength", "", "Strength -spin 0 0 2400", {{"1300", "1300"}, {"off", "0"}, {"1", "1000"}, {"999", "1000"}},
+       {"-1", "2401", "of", ""}, "Strength must be a whole number from 0 to 2400"},
   };
   return cases;
 }
@@ -126,7 +126,7 @@ TEST_F(OptionTableTest, XboardAnnouncesTheValuesInUse) {
   ASSERT_EQ(applyOption(rowNamed("Strength"), "1600"), OptionOutcome::Taken);
   const std::string features = featureLine();
   for (const char* feature : {"feature option=\"Search -combo Classic /// *Modern\"\n",
-                              "feature option=\"MultiPV -spin 5 1 64\"\n", "feature option=\"Strength -spin 1600 0 2200\"\n",
+                              "feature option=\"MultiPV -spin 5 1 64\"\n", "feature option=\"Strength -spin 1600 0 2400\"\n",
                               "option=\"Log File -string Tarzo.log\" done=0\n"}) {
     EXPECT_NE(features.find(feature), std::string::npos) << feature << " not in\n" << features;
   }
@@ -166,7 +166,7 @@ TEST_F(OptionTableTest, CommandWordsReachTheirRows) {
   };
   const WordCase cases[] = {
       {"memory", true, "Hash", "memory 1 to 4095"},        {"search", true, "Search", "search classic or modern"},
-      {"threads", true, "Threads", "threads 1 to 64"},     {"strength", true, "Strength", "strength 0 to 2200, or off"},
+      {"threads", true, "Threads", "threads 1 to 64"},     {"strength", true, "Strength", "strength 0 to 2400, or off"},
       {"memory", false, "Hash", "bad memory size"},        {"cores", false, "Threads", "bad core count"},
   };
   for (const WordCase& c : cases) {

@@ -27,7 +27,7 @@ const std::string Identity =
     "option name Threads type spin default 1 min 1 max 64\n"
     "option name MultiPV type spin default 1 min 1 max 64\n"
     "option name UCI_LimitStrength type check default false\n"
-    "option name UCI_Elo type spin default 1500 min 1000 max 2200\n"
+    "option name UCI_Elo type spin default 1500 min 1000 max 2400\n"
     "uciok\n";
 
 // The move of the last "bestmove" line, or "" when there is none.
