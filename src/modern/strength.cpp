@@ -1,4 +1,4 @@
-// The strength ladder read at one Elo, and the weighted draw among the lines near the best.
+// The strength ladder read at one Elo, the skill levels on it, and the weighted draw among the lines near the best.
 #include "modern/strength.h"
 
 #include <cmath>

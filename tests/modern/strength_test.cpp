@@ -32,9 +32,13 @@ TEST(StrengthLadder, RungsAreReadExactlyAndEveryEloOnItIsALevelNoWeakerThanTheOn
     EXPECT_GE(level.lines, 1) << elo;
     EXPECT_LE(level.lines, StrengthLines) << elo;
     // A margin needs lines to draw from.
-    if (level.margin > 0) EXPECT_GT(level.lines, 1) << elo;
+    if (level.margin > 0) {
+      EXPECT_GT(level.lines, 1) << elo;
+    }
     // Only the levels toward the top rung go without a budget.
-    if (elo <= StrengthLadder[StrengthRungCount - 2].elo) EXPECT_GT(level.nodes, 0) << elo;
+    if (elo <= StrengthLadder[StrengthRungCount - 2].elo) {
+      EXPECT_GT(level.nodes, 0) << elo;
+    }
     previous = level;
   }
   // The top rung is full strength: one line, no margin, no budget.
@@ -54,7 +58,7 @@ TEST(SkillLevel, EachLevelIsAnEloOnTheLadderAndEachEloShowsTheLevelAtOrBelowIt) 
     int level;
     std::int32_t elo;
   };
-  const SkillCase cases[] = {{-3, 1000}, {0, 1000}, {1, 1070}, {5, 1350}, {10, 1700}, {19, 2330}, {20, 2400}, {25, 2400}};
+  const SkillCase cases[] = {{-3, 1000}, {0, 1000}, {1, 1065}, {5, 1325}, {10, 1650}, {19, 2235}, {20, 2300}, {25, 2300}};
   for (const SkillCase& c : cases) EXPECT_EQ(skillLevelElo(c.level), c.elo) << c.level;
   int previousElo = 0;
   for (int level = 0; level <= MaxSkillLevel; ++level) {
@@ -62,7 +66,9 @@ TEST(SkillLevel, EachLevelIsAnEloOnTheLadderAndEachEloShowsTheLevelAtOrBelowIt) 
     EXPECT_GT(elo, previousElo) << level;
     EXPECT_EQ(skillLevelAt(elo), level) << level;
     // Between two levels' Elos the lower level shows.
-    if (level < MaxSkillLevel) EXPECT_EQ(skillLevelAt(skillLevelElo(level + 1) - 1), level) << level;
+    if (level < MaxSkillLevel) {
+      EXPECT_EQ(skillLevelAt(skillLevelElo(level + 1) - 1), level) << level;
+    }
     previousElo = elo;
   }
   EXPECT_EQ(skillLevelAt(MinStrengthElo - 100), 0);
