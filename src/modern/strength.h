@@ -20,7 +20,8 @@ constexpr int StrengthLines = 4;
 constexpr StrengthRung StrengthLadder[] = {
     // Elo, nodes, margin, lines
     {1000, 500, 180, StrengthLines},    {1300, 1500, 110, StrengthLines},  {1600, 5000, 60, StrengthLines},
-    {1800, 20000, 40, StrengthLines},   {2000, 100000, 20, StrengthLines}, {2300, 0, 0, 1},
+    {1800, 20000, 40, StrengthLines},   {2000, 100000, 20, StrengthLines}, {2100, 0, 13, 3},
+    {2200, 0, 0, 1},
 };
 constexpr int StrengthRungCount = sizeof(StrengthLadder) / sizeof(StrengthLadder[0]);
 constexpr std::int32_t MinStrengthElo = StrengthLadder[0].elo;

@@ -50,7 +50,7 @@ TEST_F(ConsoleTest, HelpListsTheTableInItsOrderWithAMoveLineFirst) {
       "memory N           transposition table size in megabytes, 1 to 4095\n"
       "search classic|modern  the search that plays (default classic)\n"
       "threads N          threads of the modern search, 1 to 64\n"
-      "strength N|off     play at about N Elo (below 1000 as 1000; 0 or off: full), 0 to 2300\n"
+      "strength N|off     play at about N Elo (below 1000 as 1000; 0 or off: full), 0 to 2200\n"
       "createbookstart F  build book.bin and bookc.bin from the opening text F\n"
       "quit               leave\n";
   EXPECT_EQ(run("help", "", true), help);
@@ -81,9 +81,9 @@ TEST_F(ConsoleTest, AnInterfaceNeverGetsTheConsoleWords) {
 TEST_F(ConsoleTest, StrengthSetsALevelTheBoardShowsAndOffTakesItAway) {
   EXPECT_EQ(run("strength", "1600\n", true), "Strength: 1600\n");
   EXPECT_NE(run("board", "", true).find("Search: Classic    Threads: 1    Strength: 1600\n"), std::string::npos);
-  for (const char* bad : {"-1\n", "2301\n", "strong\n", "\n"}) {
+  for (const char* bad : {"-1\n", "2201\n", "strong\n", "\n"}) {
     const std::string printed = run("strength", bad, true);
-    EXPECT_EQ(printed.rfind("Error (strength 0 to 2300, or off): strength", 0), 0u) << printed;
+    EXPECT_EQ(printed.rfind("Error (strength 0 to 2200, or off): strength", 0), 0u) << printed;
   }
   EXPECT_TRUE(strengthLimited());
   EXPECT_EQ(chosenStrengthElo(), 1600);

@@ -62,11 +62,11 @@ const std::vector<OptionCase>& announcedCases() {
        "Skill Level must be a whole number from 0 to 20"},
       {"UCI_LimitStrength", "option name UCI_LimitStrength type check default false", "", {{"true", "true"}},
        {"maybe"}, "UCI_LimitStrength must be true or false"},
-      {"UCI_Elo", "option name UCI_Elo type spin default 1500 min 1000 max 2300", "", {{"1800", "1800"}},
-       {"999", "2301", "-5"}, "UCI_Elo must be a whole number from 1000 to 2300"},
+      {"UCI_Elo", "option name UCI_Elo type spin default 1500 min 1000 max 2200", "", {{"1800", "1800"}},
+       {"999", "2201", "-5"}, "UCI_Elo must be a whole number from 1000 to 2200"},
       // Every value of the announced range is taken: 0 is full strength, below the weakest level that level.
-      {"Strength", "", "Strength -spin 0 0 2300", {{"1300", "1300"}, {"off", "0"}, {"1", "1000"}, {"999", "1000"}},
-       {"-1", "2301", "of", ""}, "Strength must be a whole number from 0 to 2300"},
+      {"Strength", "", "Strength -spin 0 0 2200", {{"1300", "1300"}, {"off", "0"}, {"1", "1000"}, {"999", "1000"}},
+       {"-1", "2201", "of", ""}, "Strength must be a whole number from 0 to 2200"},
   };
   return cases;
 }
@@ -130,8 +130,8 @@ TEST_F(OptionTableTest, SkillLevelLimitsTheStrengthToItsEloBelowTheTopAndLiftsTh
     const char* elo;      // UCI_Elo afterwards
   };
   // The top level lifts the limit and keeps the Elo set before (1700 here).
-  const SkillCase cases[] = {{"0", "true", "1000"},  {"1", "true", "1065"},  {"7", "true", "1455"},
-                             {"13", "true", "1845"}, {"19", "true", "2235"}, {"20", "false", "1700"}};
+  const SkillCase cases[] = {{"0", "true", "1000"},  {"1", "true", "1060"},  {"7", "true", "1420"},
+                             {"13", "true", "1780"}, {"19", "true", "2140"}, {"20", "false", "1700"}};
   for (const SkillCase& c : cases) {
     SCOPED_TRACE(c.level);
     resetSearchChoice();
@@ -153,11 +153,11 @@ TEST_F(OptionTableTest, OfSkillLevelLimitStrengthAndEloTheLastOneSetWins) {
     const char* skill;
   };
   const Step steps[] = {
-      {"UCI_LimitStrength", "true", "true", "1500", "7"}, {"UCI_Elo", "1800", "true", "1800", "12"},
-      {"Skill Level", "3", "true", "1195", "3"},         {"UCI_Elo", "2000", "true", "2000", "15"},
-      {"Skill Level", "20", "false", "2000", "20"},      {"UCI_LimitStrength", "true", "true", "2000", "15"},
+      {"UCI_LimitStrength", "true", "true", "1500", "8"}, {"UCI_Elo", "1800", "true", "1800", "13"},
+      {"Skill Level", "3", "true", "1180", "3"},         {"UCI_Elo", "2000", "true", "2000", "16"},
+      {"Skill Level", "20", "false", "2000", "20"},      {"UCI_LimitStrength", "true", "true", "2000", "16"},
       {"UCI_LimitStrength", "false", "false", "2000", "20"}, {"UCI_Elo", "1200", "false", "1200", "20"},
-      {"Skill Level", "19", "true", "2235", "19"},
+      {"Skill Level", "19", "true", "2140", "19"},
   };
   resetSearchChoice();
   for (const Step& step : steps) {
@@ -175,7 +175,7 @@ TEST_F(OptionTableTest, XboardAnnouncesTheValuesInUse) {
   ASSERT_EQ(applyOption(rowNamed("Strength"), "1600"), OptionOutcome::Taken);
   const std::string features = featureLine();
   for (const char* feature : {"feature option=\"Search -combo Classic /// *Modern\"\n",
-                              "feature option=\"MultiPV -spin 5 1 64\"\n", "feature option=\"Strength -spin 1600 0 2300\"\n",
+                              "feature option=\"MultiPV -spin 5 1 64\"\n", "feature option=\"Strength -spin 1600 0 2200\"\n",
                               "option=\"Log File -string Tarzo.log\" done=0\n"}) {
     EXPECT_NE(features.find(feature), std::string::npos) << feature << " not in\n" << features;
   }
@@ -215,7 +215,7 @@ TEST_F(OptionTableTest, CommandWordsReachTheirRows) {
   };
   const WordCase cases[] = {
       {"memory", true, "Hash", "memory 1 to 4095"},        {"search", true, "Search", "search classic or modern"},
-      {"threads", true, "Threads", "threads 1 to 64"},     {"strength", true, "Strength", "strength 0 to 2300, or off"},
+      {"threads", true, "Threads", "threads 1 to 64"},     {"strength", true, "Strength", "strength 0 to 2200, or off"},
       {"memory", false, "Hash", "bad memory size"},        {"cores", false, "Threads", "bad core count"},
   };
   for (const WordCase& c : cases) {

@@ -302,7 +302,7 @@ TEST_F(ProtocolTwoTest, MultiPvAndStrengthOptionsAreTakenAfterProtoverTwoOnly) {
   EXPECT_EQ(run("option", "Strength=1500\n"), "");
   EXPECT_TRUE(strengthLimited());
   EXPECT_EQ(chosenStrengthElo(), 1500);
-  for (const char* bad : {"MultiPV=0", "MultiPV=65", "Strength=-1", "Strength=2301", "Strength=", "Strength"}) {
+  for (const char* bad : {"MultiPV=0", "MultiPV=65", "Strength=-1", "Strength=2201", "Strength=", "Strength"}) {
     EXPECT_EQ(run("option", std::string(bad) + "\n"), std::string("Error (bad option): option ") + bad) << bad;
   }
   EXPECT_EQ(chosenLineCount(), 3);

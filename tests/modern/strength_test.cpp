@@ -21,6 +21,8 @@ TEST(StrengthLadder, RungsAreReadExactlyAndEveryEloOnItIsALevelNoWeakerThanTheOn
     EXPECT_EQ(level.lines, rung.lines) << rung.elo;
   }
   for (int i = 1; i < StrengthRungCount; ++i) EXPECT_LT(StrengthLadder[i - 1].elo, StrengthLadder[i].elo) << i;
+  // The weakest levels are bounded by a budget, not by the clock (a budget once lifted stays lifted, below).
+  EXPECT_GT(StrengthLadder[0].nodes, 0);
   StrengthLevel previous = strengthLevelFor(MinStrengthElo);
   for (std::int32_t elo = MinStrengthElo; elo <= MaxStrengthElo; ++elo) {
     const StrengthLevel level = strengthLevelFor(elo);
@@ -34,10 +36,6 @@ TEST(StrengthLadder, RungsAreReadExactlyAndEveryEloOnItIsALevelNoWeakerThanTheOn
     // A margin needs lines to draw from.
     if (level.margin > 0) {
       EXPECT_GT(level.lines, 1) << elo;
-    }
-    // Only the levels toward the top rung go without a budget.
-    if (elo <= StrengthLadder[StrengthRungCount - 2].elo) {
-      EXPECT_GT(level.nodes, 0) << elo;
     }
     previous = level;
   }
@@ -58,7 +56,7 @@ TEST(SkillLevel, EachLevelIsAnEloOnTheLadderAndEachEloShowsTheLevelAtOrBelowIt) 
     int level;
     std::int32_t elo;
   };
-  const SkillCase cases[] = {{-3, 1000}, {0, 1000}, {1, 1065}, {5, 1325}, {10, 1650}, {19, 2235}, {20, 2300}, {25, 2300}};
+  const SkillCase cases[] = {{-3, 1000}, {0, 1000}, {1, 1060}, {5, 1300}, {10, 1600}, {19, 2140}, {20, 2200}, {25, 2200}};
   for (const SkillCase& c : cases) EXPECT_EQ(skillLevelElo(c.level), c.elo) << c.level;
   int previousElo = 0;
   for (int level = 0; level <= MaxSkillLevel; ++level) {

@@ -189,7 +189,7 @@ TEST_F(MultiPvUci, BadValuesAreNamedAndTheClassicSearchSaysItShowsOneLine) {
     EXPECT_TRUE(waitForOutput(engine, "info string MultiPV must be a whole number from 1 to 64", 5000)) << engine.seen;
   }
   sendLine(engine, "setoption name UCI_Elo value 800");
-  EXPECT_TRUE(waitForOutput(engine, "info string UCI_Elo must be a whole number from 1000 to 2300", 5000));
+  EXPECT_TRUE(waitForOutput(engine, "info string UCI_Elo must be a whole number from 1000 to 2200", 5000));
   sendLine(engine, "setoption name UCI_LimitStrength value maybe");
   EXPECT_TRUE(waitForOutput(engine, "info string UCI_LimitStrength must be true or false", 5000));
   sendLine(engine, "setoption name Skill Level value 21");

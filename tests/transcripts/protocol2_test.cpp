@@ -21,7 +21,7 @@ const std::string Features =
     "option=\"Log File -string Tarzo.log\" done=0\n"
     "feature option=\"Search -combo *Classic /// Modern\"\n"
     "feature option=\"MultiPV -spin 1 1 64\"\n"
-    "feature option=\"Strength -spin 0 0 2300\"\n"
+    "feature option=\"Strength -spin 0 0 2200\"\n"
     "feature done=1\n";
 
 // What the interface sends first, with the replies of the two words after the first prompt.

@@ -28,7 +28,7 @@ const std::string Identity =
     "option name MultiPV type spin default 1 min 1 max 64\n"
     "option name Skill Level type spin default 20 min 0 max 20\n"
     "option name UCI_LimitStrength type check default false\n"
-    "option name UCI_Elo type spin default 1500 min 1000 max 2300\n"
+    "option name UCI_Elo type spin default 1500 min 1000 max 2200\n"
     "uciok\n";
 
 // The move of the last "bestmove" line, or "" when there is none.
