@@ -74,6 +74,14 @@ OptionOutcome setLogFile(const OptionValue& v) {
 OptionOutcome setSearch(const OptionValue& v) {
   return chooseSearch(SearchNames[v.number]) ? OptionOutcome::Taken : OptionOutcome::NoMemory;
 }
+// Of the skill level, UCI_LimitStrength and UCI_Elo the last one set wins, on one chosen strength: a
+// level below the top limits it to that level's Elo (UCI_Elo then shows it), the top level lifts the limit.
+OptionOutcome setSkillLevel(const OptionValue& v) {
+  const bool limited = v.number < MaxSkillLevel;
+  if (!limitStrength(limited)) return OptionOutcome::NoMemory;
+  if (limited) chooseStrengthElo(skillLevelElo(v.number));
+  return OptionOutcome::Taken;
+}
 OptionOutcome setLimitStrength(const OptionValue& v) {
   return limitStrength(v.number != 0) ? OptionOutcome::Taken : OptionOutcome::NoMemory;
 }
@@ -109,6 +117,9 @@ std::vector<OptionRow> buildRows() {
   const std::uint8_t both = ReachUci | ReachXboard;
   const std::string strengthHelp =
       "play at about N Elo (below " + numberText(MinStrengthElo) + " as " + numberText(MinStrengthElo) + "; 0 or off: full)";
+  const std::string skillHelp = numberText(MaxSkillLevel) + " is full strength, 0 to " + numberText(MaxSkillLevel - 1) +
+                                " play at about " + numberText(skillLevelElo(0)) + " to " +
+                                numberText(skillLevelElo(MaxSkillLevel - 1)) + " Elo";
   return {
       {"Hash", OptionKind::Spin, uciOnly, numberText(UciDefaultTableMegabytes), 1, MAX_TABLE_MEGABYTES, nullptr,
        nullptr, "megabytes", "transposition table size in megabytes", false, setTableSize,
@@ -150,6 +161,11 @@ std::vector<OptionRow> buildRows() {
       {"MultiPV", OptionKind::Spin, both, numberText(DefaultLineCount), 1, MaxMultiPv, nullptr, nullptr, nullptr,
        "lines the modern search's analysis shows", true, alwaysTaken<int, chooseLineCount>, [] { return numberText(chosenLineCount()); },
        nullptr, nullptr, nullptr, nullptr, nullptr, classicShowsOneLine},
+      // Before UCI_LimitStrength and UCI_Elo: an interface that sends every option in this order ends on theirs.
+      {"Skill Level", OptionKind::Spin, uciOnly, numberText(MaxSkillLevel), 0, MaxSkillLevel, nullptr, nullptr, nullptr,
+       skillHelp, false, setSkillLevel,
+       [] { return numberText(strengthLimited() ? skillLevelAt(chosenStrengthElo()) : MaxSkillLevel); }, nullptr,
+       nullptr, nullptr, nullptr, nullptr, nullptr},
       {"UCI_LimitStrength", OptionKind::Check, uciOnly, checkText(false), 0, 1, CheckWords, nullptr, nullptr,
        "play at the Elo of UCI_Elo", false, setLimitStrength,
        [] { return std::string(checkText(strengthLimited())); }, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},

@@ -208,13 +208,13 @@ void resetSearchChoice() {
 
 namespace {
 
-// A move played at a limited strength: the modern search over a few lines on the level's node budget
+// A move played at a limited strength: the modern search over the level's lines on its node budget
 // (or less, when asked), then a draw among the lines near the best.
 SearchResult runWeakenedSearch(Position& pos, std::uint8_t side, const SearchLimits& requested, SearchListener& listener) {
   const StrengthLevel level = strengthLevelFor(choice.strengthElo);
   SearchLimits limits = requested;
-  if (limits.nodes <= 0 || limits.nodes > level.nodes) limits.nodes = level.nodes;
-  if (limits.multiPv < StrengthLines) limits.multiPv = StrengthLines;
+  if (level.nodes > 0 && (limits.nodes <= 0 || limits.nodes > level.nodes)) limits.nodes = level.nodes;
+  if (limits.multiPv < level.lines) limits.multiPv = level.lines;
   ModernSettings settings = choice.settings;
   settings.pickMargin = level.margin;
   settings.pickSeed = nextStrengthSeed(strengthSeed);

@@ -1,4 +1,4 @@
-// The strength ladder read at one Elo, and the weighted draw among the lines near the best.
+// The strength ladder read at one Elo, the skill levels on it, and the weighted draw among the lines near the best.
 #include "modern/strength.h"
 
 #include <cmath>
@@ -6,18 +6,36 @@
 #include "modern/modern.h"
 
 StrengthLevel strengthLevelFor(std::int32_t elo) {
-  if (elo <= StrengthLadder[0].elo) return StrengthLevel{StrengthLadder[0].nodes, StrengthLadder[0].margin};
+  const StrengthRung& first = StrengthLadder[0];
+  if (elo <= first.elo) return StrengthLevel{first.nodes, first.margin, first.lines};
   for (int i = 1; i < StrengthRungCount; ++i) {
     const StrengthRung& low = StrengthLadder[i - 1];
     const StrengthRung& high = StrengthLadder[i];
     if (elo > high.elo) continue;
     const double t = static_cast<double>(elo - low.elo) / (high.elo - low.elo);
-    const double nodes = low.nodes * std::pow(static_cast<double>(high.nodes) / low.nodes, t);
+    std::int32_t nodes = 0;
+    if (high.nodes > 0) {
+      nodes = static_cast<std::int32_t>(std::lround(low.nodes * std::pow(static_cast<double>(high.nodes) / low.nodes, t)));
+    }
     const double margin = low.margin + (high.margin - low.margin) * t;
-    return StrengthLevel{static_cast<std::int32_t>(std::lround(nodes)), static_cast<std::int32_t>(std::lround(margin))};
+    const double lines = low.lines + (high.lines - low.lines) * t;
+    // Lines round up, so that a level short of a one-line rung keeps a second line to draw from.
+    return StrengthLevel{nodes, static_cast<std::int32_t>(std::lround(margin)), static_cast<std::int32_t>(std::ceil(lines - 1e-9))};
   }
   const StrengthRung& top = StrengthLadder[StrengthRungCount - 1];
-  return StrengthLevel{top.nodes, top.margin};
+  return StrengthLevel{top.nodes, top.margin, top.lines};
+}
+
+std::int32_t skillLevelElo(int level) {
+  if (level <= 0) return MinStrengthElo;
+  if (level >= MaxSkillLevel) return MaxStrengthElo;
+  return MinStrengthElo + (MaxStrengthElo - MinStrengthElo) * level / MaxSkillLevel;
+}
+
+int skillLevelAt(std::int32_t elo) {
+  int level = 0;
+  while (level < MaxSkillLevel && skillLevelElo(level + 1) <= elo) ++level;
+  return level;
 }
 
 std::uint64_t nextStrengthSeed(std::uint64_t& state) {

@@ -61,6 +61,9 @@ const std::vector<OptionCase>& announcedCases() {
        {"0", "65", "two", "-1"}, "Threads must be a whole number from 1 to 64"},
       {"MultiPV", "option name MultiPV type spin default 1 min 1 max 64", "MultiPV -spin 1 1 64", {{"4", "4"}},
        {"0", "65", "3x", ""}, "MultiPV must be a whole number from 1 to 64"},
+      {"Skill Level", "option name Skill Level type spin default 20 min 0 max 20", "",
+       {{"10", "10"}, {"0", "0"}, {"20", "20"}, {"19", "19"}}, {"-1", "21", "high", ""},
+       "Skill Level must be a whole number from 0 to 20"},
       {"UCI_LimitStrength", "option name UCI_LimitStrength type check default false", "", {{"true", "true"}},
        {"maybe"}, "UCI_LimitStrength must be true or false"},
       {"UCI_Elo", "option name UCI_Elo type spin default 1500 min 1000 max 2200", "", {{"1800", "1800"}},
@@ -124,6 +127,52 @@ TEST_F(OptionTableTest, TheProtocolsAnnounceTheTableInItsOrderAndNothingElse) {
   }
   EXPECT_EQ(uci, expectedUci);
   EXPECT_EQ(xboard, expectedXboard);
+}
+
+TEST_F(OptionTableTest, SkillLevelLimitsTheStrengthToItsEloBelowTheTopAndLiftsTheLimitAtIt) {
+  struct SkillCase {
+    const char* level;
+    const char* limited;  // UCI_LimitStrength afterwards
+    const char* elo;      // UCI_Elo afterwards
+  };
+  // The top level lifts the limit and keeps the Elo set before (1700 here).
+  const SkillCase cases[] = {{"0", "true", "1000"},  {"1", "true", "1060"},  {"7", "true", "1420"},
+                             {"13", "true", "1780"}, {"19", "true", "2140"}, {"20", "false", "1700"}};
+  for (const SkillCase& c : cases) {
+    SCOPED_TRACE(c.level);
+    resetSearchChoice();
+    ASSERT_EQ(applyOption(rowNamed("UCI_Elo"), "1700"), OptionOutcome::Taken);
+    ASSERT_EQ(applyOption(rowNamed("UCI_LimitStrength"), "true"), OptionOutcome::Taken);
+    ASSERT_EQ(applyOption(rowNamed("Skill Level"), c.level), OptionOutcome::Taken);
+    EXPECT_EQ(rowNamed("UCI_LimitStrength").current(), c.limited);
+    EXPECT_EQ(rowNamed("UCI_Elo").current(), c.elo);
+    EXPECT_EQ(rowNamed("Skill Level").current(), c.level);
+  }
+}
+
+TEST_F(OptionTableTest, OfSkillLevelLimitStrengthAndEloTheLastOneSetWins) {
+  struct Step {
+    const char* name;
+    const char* value;
+    const char* limited;  // UCI_LimitStrength, UCI_Elo and Skill Level afterwards
+    const char* elo;
+    const char* skill;
+  };
+  const Step steps[] = {
+      {"UCI_LimitStrength", "true", "true", "1500", "8"}, {"UCI_Elo", "1800", "true", "1800", "13"},
+      {"Skill Level", "3", "true", "1180", "3"},         {"UCI_Elo", "2000", "true", "2000", "16"},
+      {"Skill Level", "20", "false", "2000", "20"},      {"UCI_LimitStrength", "true", "true", "2000", "16"},
+      {"UCI_LimitStrength", "false", "false", "2000", "20"}, {"UCI_Elo", "1200", "false", "1200", "20"},
+      {"Skill Level", "19", "true", "2140", "19"},
+  };
+  resetSearchChoice();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.name) + " " + step.value);
+    ASSERT_EQ(applyOption(rowNamed(step.name), step.value), OptionOutcome::Taken);
+    EXPECT_EQ(rowNamed("UCI_LimitStrength").current(), step.limited);
+    EXPECT_EQ(rowNamed("UCI_Elo").current(), step.elo);
+    EXPECT_EQ(rowNamed("Skill Level").current(), step.skill);
+  }
 }
 
 TEST_F(OptionTableTest, XboardAnnouncesTheValuesInUse) {

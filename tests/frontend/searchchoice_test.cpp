@@ -5,6 +5,7 @@
 
 #include "frontend/frontend_fixture.h"
 #include "modern/modern.h"
+#include "modern/strength.h"
 
 namespace {
 
@@ -90,6 +91,24 @@ TEST_F(SearchChoiceTest, ALimitedStrengthRepeatsForTheSameSeedAndOffIsTheNormalS
   limitStrength(false);
   EXPECT_EQ(searchMove(6), normal);
   EXPECT_EQ(lastResult.nodes, normalNodes);
+}
+
+// The top of the ladder plays the modern search itself, node for node: it is what full strength is.
+TEST_F(SearchChoiceTest, TheStrongestLevelIsTheModernSearchAtFullStrength) {
+  ASSERT_TRUE(chooseSearch("Modern"));
+  const Move full = searchMove(7);
+  const std::uint64_t fullNodes = lastResult.nodes;
+  chooseStrengthElo(MaxStrengthElo);
+  ASSERT_TRUE(limitStrength(true));
+  for (std::uint64_t seed : {1u, 2u, 3u}) {
+    seedStrength(seed);
+    EXPECT_EQ(searchMove(7), full) << seed;
+    EXPECT_EQ(lastResult.nodes, fullNodes) << seed;
+  }
+  // One step below it the level searches more lines, so more nodes to the same depth.
+  chooseStrengthElo(MaxStrengthElo - 100);
+  searchMove(7);
+  EXPECT_GT(lastResult.nodes, fullNodes);
 }
 
 }  // namespace

@@ -1,31 +1,76 @@
-// The strength ladder read at any Elo, and the seeded draw among the lines near the best.
+// The strength ladder read at any Elo, the skill levels on it, and the seeded draw among the lines near the best.
 #include "modern/strength.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "search/search.h"
 
 namespace {
 
-TEST(StrengthLadder, RungsAreReadExactlyAndInBetweenNodesGrowAndTheMarginShrinks) {
+// A budget of 0 is none: more than any number of nodes.
+std::int64_t budgetRank(std::int32_t nodes) { return nodes == 0 ? INT64_MAX : nodes; }
+
+TEST(StrengthLadder, RungsAreReadExactlyAndEveryEloOnItIsALevelNoWeakerThanTheOneBelow) {
   for (const StrengthRung& rung : StrengthLadder) {
     const StrengthLevel level = strengthLevelFor(rung.elo);
     EXPECT_EQ(level.nodes, rung.nodes) << rung.elo;
     EXPECT_EQ(level.margin, rung.margin) << rung.elo;
+    EXPECT_EQ(level.lines, rung.lines) << rung.elo;
   }
+  for (int i = 1; i < StrengthRungCount; ++i) EXPECT_LT(StrengthLadder[i - 1].elo, StrengthLadder[i].elo) << i;
+  // The weakest levels are bounded by a budget, not by the clock (a budget once lifted stays lifted, below).
+  EXPECT_GT(StrengthLadder[0].nodes, 0);
   StrengthLevel previous = strengthLevelFor(MinStrengthElo);
-  for (std::int32_t elo = MinStrengthElo + 10; elo <= MaxStrengthElo; elo += 10) {
+  for (std::int32_t elo = MinStrengthElo; elo <= MaxStrengthElo; ++elo) {
     const StrengthLevel level = strengthLevelFor(elo);
-    EXPECT_GE(level.nodes, previous.nodes) << elo;
+    EXPECT_GE(budgetRank(level.nodes), budgetRank(previous.nodes)) << elo;
     EXPECT_LE(level.margin, previous.margin) << elo;
-    EXPECT_GT(level.nodes, 0) << elo;
+    EXPECT_LE(level.lines, previous.lines) << elo;
+    EXPECT_GE(level.nodes, 0) << elo;
+    EXPECT_GE(level.margin, 0) << elo;
+    EXPECT_GE(level.lines, 1) << elo;
+    EXPECT_LE(level.lines, StrengthLines) << elo;
+    // A margin needs lines to draw from.
+    if (level.margin > 0) {
+      EXPECT_GT(level.lines, 1) << elo;
+    }
     previous = level;
   }
+  // The top rung is full strength: one line, no margin, no budget.
+  const StrengthLevel top = strengthLevelFor(MaxStrengthElo);
+  EXPECT_EQ(top.nodes, 0);
+  EXPECT_EQ(top.margin, 0);
+  EXPECT_EQ(top.lines, 1);
   // Outside the ladder its ends stand.
   EXPECT_EQ(strengthLevelFor(0).nodes, StrengthLadder[0].nodes);
+  EXPECT_EQ(strengthLevelFor(0).lines, StrengthLadder[0].lines);
   EXPECT_EQ(strengthLevelFor(MaxStrengthElo + 500).margin, StrengthLadder[StrengthRungCount - 1].margin);
+  EXPECT_EQ(strengthLevelFor(MaxStrengthElo + 500).nodes, 0);
+}
+
+TEST(SkillLevel, EachLevelIsAnEloOnTheLadderAndEachEloShowsTheLevelAtOrBelowIt) {
+  struct SkillCase {
+    int level;
+    std::int32_t elo;
+  };
+  const SkillCase cases[] = {{-3, 1000}, {0, 1000}, {1, 1060}, {5, 1300}, {10, 1600}, {19, 2140}, {20, 2200}, {25, 2200}};
+  for (const SkillCase& c : cases) EXPECT_EQ(skillLevelElo(c.level), c.elo) << c.level;
+  int previousElo = 0;
+  for (int level = 0; level <= MaxSkillLevel; ++level) {
+    const std::int32_t elo = skillLevelElo(level);
+    EXPECT_GT(elo, previousElo) << level;
+    EXPECT_EQ(skillLevelAt(elo), level) << level;
+    // Between two levels' Elos the lower level shows.
+    if (level < MaxSkillLevel) {
+      EXPECT_EQ(skillLevelAt(skillLevelElo(level + 1) - 1), level) << level;
+    }
+    previousElo = elo;
+  }
+  EXPECT_EQ(skillLevelAt(MinStrengthElo - 100), 0);
+  EXPECT_EQ(skillLevelAt(MaxStrengthElo + 100), MaxSkillLevel);
 }
 
 struct PickCase {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -191,6 +192,8 @@ TEST_F(MultiPvUci, BadValuesAreNamedAndTheClassicSearchSaysItShowsOneLine) {
   EXPECT_TRUE(waitForOutput(engine, "info string UCI_Elo must be a whole number from 1000 to 2200", 5000));
   sendLine(engine, "setoption name UCI_LimitStrength value maybe");
   EXPECT_TRUE(waitForOutput(engine, "info string UCI_LimitStrength must be true or false", 5000));
+  sendLine(engine, "setoption name Skill Level value 21");
+  EXPECT_TRUE(waitForOutput(engine, "info string Skill Level must be a whole number from 0 to 20", 5000));
   sendLine(engine, "setoption name Search value Classic");
   sendLine(engine, "setoption name MultiPV value 2");
   EXPECT_TRUE(waitForOutput(engine, "info string MultiPV: the Classic search shows one line", 5000)) << engine.seen;
@@ -198,10 +201,17 @@ TEST_F(MultiPvUci, BadValuesAreNamedAndTheClassicSearchSaysItShowsOneLine) {
   EXPECT_FALSE(contains(out, " multipv ")) << out;
 }
 
-TEST_F(MultiPvUci, ALimitedStrengthPlaysLegalMovesOnItsBudgetShowingOneLine) {
+// Limited by UCI_Elo or by a skill level below the top, alike.
+struct StrengthSetting {
+  const char* name;
+  std::vector<const char*> lines;
+};
+void PrintTo(const StrengthSetting& setting, std::ostream* out) { *out << setting.name; }
+class LimitedStrengthUci : public MultiPvUci, public ::testing::WithParamInterface<StrengthSetting> {};
+
+TEST_P(LimitedStrengthUci, PlaysLegalMovesOnItsBudgetShowingOneLine) {
   sendLine(engine, "setoption name Search value Classic");
-  sendLine(engine, "setoption name UCI_LimitStrength value true");
-  sendLine(engine, "setoption name UCI_Elo value 1200");
+  for (const char* line : GetParam().lines) sendLine(engine, line);
   std::string moves;
   for (int ply = 0; ply < 6; ++ply) {
     const std::string out = searchOutput("position startpos moves" + moves, "go wtime 60000 btime 60000");
@@ -218,6 +228,12 @@ TEST_F(MultiPvUci, ALimitedStrengthPlaysLegalMovesOnItsBudgetShowingOneLine) {
     moves += " " + move;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, LimitedStrengthUci,
+    ::testing::Values(StrengthSetting{"Elo", {"setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value 1200"}},
+                      StrengthSetting{"SkillLevel", {"setoption name Skill Level value 3"}}),
+    [](const ::testing::TestParamInfo<StrengthSetting>& setting) { return std::string(setting.param.name); });
 
 TEST(MultiPvXboard, AnAnalysisShowsTheChosenNumberOfLinesAtEachDepth) {
   const std::string dir = makeTempDir();

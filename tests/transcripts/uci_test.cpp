@@ -31,6 +31,7 @@ const std::string Identity =
     "option name Search type combo default Modern var Classic var Modern\n"
     "option name Threads type spin default 1 min 1 max 64\n"
     "option name MultiPV type spin default 1 min 1 max 64\n"
+    "option name Skill Level type spin default 20 min 0 max 20\n"
     "option name UCI_LimitStrength type check default false\n"
     "option name UCI_Elo type spin default 1500 min 1000 max 2200\n"
     "option name UCI_ShowWDL type check default false\n"
