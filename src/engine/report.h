@@ -84,4 +84,7 @@ class SearchListener {
 
 // The moves of a line as far as they are legal one after the other from the position (at the root ply,
 // side to move); the position is left as it was.
+void fillLegalLine(ReportedLine& line, Position& pos, std::uint8_t side, const ScoredMove* entries, int count);
 void fillLegalLine(ReportedLine& line, Position& pos, std::uint8_t side, const Move* moves, int count);
+// A move the opening book chose: nothing searched, no line behind it.
+SearchResult bookMoveResult(Move move, std::int32_t elapsed, int rootCount);

@@ -32,11 +32,15 @@ constexpr std::int64_t BytesPerMegabyte = 1 << 20;
 // Bytes of the classic table per entry it reports: two tables of 16-byte entries.
 constexpr std::int64_t ClassicBytesPerEntry = 2 * 16;
 
+std::int32_t classicMegabytes(const TTableTrans& table) {
+  return static_cast<std::int32_t>(table.entryCount() * ClassicBytesPerEntry / BytesPerMegabyte);
+}
+
 // A modern search before any size was set takes the size the classic table has (the bench's, a tool's).
 std::int32_t chosenTableMegabytes() {
   if (transTable == nullptr) return DefaultTableMegabytes;
-  const std::int64_t megabytes = transTable->entryCount() * ClassicBytesPerEntry / BytesPerMegabyte;
-  return megabytes < 1 ? 1 : static_cast<std::int32_t>(megabytes);
+  const std::int32_t megabytes = classicMegabytes(*transTable);
+  return megabytes < 1 ? 1 : megabytes;
 }
 
 }  // namespace
@@ -56,10 +60,6 @@ bool sessionTablesMade = false;
 
 // The modern search plays for a chosen strength too, whatever search is chosen.
 bool usesModernTable(const SearchChoice& c) { return c.modern || c.strengthLimited; }
-
-std::int32_t classicMegabytes(const TTableTrans& table) {
-  return static_cast<std::int32_t>(table.entryCount() * ClassicBytesPerEntry / BytesPerMegabyte);
-}
 
 // The tables for that choice and size; the new ones are had before the old ones go, so that a size that
 // cannot be had keeps both.

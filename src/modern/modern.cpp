@@ -252,18 +252,6 @@ SearchResult resultOf(const RootLine& played, const SearchThread& main, int root
   return result;
 }
 
-SearchResult bookResult(const Position& pos, std::int32_t askedAt, int rootCount) {
-  SearchResult result;
-  result.best = chosenBookMove(pos);
-  result.score = BOOK_SCORE;
-  result.elapsed = centisecondsBetween(askedAt, readClock());
-  result.fromBook = true;
-  result.rootCount = rootCount;
-  result.pv.length = 1;
-  result.pv.moves[0] = result.best;
-  return result;
-}
-
 }  // namespace
 
 SearchResult modernSearch(Position& pos, std::uint8_t side, const SearchLimits& requested,
@@ -296,7 +284,8 @@ SearchResult modernSearch(Position& pos, std::uint8_t side, const SearchLimits& 
   MoveList& root = p.rootList;
   buildRootList(pos, side, limits, root);
   if (limits.bookProbe != nullptr && limits.bookProbe(pos, side, root)) {
-    const SearchResult result = bookResult(pos, limits.startTime, root.count);
+    const SearchResult result =
+        bookMoveResult(chosenBookMove(pos), centisecondsBetween(limits.startTime, readClock()), root.count);
     listener.onEnd(result);
     return result;
   }

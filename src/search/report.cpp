@@ -18,10 +18,7 @@ SearchProgressReport progressNow(int depth) {
 // the table writes no line, and what the row held below it is no continuation.
 void legalLineOfRow(ReportedLine& line, Position& pos, std::uint8_t side) {
   const MoveList& row = pos.pvTable[RootPly];
-  Move moves[MaxReportedLine];
-  const int count = row.count < MaxReportedLine ? row.count : MaxReportedLine;
-  for (int i = 0; i < count; ++i) moves[i] = row.entries[i + 1].move;
-  fillLegalLine(line, pos, side, moves, count);
+  fillLegalLine(line, pos, side, row.entries + 1, row.count);
 }
 
 }  // namespace
@@ -55,31 +52,29 @@ bool inputStopsSearch() { return searchListener->inputStopsSearch(); }
 
 void reportSearchEnd(Position& pos, std::uint8_t side, bool fromBook) {
   const MoveList& root = pos.moveLists[RootPly];
+  const MoveList& row = pos.pvTable[RootPly];
+  const std::int32_t elapsed = centisecondsBetween(searchClock.thinkStart, readClock());
   SearchResult result;
-  result.elapsed = centisecondsBetween(searchClock.thinkStart, readClock());
-  result.fromBook = fromBook;
-  result.rootCount = root.count;
-  result.tableHits = searchStatistics.ttHits;
-  result.tableCollisions = searchStatistics.ttCollisions;
-  result.refutations = searchStatistics.refutations;
-  if (root.count > 0) {
-    result.best = pos.pvTable[RootPly].entries[1].move;
-    result.pv.length = 1;
-    result.pv.moves[0] = result.best;
-  }
   if (fromBook) {
-    // The book's move has no line behind it, and nothing was searched.
-    result.score = BOOK_SCORE;
+    result = bookMoveResult(row.entries[1].move, elapsed, root.count);
   } else {
-    result.score = pos.pvTable[RootPly].entries[1].score;
+    result.elapsed = elapsed;
+    result.rootCount = root.count;
+    result.score = row.entries[1].score;
     result.depth = searchProgress.iterationDepth;
     result.nodes = static_cast<std::uint32_t>(nodeCount);
     result.aborted = abortSearch != 0;
-    if (root.count > 0) legalLineOfRow(result.pv, pos, side);
+    if (root.count > 0) {
+      result.best = row.entries[1].move;
+      legalLineOfRow(result.pv, pos, side);
+    }
+    result.ponder = result.pv.length >= 2 ? result.pv.moves[1] : 0;
     result.rootCursor = root.cursor;
     if (root.cursor >= 0 && root.cursor < root.count) result.rootCursorMove = root.entries[root.cursor].move;
   }
-  result.ponder = result.pv.length >= 2 ? result.pv.moves[1] : 0;
+  result.tableHits = searchStatistics.ttHits;
+  result.tableCollisions = searchStatistics.ttCollisions;
+  result.refutations = searchStatistics.refutations;
   lastResult = result;
   searchListener->onEnd(result);
 }
