@@ -68,6 +68,10 @@ TEST_F(TrainingTest, TrainingLowersTheValidationLossAndExportsEveryEpoch) {
 TEST_F(TrainingTest, ARunStoppedAnywhereResumesToTheSameWeights) {
   const nnue::TrainResult whole = run(options("whole"));
   ASSERT_TRUE(whole.finished);
+  nnue::FloatNetwork saved;
+  std::string error;
+  ASSERT_TRUE(nnue::loadCheckpointNetwork(nnue::checkpointPath(options("whole").outDir), saved, error)) << error;
+  EXPECT_TRUE(saved.params == whole.net.params);
   const std::string wholeNet = transcript_detail::readFile(nnue::latestNetPath(options("whole").outDir));
   struct Case {
     const char* what;

@@ -26,6 +26,8 @@ constexpr float AdamEpsilon = 1e-8f;
 constexpr double Pi = 3.14159265358979323846;
 constexpr char CheckpointMagic[4] = {'T', 'Z', 'T', 'C'};
 constexpr std::uint32_t CheckpointVersion = 1;
+constexpr std::size_t PositionPiece = 256;   // positions a thread takes at a time
+constexpr std::size_t ParameterPiece = 8192;  // parameters of Adam's step a thread takes at a time
 
 // The caller is worker 0; the others wait for each job and the caller waits for them all.
 class WorkerPool {
@@ -171,10 +173,13 @@ bool saveCheckpoint(TrainingState& state, const TrainOptions& options, std::stri
   return writeAtomically(checkpointPath(options.outDir), bytes, error);
 }
 
-// False with the reason for a damaged checkpoint or one of another run.
-bool loadCheckpoint(const std::string& path, const TrainOptions& options, TrainingState& state, std::ostream& log,
-                    std::string& error) {
+// False with the reason for a file that is no whole checkpoint.
+bool readCheckpoint(const std::string& path, TrainingState& state, std::string& error) {
   std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open " + path;
+    return false;
+  }
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   Progress header{};
   if (bytes.size() < sizeof(header) + 4) {
@@ -191,6 +196,20 @@ bool loadCheckpoint(const std::string& path, const TrainOptions& options, Traini
     error = path + " is damaged or no checkpoint of this trainer";
     return false;
   }
+  state.net.hidden = header.hidden;
+  const auto* floats = reinterpret_cast<const float*>(bytes.data() + sizeof(header));
+  state.net.params.assign(floats, floats + count);
+  state.mean.assign(floats + count, floats + 2 * count);
+  state.square.assign(floats + 2 * count, floats + 3 * count);
+  state.progress = header;
+  return true;
+}
+
+// The same, refusing a checkpoint of another run.
+bool loadCheckpoint(const std::string& path, const TrainOptions& options, TrainingState& state, std::ostream& log,
+                    std::string& error) {
+  if (!readCheckpoint(path, state, error)) return false;
+  const Progress& header = state.progress;
   if (header.hidden != options.hidden || header.seed != options.seed || header.batchSize != options.batchSize) {
     error = path + " belongs to another run (hidden " + std::to_string(header.hidden) + ", seed " +
             std::to_string(header.seed) + ", batch " + std::to_string(header.batchSize) +
@@ -201,12 +220,6 @@ bool loadCheckpoint(const std::string& path, const TrainOptions& options, Traini
     log << "note: the checkpoint was of a run of " << header.epochs << " epochs, this one has " << options.epochs
         << ": the learning rate's schedule changes\n";
   }
-  state.net.hidden = header.hidden;
-  const auto* floats = reinterpret_cast<const float*>(bytes.data() + sizeof(header));
-  state.net.params.assign(floats, floats + count);
-  state.mean.assign(floats + count, floats + 2 * count);
-  state.square.assign(floats + 2 * count, floats + 3 * count);
-  state.progress = header;
   return true;
 }
 
@@ -294,25 +307,33 @@ bool Run::start(std::string& error) {
   return true;
 }
 
+// Threads take small pieces of the batch and of the parameters as they come free, so that one thread the
+// machine's other work holds up delays only its piece. With one thread the order is fixed (the sums of
+// several threads' pieces may round differently from run to run).
 void Run::trainBatch(const std::vector<std::uint32_t>& order, std::size_t begin, std::size_t count, double rate) {
-  const int threads = pool_.size();
+  std::atomic<std::size_t> nextPosition{0};
   const std::function<void(int)> gradients = [&](int t) {
     record::Position position;
     double loss = 0;
     float* grad = grads_[static_cast<std::size_t>(t)].data();
     Scratch& scratch = scratch_[static_cast<std::size_t>(t)];
-    for (std::size_t i = begin + partStart(count, t, threads); i < begin + partStart(count, t + 1, threads); i++) {
-      data_.position(order[i], position);
-      loss += addPositionGradient(state_.net, position, options_.lambda, scratch, grad);
+    for (std::size_t from; (from = nextPosition.fetch_add(PositionPiece)) < count;) {
+      for (std::size_t i = begin + from; i < begin + std::min(from + PositionPiece, count); i++) {
+        data_.position(order[i], position);
+        loss += addPositionGradient(state_.net, position, options_.lambda, scratch, grad);
+      }
     }
     losses_[static_cast<std::size_t>(t)] = loss;
   };
   pool_.run(gradients);
   state_.progress.step++;
   const std::size_t params = state_.net.params.size();
-  const std::function<void(int)> update = [&](int t) {
-    adamStep(state_, grads_, partStart(params, t, threads), partStart(params, t + 1, threads),
-             1.0f / static_cast<float>(count), static_cast<float>(rate), static_cast<float>(options_.weightDecay));
+  std::atomic<std::size_t> nextParameter{0};
+  const std::function<void(int)> update = [&](int) {
+    for (std::size_t from; (from = nextParameter.fetch_add(ParameterPiece)) < params;) {
+      adamStep(state_, grads_, from, std::min(from + ParameterPiece, params), 1.0f / static_cast<float>(count),
+               static_cast<float>(rate), static_cast<float>(options_.weightDecay));
+    }
   };
   pool_.run(update);
   for (const double loss : losses_) state_.progress.lossSum += loss;
@@ -378,6 +399,7 @@ TrainResult Run::go() {
                 data_.training.size(), data_.validation.size(), batchesPerEpoch, result.validationLoss.front());
   log_ << line << std::flush;
   if (data_.validation.empty()) log_ << "note: no positions are held out for validation (more data, or a larger share)\n";
+  runStart_ = epochStart_ = lastReport_ = Clock::now();  // the speed is the training's, not the start's
   while (state_.progress.epoch < options_.epochs) {
     const std::vector<std::uint32_t> order = epochOrder(data_.training, options_.seed, state_.progress.epoch);
     while (state_.progress.batch < batchesPerEpoch) {
@@ -434,6 +456,13 @@ double meanLoss(const FloatNetwork& net, const Dataset& data, const std::vector<
   double sum = 0;
   for (const double part : sums) sum += part;
   return sum / static_cast<double>(indices.size());
+}
+
+bool loadCheckpointNetwork(const std::string& path, FloatNetwork& net, std::string& error) {
+  TrainingState state;
+  if (!readCheckpoint(path, state, error)) return false;
+  net = std::move(state.net);
+  return true;
 }
 
 bool exportNetwork(const FloatNetwork& net, const std::string& path, std::string& error) {

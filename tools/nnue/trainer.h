@@ -58,6 +58,9 @@ TrainResult train(const TrainOptions& options, std::ostream& log);
 // The same on data already in memory.
 TrainResult trainOn(const Dataset& data, const TrainOptions& options, std::ostream& log);
 
+// The float net of a checkpoint (for comparing the engine's integer inference with it); false with the reason.
+bool loadCheckpointNetwork(const std::string& path, FloatNetwork& net, std::string& error);
+
 // Writes the quantised net atomically (a temporary file renamed); false with the reason.
 bool exportNetwork(const FloatNetwork& net, const std::string& path, std::string& error);
 
