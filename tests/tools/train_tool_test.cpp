@@ -73,6 +73,22 @@ TEST_F(TrainToolTest, ARunWritesEachEpochsNetAndReportsDamagedData) {
   EXPECT_FALSE(contains(again.out, " done: ")) << again.out;
 }
 
+// SIGTERM in the middle of a run that would go on for hours: it stops at the next batch with a checkpoint.
+TEST_F(TrainToolTest, ASignalStopsTheRunWithACheckpoint) {
+  int beyondBound = 0;
+  nnue_test::writeBytes(dir_ + "/data/worker-0.bin", materialRecords(3000, 3, beyondBound));
+  const std::string log = dir_ + "/log.txt";
+  const std::string command = "timeout 60 " + std::string(TARZO_TRAIN_BINARY) + " " + dir_ + "/data --out " + dir_ +
+                              "/out --hidden 16 --batch 64 --epochs 100000 --report-seconds 1000 >" + log +
+                              " 2>&1 & pid=$!; until grep -q 'validation positions' " + log +
+                              " || ! kill -0 $pid 2>/dev/null; do sleep 0.01; done; kill -TERM $pid; wait $pid; echo status $?";
+  const ToolRun run = runShell(command, true);
+  EXPECT_TRUE(contains(run.out, "status 3")) << run.out;
+  const std::string printed = transcript_detail::readFile(log);
+  EXPECT_TRUE(contains(printed, "stopped at epoch ")) << printed;
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/out/checkpoint.bin"));
+}
+
 TEST_F(TrainToolTest, BadDataAndArgumentsAreRefused) {
   const std::string out = " --out " + dir_ + "/out";
   std::filesystem::create_directory(dir_ + "/empty");
