@@ -233,13 +233,18 @@ void adamStep(TrainingState& state, std::vector<std::vector<float>>& grads, std:
   float* __restrict mean = state.mean.data();
   float* __restrict square = state.square.data();
   const std::size_t clippedEnd = std::min(end, state.net.outputBiasAt());
-  for (std::size_t j = begin; j < end; j++) {
-    float g = 0;
-    for (std::vector<float>& grad : grads) {
-      g += grad[j];
-      grad[j] = 0;
+  // The other threads' gradients into the first's, one plain loop each so that they vectorise.
+  float* __restrict sum = grads.front().data();
+  for (std::size_t t = 1; t < grads.size(); t++) {
+    float* __restrict part = grads[t].data();
+    for (std::size_t j = begin; j < end; j++) {
+      sum[j] += part[j];
+      part[j] = 0;
     }
-    g *= scale;
+  }
+  for (std::size_t j = begin; j < end; j++) {
+    const float g = sum[j] * scale;
+    sum[j] = 0;
     mean[j] = AdamBeta1 * mean[j] + (1 - AdamBeta1) * g;
     square[j] = AdamBeta2 * square[j] + (1 - AdamBeta2) * g * g;
     params[j] -= stepSize * mean[j] / (std::sqrt(square[j] * squareCorrection) + AdamEpsilon) + rate * decay * params[j];
