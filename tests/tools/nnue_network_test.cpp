@@ -42,7 +42,7 @@ nnue::FloatNetwork handNet() {
 
 TEST(TrainerNetwork, OutputFollowsTheFormatFromEachSidesView) {
   const nnue::FloatNetwork net = handNet();
-  const double restUs = 15 * 0.25 * 0.1;      // the other fifteen units at 0.5, screlu 0.25
+  const double restUs = 15 * 0.25 * 0.1;  // the other fifteen units at 0.5, screlu 0.25
   const double restThem = 15 * 0.25 * -0.05;
   struct Case {
     const char* what;
@@ -59,7 +59,8 @@ TEST(TrainerNetwork, OutputFollowsTheFormatFromEachSidesView) {
   for (const Case& c : cases) {
     std::vector<nnue_test::Man> men = {{NetWhite, King, E1}, {NetBlack, King, E8}};
     if (c.knight) men.push_back({NetWhite, Knight, G1});
-    EXPECT_NEAR(nnue::evaluateCentipawns(net, makePosition(men, c.blackToMove)), c.output * NetworkScale, 1e-3) << c.what;
+    EXPECT_NEAR(nnue::evaluateCentipawns(net, makePosition(men, c.blackToMove)), c.output * NetworkScale, 1e-3)
+        << c.what;
   }
 }
 
@@ -88,8 +89,10 @@ TEST(TrainerNetwork, TargetBlendsTheResultAndTheScoreFromTheSideToMove) {
     double lambda, target;
   };
   const Case cases[] = {
-      {false, 400, record::WhiteWon, 0.0, won},          {true, 400, record::WhiteWon, 0.0, 1 - won},
-      {false, 400, record::BlackWon, 1.0, 0.0},          {true, 400, record::BlackWon, 1.0, 1.0},
+      {false, 400, record::WhiteWon, 0.0, won},
+      {true, 400, record::WhiteWon, 0.0, 1 - won},
+      {false, 400, record::BlackWon, 1.0, 0.0},
+      {true, 400, record::BlackWon, 1.0, 1.0},
       {true, -400, record::Drawn, 0.3, 0.3 * 0.5 + 0.7 * won},
   };
   for (const Case& c : cases) {
@@ -167,7 +170,9 @@ TEST(TrainerNetwork, ExportQuantisesAsTheFileSaysAndReadsBack) {
   ASSERT_TRUE(loadNetworkFile(path.c_str(), read, error)) << error;
   removeDir(dir);
   ASSERT_EQ(read.hidden, net.hidden);
-  const auto rounded = [](float w, double scale) { return static_cast<long>(std::round(static_cast<double>(w) * scale)); };
+  const auto rounded = [](float w, double scale) {
+    return static_cast<long>(std::round(static_cast<double>(w) * scale));
+  };
   for (std::size_t i = 0; i < read.featureWeights.size(); i++) {
     ASSERT_EQ(read.featureWeights[i], rounded(net.params[i], NetworkQA)) << i;
   }

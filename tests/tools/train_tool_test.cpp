@@ -40,9 +40,9 @@ TEST_F(TrainToolTest, ARunWritesEachEpochsNetAndReportsDamagedData) {
   bytes.insert(bytes.end(), 20, 0x55);
   nnue_test::writeBytes(dir_ + "/data/worker-0.bin", bytes);
   bytes = materialRecords(1500, 2, beyondBound);
-  bytes[32 * 7 + 26] = 9;                                              // a result no game has
+  bytes[32 * 7 + 26] = 9;                                                         // a result no game has
   bytes[32 * 9 + 8] = static_cast<std::uint8_t>((bytes[32 * 9 + 8] & 0xF0) | 6);  // a seventh kind of man
-  bytes[32 * 11 + 24] = 0x30;                                          // a score of 12336 cp: beyond the bound
+  bytes[32 * 11 + 24] = 0x30;  // a score of 12336 cp: beyond the bound
   bytes[32 * 11 + 25] = 0x30;
   nnue_test::writeBytes(dir_ + "/data/worker-1.bin", bytes);
   nnue_test::writeBytes(dir_ + "/data/notes.txt", {'h', 'i'});  // not a data file: not read
@@ -51,10 +51,11 @@ TEST_F(TrainToolTest, ARunWritesEachEpochsNetAndReportsDamagedData) {
   const ToolRun run = train(dir_ + "/data --out " + out + " --hidden 16 --epochs 2 --threads 2 --batch 512 --lr 0.01");
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_TRUE(contains(run.out, "worker-0.bin: the last 20 bytes are no whole record and are ignored")) << run.out;
-  EXPECT_TRUE(contains(run.out, "worker-1.bin: 2 of 1500 records hold no position and are skipped (the first is record 7)"))
+  EXPECT_TRUE(
+      contains(run.out, "worker-1.bin: 2 of 1500 records hold no position and are skipped (the first is record 7)"))
       << run.out;
   EXPECT_TRUE(contains(run.out, "3000 records read, 2 without a position, " + std::to_string(beyondBound) +
-                                     " beyond the score bound of 3000"))
+                                    " beyond the score bound of 3000"))
       << run.out;
   EXPECT_TRUE(contains(run.out, "epoch 1/2 done: training loss ")) << run.out;
   EXPECT_TRUE(contains(run.out, "epoch 2/2 done: training loss ")) << run.out;
@@ -67,7 +68,8 @@ TEST_F(TrainToolTest, ARunWritesEachEpochsNetAndReportsDamagedData) {
   EXPECT_EQ(countOf(transcript_detail::readFile(out + "/train.log"), " done: "), 2);
 
   // The same command again finds the run finished and trains no more.
-  const ToolRun again = train(dir_ + "/data --out " + out + " --hidden 16 --epochs 2 --threads 2 --batch 512 --lr 0.01");
+  const ToolRun again =
+      train(dir_ + "/data --out " + out + " --hidden 16 --epochs 2 --threads 2 --batch 512 --lr 0.01");
   EXPECT_EQ(again.status, 0) << again.out;
   EXPECT_TRUE(contains(again.out, "resuming from")) << again.out;
   EXPECT_FALSE(contains(again.out, " done: ")) << again.out;
@@ -78,10 +80,11 @@ TEST_F(TrainToolTest, ASignalStopsTheRunWithACheckpoint) {
   int beyondBound = 0;
   nnue_test::writeBytes(dir_ + "/data/worker-0.bin", materialRecords(3000, 3, beyondBound));
   const std::string log = dir_ + "/log.txt";
-  const std::string command = "timeout 60 " + std::string(TARZO_TRAIN_BINARY) + " " + dir_ + "/data --out " + dir_ +
-                              "/out --hidden 16 --batch 64 --epochs 100000 --report-seconds 1000 >" + log +
-                              " 2>&1 & pid=$!; until grep -q 'validation positions' " + log +
-                              " || ! kill -0 $pid 2>/dev/null; do sleep 0.01; done; kill -TERM $pid; wait $pid; echo status $?";
+  const std::string command =
+      "timeout 60 " + std::string(TARZO_TRAIN_BINARY) + " " + dir_ + "/data --out " + dir_ +
+      "/out --hidden 16 --batch 64 --epochs 100000 --report-seconds 1000 >" + log +
+      " 2>&1 & pid=$!; until grep -q 'validation positions' " + log +
+      " || ! kill -0 $pid 2>/dev/null; do sleep 0.01; done; kill -TERM $pid; wait $pid; echo status $?";
   const ToolRun run = runShell(command, true);
   EXPECT_TRUE(contains(run.out, "status 3")) << run.out;
   const std::string printed = transcript_detail::readFile(log);

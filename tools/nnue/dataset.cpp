@@ -85,7 +85,8 @@ bool loadFile(const fs::path& path, const DataFilter& filter, Dataset& data, Fil
       if (filter.maxPositions != 0 && data.training.size() + data.validation.size() >= filter.maxPositions) continue;
       const auto kept = static_cast<std::uint32_t>(data.records.size() / record::Size);
       data.records.insert(data.records.end(), chunk.data() + at, chunk.data() + at + record::Size);
-      (heldOut(nameHash, index / ValidationBlock, filter.validationShare) ? data.validation : data.training).push_back(kept);
+      (heldOut(nameHash, index / ValidationBlock, filter.validationShare) ? data.validation : data.training)
+          .push_back(kept);
     }
     carry = have - whole;
     std::copy(chunk.data() + whole, chunk.data() + have, chunk.data());

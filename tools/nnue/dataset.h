@@ -12,9 +12,9 @@
 namespace nnue {
 
 struct DataFilter {
-  int maxScore = 3000;             // records whose |score| is above this are left out (decided positions, mates)
-  double validationShare = 0.02;   // of the blocks of consecutive records, this share is held out
-  std::size_t maxPositions = 0;    // stop reading after this many kept records; 0 reads everything
+  int maxScore = 3000;            // records whose |score| is above this are left out (decided positions, mates)
+  double validationShare = 0.02;  // of the blocks of consecutive records, this share is held out
+  std::size_t maxPositions = 0;   // stop reading after this many kept records; 0 reads everything
 };
 
 // Records are held out a block of consecutive records at a time, so that the neighbouring positions of one

@@ -180,8 +180,10 @@ NetworkWeights quantiseNetwork(const FloatNetwork& net) {
   out.hidden = net.hidden;
   const float* p = net.params.data();
   for (std::size_t i = 0; i < net.featureBiasAt(); i++) out.featureWeights.push_back(toShort(p[i], NetworkQA));
-  for (std::size_t i = net.featureBiasAt(); i < net.outputWeightsAt(); i++) out.featureBias.push_back(toShort(p[i], NetworkQA));
-  for (std::size_t i = net.outputWeightsAt(); i < net.outputBiasAt(); i++) out.outputWeights.push_back(toShort(p[i], NetworkQB));
+  for (std::size_t i = net.featureBiasAt(); i < net.outputWeightsAt(); i++)
+    out.featureBias.push_back(toShort(p[i], NetworkQA));
+  for (std::size_t i = net.outputWeightsAt(); i < net.outputBiasAt(); i++)
+    out.outputWeights.push_back(toShort(p[i], NetworkQB));
   const double bias = std::round(static_cast<double>(p[net.outputBiasAt()]) * NetworkQA * NetworkQB);
   const double limit = std::numeric_limits<std::int32_t>::max();
   out.outputBias = static_cast<std::int32_t>(std::clamp(bias, -limit, limit));

@@ -26,7 +26,7 @@ constexpr float AdamEpsilon = 1e-8f;
 constexpr double Pi = 3.14159265358979323846;
 constexpr char CheckpointMagic[4] = {'T', 'Z', 'T', 'C'};
 constexpr std::uint32_t CheckpointVersion = 1;
-constexpr std::size_t PositionPiece = 256;   // positions a thread takes at a time
+constexpr std::size_t PositionPiece = 256;    // positions a thread takes at a time
 constexpr std::size_t ParameterPiece = 8192;  // parameters of Adam's step a thread takes at a time
 
 // The caller is worker 0; the others wait for each job and the caller waits for them all.
@@ -120,7 +120,7 @@ struct Progress {
   std::uint64_t trainingCount;  // training positions when it was written
   std::int32_t epoch;           // epochs finished
   std::int32_t reserved;
-  double lossSum;               // ... and the sum of their losses
+  double lossSum;  // ... and the sum of their losses
 };
 
 // Everything a stopped run needs to go on as if it had not stopped.
@@ -190,9 +190,9 @@ bool readCheckpoint(const std::string& path, TrainingState& state, std::string& 
   const std::size_t count = parameterCount(header.hidden);
   std::uint32_t checksum = 0;
   std::memcpy(&checksum, bytes.data() + bytes.size() - 4, 4);
-  if (std::memcmp(header.magic, CheckpointMagic, 4) != 0 || header.version != CheckpointVersion ||
-      header.hidden == 0 || header.hidden > NetworkMaxHidden ||
-      bytes.size() != sizeof(header) + 3 * 4 * count + 4 || checksum != networkChecksum(bytes.data(), bytes.size() - 4)) {
+  if (std::memcmp(header.magic, CheckpointMagic, 4) != 0 || header.version != CheckpointVersion || header.hidden == 0 ||
+      header.hidden > NetworkMaxHidden || bytes.size() != sizeof(header) + 3 * 4 * count + 4 ||
+      checksum != networkChecksum(bytes.data(), bytes.size() - 4)) {
     error = path + " is damaged or no checkpoint of this trainer";
     return false;
   }
@@ -247,7 +247,8 @@ void adamStep(TrainingState& state, std::vector<std::vector<float>>& grads, std:
     sum[j] = 0;
     mean[j] = AdamBeta1 * mean[j] + (1 - AdamBeta1) * g;
     square[j] = AdamBeta2 * square[j] + (1 - AdamBeta2) * g * g;
-    params[j] -= stepSize * mean[j] / (std::sqrt(square[j] * squareCorrection) + AdamEpsilon) + rate * decay * params[j];
+    params[j] -=
+        stepSize * mean[j] / (std::sqrt(square[j] * squareCorrection) + AdamEpsilon) + rate * decay * params[j];
   }
   for (std::size_t j = begin; j < clippedEnd; j++) params[j] = std::clamp(params[j], -WeightClip, WeightClip);
 }
@@ -255,7 +256,11 @@ void adamStep(TrainingState& state, std::vector<std::vector<float>>& grads, std:
 class Run {
  public:
   Run(const Dataset& data, const TrainOptions& options, std::ostream& log)
-      : data_(data), options_(options), log_(log), pool_(options.threads), grads_(static_cast<std::size_t>(options.threads)),
+      : data_(data),
+        options_(options),
+        log_(log),
+        pool_(options.threads),
+        grads_(static_cast<std::size_t>(options.threads)),
         scratch_(static_cast<std::size_t>(options.threads), Scratch(options.hidden)),
         losses_(static_cast<std::size_t>(options.threads)) {}
 
@@ -297,10 +302,12 @@ bool Run::start(std::string& error) {
   const std::string path = checkpointPath(options_.outDir);
   if (fs::exists(path)) {
     if (!loadCheckpoint(path, options_, state_, log_, error)) return false;
-    log_ << "resuming from " << path << " at epoch " << state_.progress.epoch + 1 << ", batch " << state_.progress.batch << "\n";
+    log_ << "resuming from " << path << " at epoch " << state_.progress.epoch + 1 << ", batch " << state_.progress.batch
+         << "\n";
     if (state_.progress.trainingCount != data_.training.size() && state_.progress.batch != 0) {
-      log_ << "note: the data has changed since the checkpoint (" << state_.progress.trainingCount << " training positions, now "
-           << data_.training.size() << "): this epoch's order differs from the one begun\n";
+      log_ << "note: the data has changed since the checkpoint (" << state_.progress.trainingCount
+           << " training positions, now " << data_.training.size()
+           << "): this epoch's order differs from the one begun\n";
     }
   } else {
     state_.net = randomNetwork(options_.hidden, options_.seed);
@@ -354,18 +361,21 @@ void Run::reportProgress(std::size_t batchesPerEpoch) {
   const double elapsed = std::chrono::duration<double>(now - runStart_).count();
   const double speed = static_cast<double>(positionsThisRun_) / std::max(elapsed, 1e-9);
   const double epochLeft = static_cast<double>((batchesPerEpoch - state_.progress.batch) * options_.batchSize);
-  const double runLeft =
-      epochLeft + static_cast<double>(options_.epochs - state_.progress.epoch - 1) * static_cast<double>(data_.training.size());
+  const double runLeft = epochLeft + static_cast<double>(options_.epochs - state_.progress.epoch - 1) *
+                                         static_cast<double>(data_.training.size());
   char line[256];
-  std::snprintf(line, sizeof line, "epoch %d/%d  batch %llu/%zu  loss %.6f  %.0f positions/s  epoch left %s  run left %s\n",
-                state_.progress.epoch + 1, options_.epochs, static_cast<unsigned long long>(state_.progress.batch), batchesPerEpoch,
-                state_.progress.lossSum / static_cast<double>(std::max<std::uint64_t>(state_.progress.lossCount, 1)), speed,
-                clockText(epochLeft / speed).c_str(), clockText(runLeft / speed).c_str());
+  std::snprintf(line, sizeof line,
+                "epoch %d/%d  batch %llu/%zu  loss %.6f  %.0f positions/s  epoch left %s  run left %s\n",
+                state_.progress.epoch + 1, options_.epochs, static_cast<unsigned long long>(state_.progress.batch),
+                batchesPerEpoch,
+                state_.progress.lossSum / static_cast<double>(std::max<std::uint64_t>(state_.progress.lossCount, 1)),
+                speed, clockText(epochLeft / speed).c_str(), clockText(runLeft / speed).c_str());
   log_ << line << std::flush;
 }
 
 bool Run::finishEpoch(TrainResult& result, std::string& error) {
-  const double trainingLoss = state_.progress.lossSum / static_cast<double>(std::max<std::uint64_t>(state_.progress.lossCount, 1));
+  const double trainingLoss =
+      state_.progress.lossSum / static_cast<double>(std::max<std::uint64_t>(state_.progress.lossCount, 1));
   const double validationLoss = meanLoss(state_.net, data_, data_.validation, options_.lambda, options_.threads);
   state_.progress.epoch++;
   state_.progress.batch = 0;
@@ -381,13 +391,15 @@ bool Run::finishEpoch(TrainResult& result, std::string& error) {
   result.validationLoss.push_back(validationLoss);
   const double elapsed = std::chrono::duration<double>(lastCheckpoint_ - runStart_).count();
   const double speed = static_cast<double>(positionsThisRun_) / std::max(elapsed, 1e-9);
-  const double left = static_cast<double>(options_.epochs - state_.progress.epoch) * static_cast<double>(data_.training.size());
+  const double left =
+      static_cast<double>(options_.epochs - state_.progress.epoch) * static_cast<double>(data_.training.size());
   char line[320];
-  std::snprintf(line, sizeof line,
-                "epoch %d/%d done: training loss %.6f  validation loss %.6f  %.1f s  %.0f positions/s  wrote %s  run left %s\n",
-                state_.progress.epoch, options_.epochs, trainingLoss, validationLoss,
-                std::chrono::duration<double>(lastCheckpoint_ - epochStart_).count(), speed, net.c_str(),
-                clockText(left / speed).c_str());
+  std::snprintf(
+      line, sizeof line,
+      "epoch %d/%d done: training loss %.6f  validation loss %.6f  %.1f s  %.0f positions/s  wrote %s  run left %s\n",
+      state_.progress.epoch, options_.epochs, trainingLoss, validationLoss,
+      std::chrono::duration<double>(lastCheckpoint_ - epochStart_).count(), speed, net.c_str(),
+      clockText(left / speed).c_str());
   log_ << line << std::flush;
   std::ofstream(options_.outDir + "/train.log", std::ios::app) << line;
   epochStart_ = lastCheckpoint_;
@@ -400,10 +412,12 @@ TrainResult Run::go() {
   const std::size_t batchesPerEpoch = (data_.training.size() + options_.batchSize - 1) / options_.batchSize;
   result.validationLoss.push_back(meanLoss(state_.net, data_, data_.validation, options_.lambda, options_.threads));
   char line[160];
-  std::snprintf(line, sizeof line, "%zu training and %zu validation positions, %zu batches an epoch; validation loss %.6f\n",
+  std::snprintf(line, sizeof line,
+                "%zu training and %zu validation positions, %zu batches an epoch; validation loss %.6f\n",
                 data_.training.size(), data_.validation.size(), batchesPerEpoch, result.validationLoss.front());
   log_ << line << std::flush;
-  if (data_.validation.empty()) log_ << "note: no positions are held out for validation (more data, or a larger share)\n";
+  if (data_.validation.empty())
+    log_ << "note: no positions are held out for validation (more data, or a larger share)\n";
   runStart_ = epochStart_ = lastReport_ = Clock::now();  // the speed is the training's, not the start's
   while (state_.progress.epoch < options_.epochs) {
     const std::vector<std::uint32_t> order = epochOrder(data_.training, options_.seed, state_.progress.epoch);
@@ -414,7 +428,8 @@ TrainResult Run::go() {
       state_.progress.batch++;
       reportProgress(batchesPerEpoch);
       const bool stop = state_.progress.batch < batchesPerEpoch && stopNow();
-      const bool due = std::chrono::duration<double>(Clock::now() - lastCheckpoint_).count() >= options_.checkpointSeconds;
+      const bool due =
+          std::chrono::duration<double>(Clock::now() - lastCheckpoint_).count() >= options_.checkpointSeconds;
       if (stop || due) {
         if (!saveCheckpoint(state_, options_, result.error)) return result;
         lastCheckpoint_ = Clock::now();
@@ -429,8 +444,8 @@ TrainResult Run::go() {
   result.finished = state_.progress.epoch >= options_.epochs;
   result.epochsDone = state_.progress.epoch;
   if (!result.finished) {
-    log_ << "stopped at epoch " << state_.progress.epoch + 1 << ", batch " << state_.progress.batch << "; the checkpoint "
-         << checkpointPath(options_.outDir) << " resumes it (the same command again)\n";
+    log_ << "stopped at epoch " << state_.progress.epoch + 1 << ", batch " << state_.progress.batch
+         << "; the checkpoint " << checkpointPath(options_.outDir) << " resumes it (the same command again)\n";
   }
   result.net = state_.net;
   return result;
@@ -439,7 +454,9 @@ TrainResult Run::go() {
 }  // namespace
 
 std::string checkpointPath(const std::string& outDir) { return outDir + "/checkpoint.bin"; }
-std::string epochNetPath(const std::string& outDir, int epoch) { return outDir + "/epoch-" + std::to_string(epoch) + ".nnue"; }
+std::string epochNetPath(const std::string& outDir, int epoch) {
+  return outDir + "/epoch-" + std::to_string(epoch) + ".nnue";
+}
 std::string latestNetPath(const std::string& outDir) { return outDir + "/latest.nnue"; }
 
 double meanLoss(const FloatNetwork& net, const Dataset& data, const std::vector<std::uint32_t>& indices, double lambda,

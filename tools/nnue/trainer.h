@@ -20,15 +20,15 @@ struct TrainOptions {
   std::uint32_t hidden = 128;
   int epochs = 10;
   std::size_t batchSize = 16384;
-  double rate = 1e-3;      // the learning rate at the start, decayed along a cosine ...
+  double rate = 1e-3;       // the learning rate at the start, decayed along a cosine ...
   double finalRate = 1e-5;  // ... to this at the end of the last epoch
-  double lambda = 0.3;     // the game result's weight in the target
-  double weightDecay = 0;  // AdamW's decoupled decay, per unit of learning rate
+  double lambda = 0.3;      // the game result's weight in the target
+  double weightDecay = 0;   // AdamW's decoupled decay, per unit of learning rate
   int threads = 1;
   std::uint64_t seed = 1;
-  double checkpointSeconds = 300;  // within an epoch; every epoch's end writes one as well
-  double reportSeconds = 10;       // between progress lines
-  std::size_t stopAfterBatches = 0;           // stop (with a checkpoint) after this many batches of this run; 0 never
+  double checkpointSeconds = 300;    // within an epoch; every epoch's end writes one as well
+  double reportSeconds = 10;         // between progress lines
+  std::size_t stopAfterBatches = 0;  // stop (with a checkpoint) after this many batches of this run; 0 never
   const std::atomic<bool>* stopRequest = nullptr;  // set by a signal: stop at the next batch with a checkpoint
 };
 
