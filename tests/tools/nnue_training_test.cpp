@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -53,6 +54,11 @@ TEST_F(TrainingTest, TrainingLowersTheValidationLossAndExportsEveryEpoch) {
   ASSERT_EQ(result.trainingLoss.size(), 6u);
   EXPECT_LT(result.validationLoss.back(), 0.5 * result.validationLoss.front());
   EXPECT_LT(result.trainingLoss.back(), result.trainingLoss.front());
+  // The last epoch held the output weights on the grid the file stores them on.
+  for (std::size_t i = result.net.outputWeightsAt(); i < result.net.outputBiasAt(); i++) {
+    const double scaled = static_cast<double>(result.net.params[i]) * NetworkQB;
+    ASSERT_EQ(scaled, std::round(scaled)) << i;
+  }
   for (int epoch = 1; epoch <= o.epochs; epoch++) {
     NetworkWeights net;
     std::string error;
@@ -63,6 +69,18 @@ TEST_F(TrainingTest, TrainingLowersTheValidationLossAndExportsEveryEpoch) {
   const std::vector<std::uint8_t> expected = serialiseNetwork(nnue::quantiseNetwork(result.net));
   EXPECT_EQ(latest, std::string(expected.begin(), expected.end()));
   EXPECT_EQ(latest, transcript_detail::readFile(nnue::epochNetPath(o.outDir, o.epochs)));
+}
+
+TEST_F(TrainingTest, WithoutGridEpochsTheOutputWeightsMoveFreely) {
+  nnue::TrainOptions o = options("out");
+  o.gridEpochs = 0;
+  const nnue::TrainResult result = run(o);
+  int offGrid = 0;
+  for (std::size_t i = result.net.outputWeightsAt(); i < result.net.outputBiasAt(); i++) {
+    const double scaled = static_cast<double>(result.net.params[i]) * NetworkQB;
+    offGrid += scaled != std::round(scaled);
+  }
+  EXPECT_GT(offGrid, static_cast<int>(result.net.hidden));
 }
 
 TEST_F(TrainingTest, ARunStoppedAnywhereResumesToTheSameWeights) {

@@ -14,7 +14,7 @@ namespace {
 constexpr const char* UsageText =
     "usage: tarzo-train DATA... --out DIR [--hidden H] [--epochs N] [--batch N] [--lr R] [--final-lr R]\n"
     "         [--lambda L] [--weight-decay D] [--threads N] [--seed S] [--max-score CP] [--validation SHARE]\n"
-    "         [--limit N] [--checkpoint-minutes M] [--report-seconds S]\n"
+    "         [--grid-epochs K] [--limit N] [--checkpoint-minutes M] [--report-seconds S]\n"
     "  DATA: data files, or directories whose *.bin files are read. Each epoch writes DIR/epoch-N.nnue,\n"
     "  DIR/latest.nnue and DIR/checkpoint.bin; the same command again resumes a stopped run.\n"
     "  Exit status: 0 all epochs done, 1 an error, 2 bad arguments, 3 stopped by a signal (resumable).\n";
@@ -67,6 +67,8 @@ bool readOptions(int argc, char** argv, nnue::TrainOptions& options) {
       options.filter.maxScore = static_cast<int>(value);
     } else if (name == "--validation" && number(text, 0, 0.5, value)) {
       options.filter.validationShare = value;
+    } else if (name == "--grid-epochs" && number(text, 0, 100000, value)) {
+      options.gridEpochs = static_cast<int>(value);
     } else if (name == "--limit" && number(text, 1, 4e9, value)) {
       options.filter.maxPositions = static_cast<std::size_t>(value);
     } else if (name == "--checkpoint-minutes" && number(text, 0, 1e6, value)) {

@@ -224,8 +224,9 @@ bool loadCheckpoint(const std::string& path, const TrainOptions& options, Traini
 }
 
 // Adam's step over parameters [begin, end): the threads' gradients summed (and cleared), clipped after.
+// With the output weights held, those keep their values.
 void adamStep(TrainingState& state, std::vector<std::vector<float>>& grads, std::size_t begin, std::size_t end,
-              float scale, float rate, float decay) {
+              float scale, float rate, float decay, bool outputHeld) {
   const auto step = static_cast<double>(state.progress.step);
   const auto stepSize = static_cast<float>(rate / (1 - std::pow(AdamBeta1, step)));
   const auto squareCorrection = static_cast<float>(1 / (1 - std::pow(AdamBeta2, step)));
@@ -242,15 +243,33 @@ void adamStep(TrainingState& state, std::vector<std::vector<float>>& grads, std:
       part[j] = 0;
     }
   }
-  for (std::size_t j = begin; j < end; j++) {
-    const float g = sum[j] * scale;
-    sum[j] = 0;
-    mean[j] = AdamBeta1 * mean[j] + (1 - AdamBeta1) * g;
-    square[j] = AdamBeta2 * square[j] + (1 - AdamBeta2) * g * g;
-    params[j] -=
-        stepSize * mean[j] / (std::sqrt(square[j] * squareCorrection) + AdamEpsilon) + rate * decay * params[j];
+  const auto update = [&](std::size_t from, std::size_t to) {
+    for (std::size_t j = from; j < to; j++) {
+      const float g = sum[j] * scale;
+      mean[j] = AdamBeta1 * mean[j] + (1 - AdamBeta1) * g;
+      square[j] = AdamBeta2 * square[j] + (1 - AdamBeta2) * g * g;
+      params[j] -=
+          stepSize * mean[j] / (std::sqrt(square[j] * squareCorrection) + AdamEpsilon) + rate * decay * params[j];
+    }
+  };
+  if (outputHeld) {
+    const std::size_t heldBegin = std::clamp(state.net.outputWeightsAt(), begin, end);
+    const std::size_t heldEnd = std::clamp(state.net.outputBiasAt(), begin, end);
+    update(begin, heldBegin);
+    update(heldEnd, end);
+  } else {
+    update(begin, end);
   }
+  std::fill(sum + begin, sum + end, 0.0f);
   for (std::size_t j = begin; j < clippedEnd; j++) params[j] = std::clamp(params[j], -WeightClip, WeightClip);
+}
+
+// The output weights on the quantisation grid: what the engine's net holds, so the float net's output
+// differs from the engine's only by the first layer's rounding.
+void snapOutputWeights(FloatNetwork& net) {
+  for (std::size_t i = net.outputWeightsAt(); i < net.outputBiasAt(); i++) {
+    net.params[i] = static_cast<float>(std::round(static_cast<double>(net.params[i]) * NetworkQB) / NetworkQB);
+  }
 }
 
 class Run {
@@ -270,6 +289,10 @@ class Run {
   bool start(std::string& error);
   void trainBatch(const std::vector<std::uint32_t>& order, std::size_t begin, std::size_t count, double rate);
   bool finishEpoch(TrainResult& result, std::string& error);
+  // The last epochs fit the first layer to output weights held on their quantisation grid.
+  bool outputHeld() const {
+    return options_.epochs > 1 && state_.progress.epoch >= options_.epochs - std::min(options_.gridEpochs, options_.epochs - 1);
+  }
   bool stopNow() const {
     return (options_.stopRequest != nullptr && options_.stopRequest->load()) ||
            (options_.stopAfterBatches != 0 && batchesThisRun_ >= options_.stopAfterBatches);
@@ -344,7 +367,7 @@ void Run::trainBatch(const std::vector<std::uint32_t>& order, std::size_t begin,
   const std::function<void(int)> update = [&](int) {
     for (std::size_t from; (from = nextParameter.fetch_add(ParameterPiece)) < params;) {
       adamStep(state_, grads_, from, std::min(from + ParameterPiece, params), 1.0f / static_cast<float>(count),
-               static_cast<float>(rate), static_cast<float>(options_.weightDecay));
+               static_cast<float>(rate), static_cast<float>(options_.weightDecay), outputHeld());
     }
   };
   pool_.run(update);
@@ -421,6 +444,7 @@ TrainResult Run::go() {
   runStart_ = epochStart_ = lastReport_ = Clock::now();  // the speed is the training's, not the start's
   while (state_.progress.epoch < options_.epochs) {
     const std::vector<std::uint32_t> order = epochOrder(data_.training, options_.seed, state_.progress.epoch);
+    if (outputHeld()) snapOutputWeights(state_.net);
     while (state_.progress.batch < batchesPerEpoch) {
       const std::size_t begin = state_.progress.batch * options_.batchSize;
       const double rate = rateAt(options_, state_.progress.epoch, state_.progress.batch, batchesPerEpoch);

@@ -24,6 +24,7 @@ struct TrainOptions {
   double finalRate = 1e-5;  // ... to this at the end of the last epoch
   double lambda = 0.3;      // the game result's weight in the target
   double weightDecay = 0;   // AdamW's decoupled decay, per unit of learning rate
+  int gridEpochs = 1;      // the last epochs hold the output weights on their quantisation grid (not all epochs)
   int threads = 1;
   std::uint64_t seed = 1;
   double checkpointSeconds = 300;    // within an epoch; every epoch's end writes one as well
