@@ -1,4 +1,4 @@
-// tarzo-tool: dispatches developer subcommands (perft, eval, see, search, bench, epd, selfplay) to their handlers.
+// tarzo-tool: dispatches developer subcommands (perft, eval, see, search, bench, epd, selfplay, datagen) to their handlers.
 #include "tool.h"
 
 #include <cstdio>
@@ -18,7 +18,7 @@ struct Subcommand {
 constexpr Subcommand Subcommands[] = {
     {"perft", perftCommand}, {"eval", evalCommand}, {"see", seeCommand},
     {"search", searchCommand}, {"bench", benchCommand}, {"epd", epdCommand},
-    {"selfplay", selfplayCommand},
+    {"selfplay", selfplayCommand}, {"datagen", datagenCommand},
 };
 
 constexpr const char* UsageText =
