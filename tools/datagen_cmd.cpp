@@ -1,6 +1,8 @@
 // tarzo-tool datagen: the modern search plays itself from random starts, one process a core, and writes the
 // training records of its quiet positions (tools/nnue/record.h) into a data directory, resumably.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -287,6 +289,11 @@ int datagenCommand(int argc, char** argv) {
         "datagen needs --dir DIRECTORY [--positions N] [--jobs J] [--nodes SOFT] [--seed S] [--eval NAME] [--openings FILE]");
   }
   if (mkdir(options.directory.c_str(), 0755) != 0 && errno != EEXIST) return usageError("cannot make the data directory");
+  // One run at a time writes a directory: the lock is held by the workers too, until the last one is gone.
+  const int lock = open((options.directory + "/datagen.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (lock < 0 || flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    return usageError("another datagen run is writing to the data directory (or its lock cannot be taken)");
+  }
   std::strcpy(journal.fileName, "/dev/null");
   resetFrontEnd();
   unloadBook();

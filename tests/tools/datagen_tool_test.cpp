@@ -1,6 +1,9 @@
 // tarzo-tool datagen and genfens: the records are sound positions with scores and results, a stopped run resumes
 // where it ended, and genfens prints the same legal, varied starts for a seed.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -86,6 +89,20 @@ TEST_F(DatagenToolTest, WritesSoundRecordsAndResumesAfterAStop) {
   const ToolRun done = generate(1);
   EXPECT_EQ(done.status, 0);
   EXPECT_NE(done.out.find("already"), std::string::npos) << done.out;
+}
+
+TEST_F(DatagenToolTest, ASecondRunOnTheSameDirectoryIsRefused) {
+  ASSERT_EQ(generate(50).status, 0);
+  // A run in progress holds the directory's lock (its workers too, after their parent is gone).
+  const int lock = open((dir_ + "/data/datagen.lock").c_str(), O_RDWR);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+  const long long size = std::filesystem::file_size(dir_ + "/data/worker-0.bin");
+  const ToolRun refused = generate(1000);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.out.find("another datagen run"), std::string::npos) << refused.out;
+  EXPECT_EQ(static_cast<long long>(std::filesystem::file_size(dir_ + "/data/worker-0.bin")), size);
+  close(lock);
 }
 
 TEST(DatagenRecord, PacksAndUnpacksEveryField) {
