@@ -13,22 +13,10 @@
 
 namespace {
 
-// Sanitized builds run about ten times slower: they stop at smaller counts unless told otherwise.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::uint64_t DefaultNodeLimit = 1000000;
-#else
-constexpr std::uint64_t DefaultNodeLimit = 0;  // no limit
-#endif
-
-std::uint64_t nodeLimit() {
-  const char* text = std::getenv("TARZO_PERFT_MAX_NODES");
-  return text ? std::strtoull(text, nullptr, 10) : DefaultNodeLimit;
-}
-
 TEST(PerftTest, EveryDataPositionMatchesItsCountsAtEveryListedDepth) {
   const auto cases = moves_test::readPerftCases();
   ASSERT_EQ(cases.size(), 28u);
-  const std::uint64_t limit = nodeLimit();
+  const std::uint64_t limit = moves_test::perftNodeLimit();
   for (const moves_test::PerftCase& c : cases) {
     ASSERT_FALSE(c.counts.empty()) << c.fen;
     for (std::size_t depth = 1; depth <= c.counts.size(); depth++) {
