@@ -240,6 +240,10 @@ bool chess960Chosen();
 // The position's rules after the choice changed: Chess960 as chosen, or where the men stand off the
 // standard array's files.
 void applyChess960Choice(Position& pos);
+// Chess960 start positions: the FEN (X-FEN, KQkq) of number 0 to 959 in the standard numbering
+// (Scharnagl's; 518 is the standard array).
+constexpr int Chess960Positions = 960;
+std::string chess960StartFen(int number);
 // The rules in the order FEN writes their letters: KQkq.
 inline const CastleRule& castleRuleInFenOrder(const CastlingRules& rules, int index) {
   return rules.rules[index < 2 ? White : Black][index & 1];

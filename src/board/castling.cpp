@@ -89,3 +89,30 @@ void applyChess960Choice(Position& pos) {
 }
 
 bool castlingFilesAreStandard(const int kingFile[2], const int rookFile[2][2]) { return filesAreStandard(kingFile, rookFile); }
+
+std::string chess960StartFen(int number) {
+  constexpr int KnightPairs[10][2] = {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}};
+  char rank[9] = "        ";
+  // The n-th empty square of the back rank, from the a-file.
+  const auto emptyFile = [&rank](int n) {
+    for (int file = 0;; ++file) {
+      if (rank[file] == ' ' && n-- == 0) return file;
+    }
+  };
+  int n = number;
+  rank[2 * (n % 4) + 1] = 'b';  // light-squared bishop: b, d, f or h
+  n /= 4;
+  rank[2 * (n % 4)] = 'b';  // dark-squared bishop: a, c, e or g
+  n /= 4;
+  rank[emptyFile(n % 6)] = 'q';
+  n /= 6;
+  // Knights on two of the five squares left (the second counted before the first is placed), then rook,
+  // king, rook on the last three.
+  const int secondKnight = emptyFile(KnightPairs[n][1]);
+  rank[emptyFile(KnightPairs[n][0])] = 'n';
+  rank[secondKnight] = 'n';
+  for (const char man : {'r', 'k', 'r'}) rank[emptyFile(0)] = man;
+  std::string white(rank);
+  for (char& c : white) c = static_cast<char>(c - 'a' + 'A');
+  return std::string(rank) + "/pppppppp/8/8/8/8/PPPPPPPP/" + white + " w KQkq - 0 1";
+}
