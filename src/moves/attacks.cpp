@@ -60,8 +60,7 @@ int inCheck(const Position& pos, std::uint8_t side) {
   return hits != 0;
 }
 
-bool castlingAllowed(const Position& pos, int ply, const CastleRule& rule) {
-  if (!castlingRightHeld(rule, pos.board, pos.castleLost[ply]) || (pos.occupied & rule.mustBeEmpty)) return false;
+bool castlingPathIsSafe(const Position& pos, const CastleRule& rule) {
   const std::uint8_t enemy = rule.side ^ 1;
   for (Bitboard path = rule.mustBeSafe; path; path &= path - 1) {
     if (isSquareAttacked(pos, __builtin_ctzll(path), enemy)) return false;
