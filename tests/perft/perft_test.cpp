@@ -92,6 +92,26 @@ TEST(PerftToolTest, DivideListsEachRootMoveBeforeTheTotal) {
   }
 }
 
+// Castling by the king's squares in standard chess; with --chess960 KQ name the outermost rooks and the
+// king takes them. File letters set up Chess960 without the flag.
+TEST(PerftToolTest, Chess960CastlingIsListedAsTheKingTakingItsRook) {
+  struct Case {
+    const char* arguments;
+    const char* castlings;
+  };
+  const Case cases[] = {
+      {"perft \"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1\" 1 --divide", "e1g1: 1\ne1c1: 1\n"},
+      {"perft \"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1\" 1 --divide --chess960", "e1h1: 1\ne1a1: 1\n"},
+      {"perft \"4k3/8/8/8/8/8/8/R3K2R w HA - 0 1\" 1 --chess960 --divide", "e1h1: 1\ne1a1: 1\n"},
+      {"perft \"4k3/8/8/8/8/8/8/RK5R w HA - 0 1\" 1 --divide", "b1h1: 1\nb1a1: 1\n"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = runTool(c.arguments);
+    EXPECT_EQ(run.status, 0) << c.arguments;
+    EXPECT_EQ(run.out.rfind(c.castlings, 0), 0u) << c.arguments << "\n" << run.out;
+  }
+}
+
 TEST(PerftToolTest, BadArgumentsExitWithStatusTwo) {
   const char* const bad[] = {
       "perft",
@@ -104,6 +124,7 @@ TEST(PerftToolTest, BadArgumentsExitWithStatusTwo) {
       "perft startpos 2 --divide extra",
       "perft startpos 2 --divide --divide",
       "perft startpos 2 --make-leaves --make-leaves",
+      "perft startpos 2 --chess960 --chess960",
       "perft startpos 2 --divide --make-leaves extra",
       "perft \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0\" 2",  // move number 0
       "perft \"not a fen\" 2",
