@@ -64,6 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Shards, Chess960Suite, ::testing::Range(0, Shards));
 
 // Depth 6 for the smallest trees: the positions with 112, 149 and 153 million leaves.
 TEST_F(Chess960Suite, ThreePositionsMatchAtDepthSix) {
+  if (!withinLimit(suite()[26].counts[DeepDepth - 1])) GTEST_SKIP() << "beyond the node limit of this build";
   for (const int i : {28, 76, 26}) expectCount(suite()[i], DeepDepth);
 }
 
