@@ -22,7 +22,7 @@ constexpr Subcommand Subcommands[] = {
 };
 
 constexpr const char* UsageText =
-    "usage: tarzo-tool perft \"<FEN>\"|startpos <depth> [--divide] [--make-leaves]\n"
+    "usage: tarzo-tool perft \"<FEN>\"|startpos <depth> [--divide] [--make-leaves] [--chess960]\n"
     "       tarzo-tool eval \"<FEN>\"|startpos\n"
     "       tarzo-tool see \"<FEN>\"|startpos <move>\n"
     "       tarzo-tool search \"<FEN>\"|startpos <depth> [--search classic|modern]\n"

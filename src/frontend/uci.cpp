@@ -146,6 +146,7 @@ void sendIdentity() {
 void startNewGame() {
   resetPosition(thePosition);
   setupPosition(thePosition);
+  applyChess960Choice(thePosition);
   game.sideToMove = White;
 }
 
@@ -653,6 +654,7 @@ const Protocol UciProtocol{
     false,                    // greetsChessServer
     false,                    // keepsOwnClock: the clocks come with "go"
     &ConsoleRules,            // rulesBeforeProtover
+    false,                    // castlesInWords: king takes rook, as UCI_Chess960 asks
 };
 
 void uciInfoLine(const LineReport& report, bool showWdl, int material, char* text, std::size_t size) {
