@@ -39,12 +39,14 @@ std::uint64_t divide(Position& pos, int depth, std::uint8_t side, LeafCount how)
 }  // namespace
 
 int perftCommand(int argc, char** argv) {
-  if (argc < 2 || argc > 4) return usageError("perft needs a FEN (or startpos) and a depth");
+  if (argc < 2 || argc > 5) return usageError("perft needs a FEN (or startpos) and a depth");
   bool divideRoot = false;
   LeafCount how = LeafCount::Bulk;
   for (int i = 2; i < argc; i++) {
     if (std::strcmp(argv[i], "--divide") == 0 && !divideRoot) {
       divideRoot = true;
+    } else if (std::strcmp(argv[i], "--chess960") == 0 && !chess960Chosen()) {
+      chooseChess960(true);  // KQkq name the outermost rooks (X-FEN)
     } else if (std::strcmp(argv[i], "--make-leaves") == 0 && how == LeafCount::Bulk) {
       how = LeafCount::MakeEach;
     } else {

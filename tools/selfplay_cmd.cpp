@@ -2,9 +2,7 @@
 // tuner, and the searched scores with material and result for the win-draw-loss model.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +10,7 @@
 #include "book/book.h"
 #include "engine/wdl.h"
 #include "frontend/frontend.h"
+#include "frontend/openings.h"
 #include "makeunmake/makeunmake.h"
 #include "moves/moves.h"
 #include "tool.h"
@@ -37,59 +36,12 @@ const char* resultText(Result result) {
   return result == Result::WhiteWins ? "1.0" : result == Result::Draw ? "0.5" : "0.0";
 }
 
-// The opening text's lines as move words: headers and move numbers dropped.
-std::vector<std::vector<std::string>> readOpeningLines(const char* path) {
-  std::vector<std::vector<std::string>> lines;
-  std::ifstream in(path);
-  for (std::string text; std::getline(in, text);) {
-    if (text.empty() || text[0] == '[') continue;
-    std::istringstream words(text);
-    std::vector<std::string> moves;
-    for (std::string word; words >> word;) {
-      if (word.back() == '.') continue;
-      moves.push_back(word);
-    }
-    if (!moves.empty()) lines.push_back(moves);
-  }
-  return lines;
-}
-
-void legalMoves(std::uint8_t side, MoveList& list) {
-  list.cursor = 0;
-  generateAllMoves(thePosition, RootPly, side, list);
-  filterLegalMoves(list, thePosition, RootPly, side);
-}
-
 // Plays the line's moves as far as they are legal, then a few random ones.
 void playOpening(const std::vector<std::string>& line, std::mt19937& random, std::uint8_t& side) {
-  for (const std::string& word : line) {
-    ScoredMove move{};
-    if (!parseAlgebraicMove(thePosition, word.c_str(), RootPly, side, move)) break;
-    makeGameMove(thePosition, move, side);
-    side ^= 1;
-  }
-  MoveList list;
-  const int randomPlies = static_cast<int>(random() % (RandomPliesAfterOpening + 1));
-  for (int ply = 0; ply < randomPlies; ply++) {
-    legalMoves(side, list);
-    if (list.count == 0) return;
-    makeGameMove(thePosition, list.entries[random() % static_cast<unsigned>(list.count)], side);
-    side ^= 1;
-  }
+  playOpeningLine(line, side);
+  playRandomPlies(static_cast<int>(random() % (RandomPliesAfterOpening + 1)), random, side);
 }
 
-// One search of the game's position to a node count with the chosen search; the best move lands in row 1
-// of the PV table.
-SearchResult searchMove(std::uint8_t side, int nodes) {
-  SearchLimits limits;
-  limits.nodes = nodes;
-  limits.ignoreBudget = true;
-  limits.ignoreInput = true;
-  limits.startTime = readClock();
-  QuietOutput quiet;
-  SearchListener silent;
-  return runChosenSearch(thePosition, side, limits, silent);
-}
 
 // A searched position as the win-draw-loss fit sees it: what the engine would report, and what is on the board.
 struct ScoredPosition {
@@ -119,7 +71,7 @@ GameOutcome playGame(std::uint8_t side, int nodes) {
   int winningStreak = 0;  // plies in a row with White (positive) or Black (negative) far ahead
   MoveList legal;
   for (int ply = 0; ply < MaxGamePlies; ply++) {
-    legalMoves(side, legal);
+    gameLegalMoves(side, legal);
     if (legal.count == 0) {
       if (inCheck(thePosition, side)) outcome.result = side == White ? Result::BlackWins : Result::WhiteWins;
       return outcome;
@@ -127,7 +79,7 @@ GameOutcome playGame(std::uint8_t side, int nodes) {
     if (gameDrawState(thePosition, side) != NoDraw) return outcome;
 
     const std::string fen = fenOf(thePosition, side);
-    const SearchResult result = searchMove(side, nodes);
+    const SearchResult result = quietSearch(side, nodes);
     const std::int32_t score = result.score;
     ScoredMove best{result.best, score};
     if (result.best == 0 || findLegalMove(thePosition, RootPly, side, best.move, best) != MoveLookup::Legal) {

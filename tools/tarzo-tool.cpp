@@ -1,4 +1,4 @@
-// tarzo-tool: dispatches developer subcommands (perft, eval, see, search, bench, epd, selfplay) to their handlers.
+// tarzo-tool: dispatches developer subcommands (perft, eval, see, search, bench, epd, selfplay, datagen) to their handlers.
 #include "tool.h"
 
 #include <cstdio>
@@ -18,11 +18,11 @@ struct Subcommand {
 constexpr Subcommand Subcommands[] = {
     {"perft", perftCommand}, {"eval", evalCommand}, {"see", seeCommand},
     {"search", searchCommand}, {"bench", benchCommand}, {"epd", epdCommand},
-    {"selfplay", selfplayCommand},
+    {"selfplay", selfplayCommand}, {"datagen", datagenCommand},
 };
 
 constexpr const char* UsageText =
-    "usage: tarzo-tool perft \"<FEN>\"|startpos <depth> [--divide] [--make-leaves]\n"
+    "usage: tarzo-tool perft \"<FEN>\"|startpos <depth> [--divide] [--make-leaves] [--chess960]\n"
     "       tarzo-tool eval \"<FEN>\"|startpos\n"
     "       tarzo-tool see \"<FEN>\"|startpos <move>\n"
     "       tarzo-tool search \"<FEN>\"|startpos <depth> [--search classic|modern]\n"

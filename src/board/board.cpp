@@ -91,6 +91,7 @@ void resetPosition(Position& pos) {
   pos.whiteKingSquare = 60;
   pos.blackKingSquare = 4;
   clearEnPassantEntries(pos);
+  buildStandardCastlingRules(pos.castling);
   pos.moveCount = 0;
 }
 
@@ -108,6 +109,7 @@ void setupPosition(Position& pos) {
 void clearPosition(Position& pos) {
   std::memset(&pos, 0, sizeof pos);
   clearEnPassantEntries(pos);
+  buildStandardCastlingRules(pos.castling);
 }
 
 void constructPosition(Position& pos) {

@@ -78,6 +78,35 @@ struct GameRecord {
 // The steps between neighbouring squares of a line, in the order of Position::rays.
 constexpr int RaySteps[8] = {1, 7, 8, 9, -1, -7, -8, -9};
 
+// Castling, one rule each per side and wing, shared by the FEN reader and writer, the generator, the
+// stored-move validator and make: its X-FEN letter, its rights bit, the king's and the rook's squares before
+// and after, the square the move word names (the king's arrival, or in Chess960 the rook's home: king takes
+// own rook), the squares that must be empty besides the two men's own and those the king crosses or lands on,
+// which must not be attacked. Indexed by side, short before long. Standard chess: the king on e, the rooks
+// in the corners, b1 and b8 empty but maybe attacked.
+struct CastleRule {
+  std::uint8_t side;
+  char letter;
+  std::uint8_t lostBit;
+  int kingFrom;
+  int kingTo;
+  int rookHome;
+  int rookTo;
+  int moveTo;
+  Bitboard mustBeEmpty;
+  Bitboard mustBeSafe;
+};
+constexpr Bitboard squareBit(int sq) { return Bitboard{1} << sq; }
+// The rules of a position, with what make reads from them: the rights bits lost by a man of each kind
+// leaving (or a rook being taken on) each square, by colour; a king loses both of its side's.
+struct CastlingRules {
+  CastleRule rules[2][2];
+  std::uint8_t departureLoss[2][King + 1][64];
+  bool chess960;  // rooks on any file, castling named king takes own rook
+};
+// Back-rank files of the standard array's king and rooks (short rook first).
+constexpr int StandardKingFile = 4;
+constexpr int StandardRookFiles[2] = {7, 0};
 struct KillerPair {
   Move move1;
   std::int32_t hits1;
@@ -131,6 +160,7 @@ struct Position {
   bool inCheckAt[PLY_SLOTS];
   KillerPair killers[PLY_SLOTS];
   GameRecord gameRecords[HISTORY_SIZE];      // [i]: the position before game move i (written by makeGameMove only)
+  CastlingRules castling;                    // set with the position, the same for the whole game
 };
 
 // The one position of the process; constructed before main runs.
@@ -195,35 +225,37 @@ bool loadFen(Position& pos, const char* fen, std::uint8_t& side, const char** er
 // True when the FEN's placement and side to move read well but no king of either colour stands on the
 // board (an empty board, as some interfaces send to idle an engine); side is then the FEN's side to move.
 bool fenHoldsNoKing(const char* fen, std::uint8_t& side);
-// Castling, one rule each, shared by the FEN reader and writer, the generator, the stored-move
-// validator and make: its FEN letter, its rights bit, the king's step, the rook's step, the squares that
-// must be empty and the three squares (king's start, crossing and arrival) that must not be attacked.
-// Indexed by side, short before long; b1 and b8 must be empty but may be attacked.
-struct CastleRule {
-  std::uint8_t side;
-  char letter;
-  std::uint8_t lostBit;
-  int kingFrom;
-  int kingTo;
-  int rookHome;
-  int rookTo;
-  Bitboard mustBeEmpty;
-  int mustBeSafe[3];
-};
-constexpr Bitboard squareBit(int sq) { return Bitboard{1} << sq; }
-inline constexpr CastleRule CastleRules[2][2] = {
-    {{Black, 'k', BlackShortLost, 4, 6, 7, 5, squareBit(5) | squareBit(6), {4, 5, 6}},
-     {Black, 'q', BlackLongLost, 4, 2, 0, 3, squareBit(1) | squareBit(2) | squareBit(3), {4, 3, 2}}},
-    {{White, 'K', WhiteShortLost, 60, 62, 63, 61, squareBit(61) | squareBit(62), {60, 61, 62}},
-     {White, 'Q', WhiteLongLost, 60, 58, 56, 59, squareBit(57) | squareBit(58) | squareBit(59), {60, 59, 58}}},
-};
+// Builds the rules for kings and castling rooks on these files of their home ranks, by side ([Black],
+// [White]) and wing (short, long).
+void buildCastlingRules(CastlingRules& rules, const int kingFile[2], const int rookFile[2][2], bool chess960);
+void buildStandardCastlingRules(CastlingRules& rules);
+// The files the rules were built from, and whether they are the standard array's.
+void castlingFilesOf(const CastlingRules& rules, int kingFile[2], int rookFile[2][2]);
+bool castlingFilesAreStandard(const int kingFile[2], const int rookFile[2][2]);
+// Chess960 chosen for the positions read from now on (UCI_Chess960, xboard's variant, the console's word):
+// then a FEN's KQkq name the outermost rooks on either side of the king wherever the king stands (X-FEN);
+// otherwise they keep standard chess's meaning, and only file letters (Shredder-FEN) set up Chess960.
+void chooseChess960(bool chosen);
+bool chess960Chosen();
+// The position's rules after the choice changed: Chess960 as chosen, or where the men stand off the
+// standard array's files.
+void applyChess960Choice(Position& pos);
+// Chess960 start positions: the FEN (X-FEN, KQkq) of number 0 to 959 in the standard numbering
+// (Scharnagl's; 518 is the standard array).
+constexpr int Chess960Positions = 960;
+std::string chess960StartFen(int number);
 // The rules in the order FEN writes their letters: KQkq.
-inline constexpr const CastleRule* CastleRulesInFenOrder[4] = {&CastleRules[White][0], &CastleRules[White][1],
-                                                               &CastleRules[Black][0], &CastleRules[Black][1]};
+inline const CastleRule& castleRuleInFenOrder(const CastlingRules& rules, int index) {
+  return rules.rules[index < 2 ? White : Black][index & 1];
+}
 // A right counts only while its bit is kept and its king and rook are at home.
 inline bool castlingRightHeld(const CastleRule& rule, const std::int8_t board[64], std::uint8_t lost) {
   const int sign = rule.side == White ? 1 : -1;
   return (lost & rule.lostBit) == 0 && board[rule.kingFrom] == sign * King && board[rule.rookHome] == sign * Rook;
+}
+// The rule of a castling move word by its squares: the short one when it goes toward the h-file.
+inline const CastleRule& castleRuleOfMove(const CastlingRules& rules, std::uint8_t side, int from, int to) {
+  return rules.rules[side ? White : Black][to > from ? 0 : 1];
 }
 // The FEN letter of a man code (+kind White, -kind Black); 0 for an empty square.
 char letterOfMan(int code);

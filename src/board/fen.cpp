@@ -142,24 +142,74 @@ bool parseSide(const char* text, std::uint8_t& side, const char** error) {
   return true;
 }
 
-// Rights absent from the field are lost; so is a right whose king or rook is not on its home square.
-bool parseCastling(const char* text, const std::int8_t board[64], std::uint8_t& lost, const char** error) {
-  lost = WhiteShortLost | WhiteLongLost | BlackShortLost | BlackLongLost;
+// What the castling field sets up: the rights lost and the files the rules are built from.
+struct CastlingField {
+  std::uint8_t lost;
+  int kingFile[2];
+  int rookFile[2][2];
+};
+
+// The file of the side's rook that a right's letter names on its home rank, or -1 when there is none:
+// KQkq the standard corner (with the king on e), or with Chess960 chosen the outermost rook on that wing;
+// A-H and a-h the rook on that file, its wing the king's side it stands on.
+int rookFileOfLetter(const std::int8_t board[64], std::uint8_t side, int kingFile, char letter, int& wing) {
+  const int base = side == White ? 56 : 0;
+  const int rook = side == White ? Rook : -Rook;
+  const char lower = static_cast<char>(side == White ? letter - 'A' + 'a' : letter);
+  if (lower == 'k' || lower == 'q') {
+    wing = lower == 'k' ? 0 : 1;
+    if (!chess960Chosen()) {
+      const int file = StandardRookFiles[wing];
+      return kingFile == StandardKingFile && board[base + file] == rook ? file : -1;
+    }
+    const int step = wing == 0 ? -1 : 1;
+    for (int file = wing == 0 ? 7 : 0; file != kingFile; file += step) {
+      if (board[base + file] == rook) return file;
+    }
+    return -1;
+  }
+  const int file = lower - 'a';
+  wing = file > kingFile ? 0 : 1;
+  return board[base + file] == rook && file != kingFile ? file : -1;
+}
+
+// Rights absent from the field are lost; so is a right whose king or rook is not on its home rank.
+bool parseCastling(const char* text, const std::int8_t board[64], CastlingField& field, const char** error) {
+  field.lost = WhiteShortLost | WhiteLongLost | BlackShortLost | BlackLongLost;
+  for (int side = 0; side < 2; ++side) {
+    field.kingFile[side] = StandardKingFile;
+    field.rookFile[side][0] = StandardRookFiles[0];
+    field.rookFile[side][1] = StandardRookFiles[1];
+  }
   if (std::strcmp(text, "-") == 0) return true;
   std::uint8_t seen = 0;
   for (const char* p = text; *p; p++) {
-    const CastleRule* right = nullptr;
-    for (const CastleRule* rule : CastleRulesInFenOrder) {
-      if (rule->letter == *p) right = rule;
-    }
-    if (right == nullptr || (seen & right->lostBit)) {
-      *error = "FEN castling field must be - or letters from KQkq, each at most once";
+    const char c = *p;
+    const bool white = (c >= 'A' && c <= 'H') || c == 'K' || c == 'Q';
+    const bool black = (c >= 'a' && c <= 'h') || c == 'k' || c == 'q';
+    if ((!white && !black) || std::strchr(p + 1, c) != nullptr) {
+      *error = "FEN castling field must be - or letters from KQkq or rook files (A-H, a-h), one a right";
       return false;
     }
-    seen |= right->lostBit;
-    if (castlingRightHeld(*right, board, 0)) {
-      lost &= static_cast<std::uint8_t>(~right->lostBit);
+    const std::uint8_t side = white ? White : Black;
+    const int base = side == White ? 56 : 0;
+    int kingFile = -1;
+    for (int file = 0; file < 8; ++file) {
+      if (board[base + file] == (side == White ? King : -King)) kingFile = file;
     }
+    int wing = 0;
+    const int rookFile = kingFile < 0 ? -1 : rookFileOfLetter(board, side, kingFile, c, wing);
+    const std::uint8_t bit = rookFile < 0 ? 0 : (side == White ? (wing == 0 ? WhiteShortLost : WhiteLongLost)
+                                                               : (wing == 0 ? BlackShortLost : BlackLongLost));
+    if (bit & seen) {
+      *error = "FEN castling field must be - or letters from KQkq or rook files (A-H, a-h), one a right";
+      return false;
+    }
+    if (bit == 0) continue;
+    seen |= bit;
+    field.lost &= static_cast<std::uint8_t>(~bit);
+    field.kingFile[side] = kingFile;
+    field.rookFile[side][wing] = rookFile;
   }
   return true;
 }
@@ -262,12 +312,12 @@ bool loadFen(Position& pos, const char* fen, std::uint8_t& side, const char** er
 
   std::int8_t board[64];
   std::uint8_t newSide = White;
-  std::uint8_t lost = 0;
+  CastlingField castling{};
   int epSquare = NO_SQUARE;
   long halfMoves = 0;
   long moveNumber = 1;
   if (!parsePlacement(fields.text[0], board, error) || !parseSide(fields.text[1], newSide, error) ||
-      !placementIsPlayable(board, newSide, error) || !parseCastling(fields.text[2], board, lost, error) ||
+      !placementIsPlayable(board, newSide, error) || !parseCastling(fields.text[2], board, castling, error) ||
       !parseEnPassant(fields.text[3], board, newSide, epSquare, error)) {
     return false;
   }
@@ -282,7 +332,9 @@ bool loadFen(Position& pos, const char* fen, std::uint8_t& side, const char** er
   clearPosition(pos);
   std::memcpy(pos.board, board, sizeof board);
   setupPosition(pos);
-  pos.castleLost[RootPly] = lost;
+  pos.castleLost[RootPly] = castling.lost;
+  buildCastlingRules(pos.castling, castling.kingFile, castling.rookFile,
+                     chess960Chosen() || !castlingFilesAreStandard(castling.kingFile, castling.rookFile));
   if (newSide == White) pos.epSquareBlack[RootPly] = epSquare;
   else pos.epSquareWhite[RootPly] = epSquare;
   pos.fiftyCount = static_cast<std::int32_t>(halfMoves);

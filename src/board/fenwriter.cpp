@@ -21,10 +21,30 @@ void appendPlacement(const Position& pos, std::string& fen) {
   }
 }
 
+// Whether the rule's rook is the outermost of its colour on its wing of the home rank.
+bool rookIsOutermost(const Position& pos, const CastleRule& rule) {
+  const int step = rule.rookHome > rule.kingFrom ? 1 : -1;
+  const int edge = rule.rookHome - fileOf(rule.rookHome) + (step > 0 ? 7 : 0);
+  for (int sq = rule.rookHome; sq != edge;) {
+    sq += step;
+    if (pos.board[sq] == pos.board[rule.rookHome]) return false;
+  }
+  return true;
+}
+
+// A right as KQkq where a reader takes it back alike (standard chess, or Chess960 chosen and the
+// outermost rook: X-FEN), else as its rook's file (Shredder-FEN).
+char rightLetter(const Position& pos, const CastleRule& rule) {
+  if (!pos.castling.chess960 || (chess960Chosen() && rookIsOutermost(pos, rule))) return rule.letter;
+  const char file = fileLetter(rule.rookHome);
+  return rule.side == White ? static_cast<char>(file - 'a' + 'A') : file;
+}
+
 void appendCastling(const Position& pos, std::string& fen) {
   const std::size_t before = fen.size();
-  for (const CastleRule* rule : CastleRulesInFenOrder) {
-    if (castlingRightHeld(*rule, pos.board, pos.castleLost[RootPly])) fen += rule->letter;
+  for (int i = 0; i < 4; ++i) {
+    const CastleRule& rule = castleRuleInFenOrder(pos.castling, i);
+    if (castlingRightHeld(rule, pos.board, pos.castleLost[RootPly])) fen += rightLetter(pos, rule);
   }
   if (fen.size() == before) fen += '-';
 }

@@ -252,7 +252,8 @@ void setBookVariety(bool on, std::uint32_t seed) {
 }
 
 bool bookChooseMove(Position& pos, std::uint8_t side, MoveList& rootList) {
-  if (pos.bookMissCount >= 3) return false;
+  // The book holds standard chess: a Chess960 game never asks it, even where its men stand alike.
+  if (pos.bookMissCount >= 3 || pos.castling.chess960) return false;
   for (int i = 0; i < rootList.count; ++i) {
     ScoredMove& entry = rootList.entries[i];
     makeMove(pos, RootPly, entry, side);

@@ -68,6 +68,9 @@ struct SearchLimits {
   // fixed move time, which then keeps no other margin; NoMoveOverhead: the protocol's own margins.
   std::int32_t moveOverhead = NoMoveOverhead;
   std::int32_t nodes = 0;     // nodes (evaluations for the classic search) after which the search stops; 0 = no limit
+  // The modern search starts no new iteration once it has searched this many nodes (data generation's fixed
+  // effort that still finishes its iterations); 0 = no such limit. The classic search ignores it.
+  std::int32_t softNodes = 0;
   // "go mate N": the search ends once it has proved a mate in N moves or fewer (a longer one does not end
   // it); 0 = no such goal.
   std::int32_t mateIn = 0;

@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "book/book.h"
+#include "frontend/openings.h"
 #include "frontend/options.h"
 
 namespace {
@@ -19,6 +22,8 @@ constexpr const char* LogOption = "--log";
 constexpr const char* NoLogOption = "--no-log";
 constexpr const char* SearchOption = "--search";
 constexpr const char* BenchWord = "bench";
+constexpr const char* GenfensWord = "genfens";
+constexpr std::size_t GenfensWordCount = 6;
 constexpr int UsageStatus = 2;  // the conventional status of a command-line error
 constexpr int ExecutablePathSize = 4096;
 
@@ -133,6 +138,24 @@ bool runBenchWord(int argc, char** argv, int i, int& status) {
   return true;
 }
 
+// The words of OpenBench's "genfens N seed S book FILE|None", given as one argument or as separate ones, from
+// argument i on.
+std::vector<std::string> genfensWords(int argc, char** argv, int i) {
+  std::vector<std::string> words;
+  if (std::strchr(argv[i], ' ') != nullptr) {
+    std::istringstream in(argv[i]);
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+  }
+  for (int k = i; k < argc && words.size() < GenfensWordCount; ++k) words.push_back(argv[k]);
+  return words;
+}
+
+bool startsWithWord(const char* argument, const char* word) {
+  const std::size_t length = std::strlen(word);
+  return std::strncmp(argument, word, length) == 0 && (argument[length] == 0 || argument[length] == ' ');
+}
+
 }  // namespace
 
 const char* applySearchOption(int argc, char** argv) {
@@ -157,6 +180,11 @@ bool commandLineEndsRun(int argc, char** argv, int& status) {
       applyUciDefaults();
       applySearchOption(argc, argv);
       return runBenchWord(argc, argv, i, status);
+    }
+    // Starting positions for data generation on a testing network; the words after them ("quit") are done.
+    if (startsWithWord(argument, GenfensWord)) {
+      status = runGenfens(genfensWords(argc, argv, i), stdout, stderr) ? 0 : UsageStatus;
+      return true;
     }
   }
   for (int i = 1; i < argc; ++i) {

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "frontend/arguments.h"
@@ -122,12 +123,37 @@ void offerDraw(char* reply) {
   }
 }
 
+// "chess960 [N|random]": a new game, as "new" starts one, from Chess960 start position N (0 to 959, 518
+// the standard array) or one drawn at random; Chess960 until the next "new".
+void startChess960Game(char* reply) {
+  char line[ArgumentLineSize];
+  const char* argument = readArgumentLine(line);
+  int number = 0;
+  if (*argument == 0 || std::strcmp(argument, "random") == 0) {
+    number = static_cast<int>(std::random_device{}() % Chess960Positions);
+  } else {
+    const bool digitsOnly = std::strspn(argument, "0123456789") == std::strlen(argument) && std::strlen(argument) <= 3;
+    number = digitsOnly ? static_cast<int>(leadingDigitsValue(argument)) : Chess960Positions;
+    if (number >= Chess960Positions) {
+      replyError(reply, "bad position number", "chess960", argument);
+      return;
+    }
+  }
+  interpretXboardCommand("new", reply);
+  chooseChess960(true);
+  const std::string fen = chess960StartFen(number);
+  std::uint8_t side = White;
+  loadFen(thePosition, fen.c_str(), side, nullptr);
+  std::snprintf(reply, REPLY_SIZE, "Chess960 position %d: %s", number, fen.c_str());
+}
+
 constexpr ConsoleCommand ConsoleCommands[] = {
     {nullptr, nullptr, "e2e4 Nf3 O-O", "a move, in coordinates or in standard algebraic notation"},
     {"help", printHelp, "help", "this list"},
     {"board", printBoard, "board, d", "the board, castling, en passant, FEN and the moves so far"},
     {"d", printBoard, nullptr, nullptr},
     {"new", nullptr, "new", "a new game, you play White; clocks back to five minutes"},
+    {"chess960", startChess960Game, "chess960 N", "a new Chess960 game from start position N (0-959) or random"},
     {"go", nullptr, "go", "the engine plays the side to move, now and from then on"},
     {"force", nullptr, "force", "enter moves for both sides; the engine does not answer"},
     {"white", nullptr, "white, black", "set the side to move"},

@@ -223,6 +223,7 @@ struct Protocol {
   bool greetsChessServer;                            // "go" sends the "tellics" lines an interface relays
   bool keepsOwnClock;                                // the engine's clock loses the time it thought
   const ProtocolRules* rulesBeforeProtover;          // its ways until "protover 2"
+  bool castlesInWords;                               // Chess960 castling written O-O, O-O-O (else king takes rook)
 };
 extern const Protocol XboardProtocol;
 extern const Protocol UciProtocol;

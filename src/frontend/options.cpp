@@ -63,6 +63,12 @@ OptionOutcome setShowWdl(const OptionValue& v) {
   uci.showWdl = v.number != 0;
   return OptionOutcome::Taken;
 }
+// The position in play follows at once: its castling is named as the choice says.
+OptionOutcome setChess960(const OptionValue& v) {
+  chooseChess960(v.number != 0);
+  applyChess960Choice(thePosition);
+  return OptionOutcome::Taken;
+}
 OptionOutcome setBookFile(const OptionValue& v) {
   useBookFile(v.text);
   return OptionOutcome::Taken;
@@ -175,6 +181,9 @@ std::vector<OptionRow> buildRows() {
       {"UCI_ShowWDL", OptionKind::Check, uciOnly, checkText(UciState{}.showWdl), 0, 1, CheckWords, nullptr, nullptr,
        "each score also as win, draw and loss per mille", false, setShowWdl,
        [] { return std::string(checkText(uci.showWdl)); }, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+      {"UCI_Chess960", OptionKind::Check, uciOnly, checkText(false), 0, 1, CheckWords, nullptr, nullptr,
+       "Chess960: X-FEN positions, castling as king takes rook", false, setChess960,
+       [] { return std::string(checkText(chess960Chosen())); }, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
       {"Strength", OptionKind::Spin, ReachXboard, "0", 0, MaxStrengthElo, nullptr, "off", nullptr, strengthHelp, true,
        setStrength, [] { return numberText(strengthLimited() ? chosenStrengthElo() : 0); }, "strength", nullptr,
        nullptr, nullptr, nullptr, nullptr},

@@ -150,6 +150,7 @@ const Protocol ConsoleProtocol{
     false,                    // greetsChessServer
     true,                     // keepsOwnClock
     &ConsoleRules,            // rulesBeforeProtover
+    true,                     // castlesInWords
 };
 
 const Protocol XboardProtocol{
@@ -166,10 +167,12 @@ const Protocol XboardProtocol{
     true,                    // greetsChessServer
     false,                   // keepsOwnClock: the interface sends "time"
     &FirstProtocolRules,     // rulesBeforeProtover
+    true,                    // castlesInWords: the protocol's form in variants
 };
 
 void chooseSession(const Protocol& protocol) {
   session.protocol = &protocol;
+  writeCastlingInWords(protocol.castlesInWords);
   announceProtocolVersion(session.protocolVersion);
 }
 

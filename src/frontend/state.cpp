@@ -15,6 +15,8 @@ UciState uci;
 void resetFrontEnd() {
   game = Game{};
   session = Session{};
+  chooseSession(ConsoleProtocol);
+  chooseChess960(false);
   editor = Editor{};
   analysis = AnalysisRecord{};
   uci = UciState{};

@@ -3,6 +3,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -145,6 +146,7 @@ void sendIdentity() {
 void startNewGame() {
   resetPosition(thePosition);
   setupPosition(thePosition);
+  applyChess960Choice(thePosition);
   game.sideToMove = White;
 }
 
@@ -477,6 +479,10 @@ void sendUciThinking(const LineReport& report);
 void sendFinalLine(const SearchResult& result) {
   if (!lineSent || result.fromBook || lastLineSent.multiPv > 1 || result.nodes == lastLineSent.progress.nodes) return;
   LineReport totals = lastLineSent;
+  // A line that is not the last one sent was found by the iteration under way: it carries that iteration's depth.
+  const bool sameMoves = result.pv.length == lastLineSent.pv.length &&
+                         std::equal(result.pv.moves, result.pv.moves + result.pv.length, lastLineSent.pv.moves);
+  if (!sameMoves || result.score != lastLineSent.score) totals.progress.depth++;
   totals.progress.nodes = result.nodes;
   totals.progress.sinceAsked = result.elapsed;
   totals.score = result.score;
@@ -648,6 +654,7 @@ const Protocol UciProtocol{
     false,                    // greetsChessServer
     false,                    // keepsOwnClock: the clocks come with "go"
     &ConsoleRules,            // rulesBeforeProtover
+    false,                    // castlesInWords: king takes rook, as UCI_Chess960 asks
 };
 
 void uciInfoLine(const LineReport& report, bool showWdl, int material, char* text, std::size_t size) {

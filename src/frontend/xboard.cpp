@@ -17,7 +17,8 @@ namespace {
 const std::string FeatureFields =
     std::string("feature myname=\"Tarzo ") + TarzoVersion +
     "\" setboard=1 ping=1 usermove=0 san=0 time=1 draw=1 sigint=0 sigterm=0 "
-    "reuse=1 analyze=1 colors=0 memory=1 name=0 ics=0 pause=0 nps=0 debug=0 smp=1 exclude=0 ";
+    "reuse=1 analyze=1 colors=0 memory=1 name=0 ics=0 pause=0 nps=0 debug=0 smp=1 exclude=0 "
+    "variants=\"normal,fischerandom\" ";
 }  // namespace
 
 // The first announced option ends the first line, before its "done=0"; the others follow a line each.
@@ -85,9 +86,11 @@ bool commandXboard(char*) {
 }
 
 bool commandNew(char*) {
-  // A new game forgets the per-move time and depth limits of the last one.
+  // A new game forgets the per-move time and depth limits of the last one, and is standard chess until
+  // "variant" says otherwise.
   game.fixedMoveTime = 0;
   game.depthLimit = MAX_PLY;
+  chooseChess960(false);
   resetPosition(thePosition);
   setupPosition(thePosition);
   game.kinglessBoardHeld = 0;
@@ -355,6 +358,21 @@ bool commandSetboard(char* reply) {
   return true;
 }
 
+// "variant normal|fischerandom", the variants of the feature line: Chess960 for this game's positions,
+// the one in play included. Before protover 2 any other name is ignored, as it always was.
+bool commandVariant(char* reply) {
+  char line[ArgumentLineSize];
+  const char* name = readArgumentLine(line);
+  const bool fischerRandom = std::strcmp(name, "fischerandom") == 0;
+  if (fischerRandom || std::strcmp(name, "normal") == 0) {
+    chooseChess960(fischerRandom);
+    applyChess960Choice(thePosition);
+  } else if (session.rules->negotiatesFeatures) {
+    replyError(reply, "unsupported variant", "variant", name);
+  }
+  return true;
+}
+
 bool commandAnalysisStatus(char*) {
   char line[ArgumentLineSize];
   readArgumentLine(line);
@@ -459,7 +477,7 @@ constexpr CommandEntry ProtocolTwoCommands[] = {
     {"name", commandIgnoredLine},  {"ics", commandIgnoredLine},   {"rating", commandIgnoredLine},
     {"hint", commandIgnoredLine},  {"bk", commandIgnoredLine},    {"draw", commandDraw},
     {"nps", commandIgnoredLine},   {"playother", commandIgnoredLine},
-    {"egtpath", commandIgnoredLine}, {"option", commandOption}, {"variant", commandIgnoredLine},
+    {"egtpath", commandIgnoredLine}, {"option", commandOption}, {"variant", commandVariant},
     {"pause", commandIgnoredLine}, {"resume", commandIgnoredLine},
 };
 

@@ -16,35 +16,11 @@ SquareOccupancyTable buildSquareOccupancy() {
   return table;
 }
 
-// Castling bits a rook loses by leaving (mover) or being taken on (opponent) its corner.
-constexpr std::uint8_t rookCornerBit(std::uint8_t white, int sq) {
-  for (const CastleRule& rule : CastleRules[white]) {
-    if (rule.rookHome == sq) return rule.lostBit;
-  }
-  return 0;
-}
-
-// Castling bits lost by a man of each kind leaving each square, by mover: a king loses both of its
-// side's, a rook the one of its corner, any other man none. One read instead of a branch per kind.
-struct DepartureLossTable {
-  std::uint8_t bits[2][King + 1][64];
-};
-constexpr DepartureLossTable buildDepartureLoss() {
-  DepartureLossTable table{};
-  for (int sq = 0; sq < 64; ++sq) {
-    table.bits[White][King][sq] = WhiteShortLost | WhiteLongLost;
-    table.bits[Black][King][sq] = BlackShortLost | BlackLongLost;
-    table.bits[White][Rook][sq] = rookCornerBit(White, sq);
-    table.bits[Black][Rook][sq] = rookCornerBit(Black, sq);
-  }
-  return table;
-}
-constexpr DepartureLossTable DepartureLoss = buildDepartureLoss();
-
 // The mover is fixed at compile time: the colour selections below fold away. What the moving kind
 // changes besides the sets (clock, en-passant square, castling rights, king square) is set on every move
 // by a table read and selections, with no switch over the kinds, whose mix in a move list defeats branch
-// prediction; promotion, castling and captures keep branches of their own. The common path's values go
+// prediction; promotion, castling and captures keep branches of their own (castling moves both men from
+// the position's rule and is done). The common path's values go
 // to the record at once, so that few stay live.
 template <std::uint8_t MoverIsWhite>
 void makeMoveAs(Position& pos, int signedPly, const ScoredMove& scored) {
@@ -75,9 +51,15 @@ void makeMoveAs(Position& pos, int signedPly, const ScoredMove& scored) {
   const bool doubleStep = piece == Pawn && (white ? from - to == 16 : to - from == 16);
   epSquaresOf(pos, white)[ply + 1] = doubleStep ? static_cast<std::int32_t>(from + to) / 2 : NO_SQUARE;
   std::uint8_t& lost = pos.castleLost[ply + 1];
-  lost = pos.castleLost[ply] | DepartureLoss.bits[white][piece][from];
+  lost = pos.castleLost[ply] | pos.castling.departureLoss[white][piece][from];
   std::int32_t& kingSquare = kingSquareOf(pos, white);
   kingSquare = piece == King ? static_cast<std::int32_t>(to) : kingSquare;
+  if (isCastling<white>(move)) {
+    const CastleRule& rule = castleRuleOfMove(pos.castling, white, from, to);
+    moveCastlingMen<white>(pos, rule.kingFrom, rule.kingTo, rule.rookHome, rule.rookTo);
+    pos.keyHistory[count] = pos.hashKey;
+    return;
+  }
 
   std::uint64_t& key = pos.hashKey;
   key ^= ZobristKeys[movedSet][from] ^ ZobristKeys[movedSet][to];
@@ -104,13 +86,6 @@ void makeMoveAs(Position& pos, int signedPly, const ScoredMove& scored) {
       materialOf(pos, white) += PieceValue[promoted] - PieceValue[Pawn];
     }
   }
-  if (isCastlingStep<white>(move)) {
-    const CastleRookPath rook = castleRookPath(to);
-    OccupancySets withRook = loadOccupancy(pos);
-    moveCastleRook<white>(pos, withRook, key, rook.from, rook.to);
-    storeOccupancy(pos, withRook);
-  }
-
   if (captured) {
     pos.fiftyCount = 0;
     Bitboard& theirPieces = piecesOf(pos, white ^ 1);
@@ -129,7 +104,7 @@ void makeMoveAs(Position& pos, int signedPly, const ScoredMove& scored) {
       }
     } else {
       counts[0]--;
-      if (captured == Rook) lost |= rookCornerBit(white ^ 1, to);
+      if (captured == Rook) lost |= pos.castling.departureLoss[white ^ 1][Rook][to];
     }
     counts[captured]--;
     counts[6]--;

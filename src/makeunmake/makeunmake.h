@@ -15,8 +15,12 @@ void makeGameMove(Position& pos, const ScoredMove& move, std::uint8_t side);
 // (nothing changed) when the history is empty.
 bool takeBackMove(Position& pos, std::uint8_t& mover);
 
-// The side that made a move just made: the colour of the man it left on its destination.
-inline std::uint8_t moverOf(const Position& pos, Move move) { return pos.board[moveTo(move)] > 0 ? White : Black; }
+// The side that made a move just made: the colour of the man it left on its destination, or for a
+// castling (whose word may name the rook's home, empty since) the home rank it was made on.
+inline std::uint8_t moverOf(const Position& pos, Move move) {
+  if (moveIsCastle(move)) return rowOf(moveFrom(move)) == rowOf(mirrorSquare(0)) ? White : Black;
+  return pos.board[moveTo(move)] > 0 ? White : Black;
+}
 
 // Makes the move, tests the mover's king and takes the move back.
 bool moveLeavesKingAttacked(Position& pos, int ply, const ScoredMove& move, std::uint8_t side);

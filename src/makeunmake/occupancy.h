@@ -54,47 +54,43 @@ inline void moveSquare(OccupancySets& sets, unsigned from, unsigned to) {
   addSquare(sets, to);
 }
 
-// Castling as make and unmake both recognise it: the king's two-square step from its home square.
-struct CastleRookPath {
-  int from;
-  int to;
-};
+// Castling as make and unmake both recognise it: the word's castle flag, or the king's two-square step
+// from its standard home square whether or not the word carries the flag.
 // The move word's square and kind fields are compared at once: one test, almost never true, instead of
 // a test per field. The two arrival squares differ only in bit 2, which the test sets in both.
 template <std::uint8_t MoverIsWhite>
-inline bool isCastlingStep(Move move) {
+inline bool isCastling(Move move) {
   constexpr Move Fields = SquareFieldMask | (SquareFieldMask << MoveToShift) | (KindFieldMask << MovePieceShift);
   constexpr Move EitherArrival = Move{4} << MoveToShift;
   constexpr Move ShortCastling = MoverIsWhite ? encodeMove(60, 62, King) : encodeMove(4, 6, King);
   static_assert((MoverIsWhite ? encodeMove(60, 58, King) : encodeMove(4, 2, King)) == (ShortCastling & ~EitherArrival),
                 "the long castling's king arrives on the short one's square less bit 2");
-  return ((move & Fields) | EitherArrival) == ShortCastling;
+  return moveIsCastle(move) || ((move & Fields) | EitherArrival) == ShortCastling;
 }
-// The castling rook's move between two squares (make goes from home, unmake back to it).
+// King and rook of a castling from their squares to theirs (make goes from home, unmake back to it). Both
+// leave before either arrives: in Chess960 one may land where the other stood, or the king stay put.
 template <std::uint8_t MoverIsWhite>
-inline void moveCastleRook(Position& pos, OccupancySets& occupancy, std::uint64_t& key, int from, int to) {
+inline void moveCastlingMen(Position& pos, int kingFrom, int kingTo, int rookFrom, int rookTo) {
+  constexpr int kingSet = MoverIsWhite ? WhiteKings : BlackKings;
   constexpr int rookSet = MoverIsWhite ? WhiteRooks : BlackRooks;
-  const Bitboard rookMask = bitOf(from) | bitOf(to);
-  moveSquare(occupancy, from, to);
-  piecesOf(pos, MoverIsWhite) ^= rookMask;
-  pos.manSets[rookSet] ^= rookMask;
-  pos.board[to] = static_cast<std::int8_t>(MoverIsWhite ? Rook : -Rook);
-  pos.board[from] = 0;
-  key ^= ZobristKeys[rookSet][from] ^ ZobristKeys[rookSet][to];
+  constexpr int sign = MoverIsWhite ? 1 : -1;
+  const Bitboard leaving = bitOf(kingFrom) | bitOf(rookFrom);
+  const Bitboard arriving = bitOf(kingTo) | bitOf(rookTo);
+  OccupancySets occupancy = loadOccupancy(pos);
+  removeSquare(occupancy, kingFrom);
+  removeSquare(occupancy, rookFrom);
+  addSquare(occupancy, kingTo);
+  addSquare(occupancy, rookTo);
+  storeOccupancy(pos, occupancy);
+  Bitboard& own = piecesOf(pos, MoverIsWhite);
+  own = (own & ~leaving) | arriving;
+  pos.manSets[kingSet] = (pos.manSets[kingSet] & ~bitOf(kingFrom)) | bitOf(kingTo);
+  pos.manSets[rookSet] = (pos.manSets[rookSet] & ~bitOf(rookFrom)) | bitOf(rookTo);
+  pos.board[kingFrom] = 0;
+  pos.board[rookFrom] = 0;
+  pos.board[kingTo] = static_cast<std::int8_t>(sign * King);
+  pos.board[rookTo] = static_cast<std::int8_t>(sign * Rook);
+  pos.hashKey ^= ZobristKeys[kingSet][kingFrom] ^ ZobristKeys[kingSet][kingTo] ^ ZobristKeys[rookSet][rookFrom] ^
+                 ZobristKeys[rookSet][rookTo];
+  kingSquareOf(pos, MoverIsWhite) = kingTo;
 }
-
-// Rook squares of the castling whose king arrives on a square, read from the castling table once, at
-// compile time: h1->f1, a1->d1, h8->f8, a8->d8.
-struct CastleRookPathTable {
-  CastleRookPath byKingTo[64];
-};
-constexpr CastleRookPathTable buildCastleRookPaths() {
-  CastleRookPathTable table{};
-  for (const auto& rules : CastleRules) {
-    for (const CastleRule& rule : rules) table.byKingTo[rule.kingTo] = CastleRookPath{rule.rookHome, rule.rookTo};
-  }
-  return table;
-}
-inline constexpr CastleRookPathTable CastleRookPaths = buildCastleRookPaths();
-
-inline CastleRookPath castleRookPath(int kingTo) { return CastleRookPaths.byKingTo[kingTo]; }

@@ -24,6 +24,11 @@ void unmakeMoveAs(Position& pos, int signedPly, Move move) {
   const unsigned to = moveTo(move);
   const int piece = movePiece(move);
   const int captured = moveCaptured(move);
+  if (isCastling<white>(move)) {
+    const CastleRule& rule = castleRuleOfMove(pos.castling, white, from, to);
+    moveCastlingMen<white>(pos, rule.kingTo, rule.kingFrom, rule.rookTo, rule.rookHome);
+    return;
+  }
   const Bitboard fromMask = bitOf(from);
   const Bitboard toMask = bitOf(to);
   const unsigned movedSet = 2u * piece - 2 + us;
@@ -52,11 +57,6 @@ void unmakeMoveAs(Position& pos, int signedPly, Move move) {
   // A selection, not a branch on the kind (see make).
   std::int32_t& kingSquare = kingSquareOf(pos, white);
   kingSquare = piece == King ? static_cast<std::int32_t>(from) : kingSquare;
-  // Recognised from the king's squares exactly as make does, whether or not the word carries the castle flag.
-  if (isCastlingStep<white>(move)) {
-    const CastleRookPath rook = castleRookPath(to);
-    moveCastleRook<white>(pos, occupancy, key, rook.to, rook.from);
-  }
 
   if (captured >= Pawn && captured <= Queen) {
     std::int8_t* counts = countOf(pos, white ^ 1);

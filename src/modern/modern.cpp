@@ -163,6 +163,10 @@ void onIteration(SearchThread& main, int depth) {
     stopAll();
     return;
   }
+  if (limits.softNodes > 0 && totalNodes() >= static_cast<std::uint64_t>(limits.softNodes)) {
+    stopAll();
+    return;
+  }
   if (!p.clockLimited) return;
   if (limits.timeRule == TimeRule::Managed && centisecondsBetween(p.start, readClock()) >= p.softLimit) stopAll();
   if (main.rootMoveCount() == 1 && depth >= SingleMoveDepth) stopAll();

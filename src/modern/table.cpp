@@ -158,9 +158,11 @@ Move unpackMove(const Position& pos, std::uint16_t packed) {
   const int mover = pos.board[from] < 0 ? -pos.board[from] : pos.board[from];
   const int victim = pos.board[to] < 0 ? -pos.board[to] : pos.board[to];
   if (mover == NoKind) return 0;
-  const bool castle = mover == King && (to - from == 2 || from - to == 2);
+  // Chess960 names castling as the king taking its own rook.
+  const bool ontoOwnRook = mover == King && pos.board[to] * King == pos.board[from] * Rook;
+  const bool castle = mover == King && (to - from == 2 || from - to == 2 || ontoOwnRook);
   const bool enPassant = mover == Pawn && fileOf(from) != fileOf(to) && victim == NoKind;
-  return encodeMove(from, to, mover, enPassant ? Pawn : victim, castle, enPassant, promotion);
+  return encodeMove(from, to, mover, enPassant ? Pawn : (ontoOwnRook ? NoKind : victim), castle, enPassant, promotion);
 }
 
 std::uint64_t nodeKey(const Position& pos, int ply, std::uint8_t side) {

@@ -59,3 +59,17 @@ int inCheck(const Position& pos, std::uint8_t side) {
   if (DiagonalLines.squares[sq] & diagonalSliders) hits |= bishopAttacks(pos, sq) & diagonalSliders;
   return hits != 0;
 }
+
+bool castlingPathIsSafe(const Position& pos, const CastleRule& rule) {
+  const std::uint8_t enemy = rule.side ^ 1;
+  for (Bitboard path = rule.mustBeSafe; path; path &= path - 1) {
+    if (isSquareAttacked(pos, __builtin_ctzll(path), enemy)) return false;
+  }
+  if (!pos.castling.chess960) return true;
+  // In Chess960 the castling rook may stand between the king's arrival and an enemy rook or queen on
+  // the home rank (a rook on b1 before a queen on a1): its arrival is tested without the two men.
+  const Bitboard without = pos.occupied & ~(squareBit(rule.kingFrom) | squareBit(rule.rookHome));
+  const unsigned inner = static_cast<unsigned>(without >> (8 * rowOf(rule.kingTo) + 1)) & InnerSquares;
+  const Bitboard sliders = pos.manSets[manSetIndex(Rook, enemy)] | pos.manSets[manSetIndex(Queen, enemy)];
+  return (pos.rankAttacks[rule.kingTo][inner] & sliders) == 0;
+}

@@ -124,15 +124,8 @@ constexpr Bitboard RankOne = 0xFF00000000000000ULL;
 inline Move castleMove(int from, int to) { return baseMove(from, to, King) | CastleBit; }
 
 void addCastlings(const Position& pos, int ply, std::uint8_t side, Appender& out) {
-  const std::uint8_t white = side ? 1 : 0;
-  const std::uint8_t enemy = white ^ 1;
-  for (const CastleRule& rule : CastleRules[white]) {
-    if (!castlingRightHeld(rule, pos.board, pos.castleLost[ply]) || (pos.occupied & rule.mustBeEmpty)) continue;
-    if (isSquareAttacked(pos, rule.mustBeSafe[0], enemy) || isSquareAttacked(pos, rule.mustBeSafe[1], enemy) ||
-        isSquareAttacked(pos, rule.mustBeSafe[2], enemy)) {
-      continue;
-    }
-    out.add(castleMove(rule.kingFrom, rule.kingTo));
+  for (const CastleRule& rule : pos.castling.rules[side ? White : Black]) {
+    if (castlingAllowed(pos, ply, rule)) out.add(castleMove(rule.kingFrom, rule.moveTo));
   }
 }
 

@@ -44,6 +44,14 @@ Bitboard attackersOf(const Position& pos, int sq, std::uint8_t ofWhite);
 // The attackers of both colours together (the exchange evaluation's starting set).
 Bitboard attackersOfBoth(const Position& pos, int sq);
 int inCheck(const Position& pos, std::uint8_t side);
+// Whether the rule's castling may be played at ply: the right held, the squares between empty (tested
+// here, inline: most calls end there), the king's path unattacked; legal as generated, nothing is left to
+// test after making it.
+bool castlingPathIsSafe(const Position& pos, const CastleRule& rule);
+inline bool castlingAllowed(const Position& pos, int ply, const CastleRule& rule) {
+  return castlingRightHeld(rule, pos.board, pos.castleLost[ply]) && (pos.occupied & rule.mustBeEmpty) == 0 &&
+         castlingPathIsSafe(pos, rule);
+}
 
 // Exchange evaluation
 std::int32_t staticExchange(const Position& pos, int from, int to, std::uint8_t side);

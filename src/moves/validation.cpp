@@ -9,21 +9,14 @@ int signedNibble(int nibble) { return nibble >= 8 ? nibble - 16 : nibble; }
 constexpr int PawnStep = 8;
 constexpr int CastlingKingStep = 2;
 
-// A castling of side from and to the king's squares of one of its rules: the right held as the generator
-// holds it (its bit kept, king and rook at home: a position from the board editor keeps every bit, rook
-// or not), the squares between king and rook empty, the king's path safe.
+// A castling of side named by the squares of one of its rules: the right held as the generator holds it
+// (its bit kept, king and rook at home: a position from the board editor keeps every bit, rook or not),
+// the squares between king and rook empty, the king's path safe.
 int isCastlingValid(const Position& pos, int ply, std::uint8_t side, int from, int to) {
-  const CastleRule* rule = nullptr;
-  for (const CastleRule& candidate : CastleRules[side ? White : Black]) {
-    if (candidate.kingFrom == from && candidate.kingTo == to) rule = &candidate;
+  for (const CastleRule& rule : pos.castling.rules[side ? White : Black]) {
+    if (rule.kingFrom == from && rule.moveTo == to) return castlingAllowed(pos, ply, rule) ? 1 : 0;
   }
-  if (rule == nullptr || !castlingRightHeld(*rule, pos.board, pos.castleLost[ply])) return 0;
-  if ((pos.emptySquares & rule->mustBeEmpty) != rule->mustBeEmpty) return 0;
-  const std::uint8_t enemy = side ? Black : White;
-  for (int sq : rule->mustBeSafe) {
-    if (isSquareAttacked(pos, sq, enemy)) return 0;
-  }
-  return 1;
+  return 0;
 }
 
 // Only pushes are kept: stored captures are found again by the capture stage.
@@ -48,7 +41,7 @@ int isStoredMoveValid(const Position& pos, int ply, std::uint8_t side, Move move
 
   if (piece == Pawn) return isPawnPushValid(pos, side, from, to, captured);
   const int distance = to > from ? to - from : from - to;
-  if (piece == King && distance == CastlingKingStep) return isCastlingValid(pos, ply, side, from, to);
+  if (piece == King && (distance == CastlingKingStep || moveIsCastle(move))) return isCastlingValid(pos, ply, side, from, to);
 
   if (pos.board[to] != (side ? -captured : captured)) return 0;
   return (attackersOf(pos, to, side) & SquareMask[from]) ? 1 : 0;

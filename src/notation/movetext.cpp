@@ -20,9 +20,6 @@ constexpr int NotGiven = -1;
 constexpr int Unrecognizable = -1;
 // A promotion letter outside the table: a kind that no generated move carries.
 constexpr int NoSuchPromotion = 7;
-constexpr int KingsFile = 4;
-constexpr int ShortCastleFile = 6;
-constexpr int LongCastleFile = 2;
 constexpr int WhiteHomeRow = 7;
 constexpr int BlackHomeRow = 0;
 
@@ -61,6 +58,7 @@ struct AlgebraicConstraints {
   bool capture = false;
   bool check = false;
   int promotion = 0;
+  bool castling = false;  // O-O or O-O-O: only a castling move fits
 };
 
 template <std::size_t N>
@@ -71,22 +69,25 @@ bool isOneOf(const char* text, const char* const (&forms)[N]) {
   return false;
 }
 
-// Castling forms; a "+" after them asks for no check.
-bool readCastling(const char* text, std::uint8_t side, AlgebraicConstraints& c) {
+// Castling forms; a "+" after them asks for no check. The squares are those the position's rule names
+// (e1g1, or in Chess960 the king taking its own rook).
+bool readCastling(const Position& pos, const char* text, std::uint8_t side, AlgebraicConstraints& c) {
   static const char* const ShortForms[] = {"o-o", "o-o+", "O-O", "O-O+", "0-0", "0-0+"};
   static const char* const LongForms[] = {"o-o-o", "o-o-o+", "O-O-O", "O-O-O+", "0-0-0", "0-0-0+"};
-  int toColumn;
+  int wing;
   if (isOneOf(text, ShortForms)) {
-    toColumn = ShortCastleFile;
+    wing = 0;
   } else if (isOneOf(text, LongForms)) {
-    toColumn = LongCastleFile;
+    wing = 1;
   } else {
     return false;
   }
+  const CastleRule& rule = pos.castling.rules[side ? White : Black][wing];
   c.kind = King;
-  c.fromColumn = KingsFile;
-  c.toColumn = toColumn;
+  c.fromColumn = fileOf(rule.kingFrom);
+  c.toColumn = fileOf(rule.moveTo);
   c.fromRow = c.toRow = side ? WhiteHomeRow : BlackHomeRow;
+  c.castling = true;
   return true;
 }
 
@@ -171,7 +172,7 @@ bool isPawnMove(const char* text, std::size_t length) {
 bool fitsField(int wanted, int actual) { return wanted == NotGiven || wanted == actual; }
 
 bool matchesConstraints(Move m, const AlgebraicConstraints& c) {
-  return movePiece(m) == c.kind && fitsField(c.fromColumn, fileOf(moveFrom(m))) &&
+  return movePiece(m) == c.kind && (!c.castling || moveIsCastle(m)) && fitsField(c.fromColumn, fileOf(moveFrom(m))) &&
          fitsField(c.fromRow, rowOf(moveFrom(m))) && fitsField(c.toColumn, fileOf(moveTo(m))) &&
          fitsField(c.toRow, rowOf(moveTo(m))) && (!c.capture || moveCaptured(m) != 0) &&
          (c.promotion == 0 || (movePromotion(m) != NoKind && c.promotion >= Knight && c.promotion <= Queen));
@@ -198,7 +199,9 @@ bool parseCoordinateMove(Position& pos, const char* text, int, std::uint8_t side
   const int mover = pos.board[from];
   const int target = pos.board[to];
   if (side ? mover <= 0 : mover >= 0) return false;
-  if (side ? target > 0 : target < 0) return false;
+  // Chess960 names castling as the king taking its own rook.
+  const bool castling = pos.castling.chess960 && std::abs(mover) == King && target * King == mover * Rook;
+  if (!castling && (side ? target > 0 : target < 0)) return false;
   // A pawn promotes on the other side's home row.
   const bool promotes = std::abs(mover) == Pawn && rowOf(to) == (side ? BlackHomeRow : WhiteHomeRow);
   int promotion = promotes ? Queen : NoKind;  // a promotion without a letter makes a queen
@@ -206,7 +209,7 @@ bool parseCoordinateMove(Position& pos, const char* text, int, std::uint8_t side
     promotion = promotionKindOf(text[CoordinateLength]);
     if (!promotes || promotion == NoKind) return false;
   }
-  result.move = encodeMove(from, to, std::abs(mover), std::abs(target), false, false, promotion);
+  result.move = encodeMove(from, to, std::abs(mover), castling ? NoKind : std::abs(target), castling, false, promotion);
   result.score = 0;
   return true;
 }
@@ -219,7 +222,7 @@ bool isAlgebraicMoveText(const char* text) {
   std::memcpy(body, text, length);
   body[length] = 0;
   AlgebraicConstraints castling;
-  if (readCastling(body, White, castling)) return true;
+  if (readCastling(thePosition, body, White, castling)) return true;
   if (std::strchr(SanPieceLetters, body[0]) != nullptr) return isPieceMoveTail(body + 1, length - 1);
   return isPawnMove(body, length);
 }
@@ -237,7 +240,7 @@ bool parseAlgebraicMove(Position& pos, const char* text, int ply, std::uint8_t s
   if (char* mate = std::strchr(work, '#')) *mate = 0;
 
   AlgebraicConstraints c;
-  if (!readCastling(work, side, c)) readAlgebraicParts(work, c);
+  if (!readCastling(pos, work, side, c)) readAlgebraicParts(work, c);
   if (c.kind == 0) c.kind = Pawn;
 
   MoveList list;
@@ -249,6 +252,8 @@ bool parseAlgebraicMove(Position& pos, const char* text, int ply, std::uint8_t s
   for (int i = 0; i < list.count; ++i) {
     const ScoredMove& move = list.entries[i];
     if (!matchesConstraints(move.move, c)) continue;
+    // In Chess960 a king's move onto its own rook is castling, written O-O or O-O-O, never Kh1.
+    if (!c.castling && pos.castling.chess960 && moveIsCastle(move.move)) continue;
     // Taking a king is never made on the board; it only arises after an illegal position.
     if (moveCaptured(move.move) == King) continue;
     // The generator promotes to a queen only; the text may name another piece.
@@ -271,7 +276,17 @@ bool parseAlgebraicMove(Position& pos, const char* text, int ply, std::uint8_t s
   return false;
 }
 
+namespace {
+bool castlingInWords = true;  // the console speaks first
+}  // namespace
+
+void writeCastlingInWords(bool words) { castlingInWords = words; }
+
 void moveToText(const ScoredMove& move, char* text) {
+  if (castlingInWords && thePosition.castling.chess960 && moveIsCastle(move.move)) {
+    std::strcpy(text, moveTo(move.move) > moveFrom(move.move) ? "O-O" : "O-O-O");
+    return;
+  }
   writeSquareText(moveFrom(move.move), text);
   writeSquareText(moveTo(move.move), text + 2);
   // A queen goes unnamed, as the engine has always written it; any other piece must be named, or the

@@ -7,7 +7,7 @@
 
 // Text buffers: a move in coordinates ("e2e4", "e7e8n") and its terminator; a variation of such moves.
 constexpr int MOVE_SQUARES_LENGTH = 4;  // the two squares; a promotion letter may follow
-constexpr int MOVE_TEXT_SIZE = MOVE_SQUARES_LENGTH + 2;
+constexpr int MOVE_TEXT_SIZE = MOVE_SQUARES_LENGTH + 2;  // also holds O-O-O
 constexpr int VARIATION_SIZE = 256;
 
 // Move text parsing
@@ -22,6 +22,9 @@ bool isAlgebraicMoveText(const char* text);
 enum class MoveTextFault { Unrecognizable, NoSuchMove, Ambiguous };
 void reportMoveTextFault(MoveTextFault fault, const char* text);
 
+// How Chess960 castling is written from now on: O-O and O-O-O (the console, xboard), or the move's two
+// squares, the king taking its own rook (UCI). Standard chess always writes the king's squares (e1g1).
+void writeCastlingInWords(bool words);
 // Move and variation text. A move is its two squares, with the letter of a knight, bishop or rook it
 // promotes to ("e7e8n"); a queen is not named ("e7e8").
 void moveToText(const ScoredMove& move, char* text);

@@ -96,6 +96,19 @@ TEST_F(BookProbe, SingleBookMoveIsAlwaysPlayed) {
   }
 }
 
+// The book holds standard chess: a Chess960 game at the standard array never asks it, and the book
+// answers again once standard chess is back.
+TEST_F(BookProbe, Chess960PositionsNeverAskTheBook) {
+  useBook({{keyAfter({"g1f3"}), White, 12}});
+  chooseChess960(true);
+  applyChess960Choice(thePosition);
+  const bool chess960Probe = probeWith(stateGiving(true));
+  chooseChess960(false);
+  applyChess960Choice(thePosition);
+  EXPECT_FALSE(chess960Probe);
+  EXPECT_TRUE(probeWith(stateGiving(true)));
+}
+
 TEST_F(BookProbe, PvRowHoldsTheBookMovesHeaviestFirstAndTheChoice) {
   const ScoredMove e4 = rootMove(root(), "e2e4");
   const ScoredMove d4 = rootMove(root(), "d2d4");

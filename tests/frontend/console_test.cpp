@@ -32,6 +32,7 @@ TEST_F(ConsoleTest, HelpListsTheTableInItsOrderWithAMoveLineFirst) {
       "help               this list\n"
       "board, d           the board, castling, en passant, FEN and the moves so far\n"
       "new                a new game, you play White; clocks back to five minutes\n"
+      "chess960 N         a new Chess960 game from start position N (0-959) or random\n"
       "go                 the engine plays the side to move, now and from then on\n"
       "force              enter moves for both sides; the engine does not answer\n"
       "white, black       set the side to move\n"

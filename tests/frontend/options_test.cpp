@@ -70,6 +70,8 @@ const std::vector<OptionCase>& announcedCases() {
        {"999", "2201", "-5"}, "UCI_Elo must be a whole number from 1000 to 2200"},
       {"UCI_ShowWDL", "option name UCI_ShowWDL type check default false", "", {{"true", "true"}, {"False", "false"}},
        {"1", "on", ""}, "UCI_ShowWDL must be true or false"},
+      {"UCI_Chess960", "option name UCI_Chess960 type check default false", "", {{"true", "true"}, {"FALSE", "false"}},
+       {"yes", ""}, "UCI_Chess960 must be true or false"},
       // Every value of the announced range is taken: 0 is full strength, below the weakest level that level.
       {"Strength", "", "Strength -spin 0 0 2200", {{"1300", "1300"}, {"off", "0"}, {"1", "1000"}, {"999", "1000"}},
        {"-1", "2201", "of", ""}, "Strength must be a whole number from 0 to 2200"},

@@ -122,6 +122,50 @@ TEST_F(MakeUnmakeTest, CastlingMovesTheRookAndLosesBothRights) {
   expectConsistent("e8c8");
 }
 
+// Chess960 castling, named king takes own rook: king and rook land on g and f (c and d) from wherever
+// they stood, the king staying put or the two changing places included; take-back restores it all.
+TEST_F(MakeUnmakeTest, Chess960CastlingMovesBothMenToTheirSquaresAndIsTakenBack) {
+  struct Case {
+    const char* fen;
+    const char* move;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"4k3/8/8/8/8/8/8/6KR w H - 0 1", "g1h1", "4k3/8/8/8/8/8/8/5RK1 b - - 1 1"},        // the king stays
+      {"4k3/8/8/8/8/8/8/5KR1 w G - 0 1", "f1g1", "4k3/8/8/8/8/8/8/5RK1 b - - 1 1"},       // the two change places
+      {"4k3/8/8/8/8/8/8/RK6 w A - 0 1", "b1a1", "4k3/8/8/8/8/8/8/2KR4 b - - 1 1"},        // long, from the corner
+      {"4k3/8/8/8/8/8/8/2R1K3 w C - 0 1", "e1c1", "4k3/8/8/8/8/8/8/2KR4 b - - 1 1"},      // the rook on the king's square
+      {"1k4r1/8/8/8/8/8/8/4K3 b g - 0 1", "b8g8", "5rk1/8/8/8/8/8/8/4K3 w - - 1 2"},      // Black, across the rank
+      {"rk5r/8/8/8/8/8/8/RK2R3 w EAha - 0 1", "b1e1", "rk5r/8/8/8/8/8/8/R4RK1 b ha - 1 1"},  // Black keeps both
+  };
+  for (const Case& c : cases) {
+    const std::uint8_t side = setFen(c.fen);
+    const std::uint64_t keyBefore = thePosition.hashKey;
+    MoveList list;
+    generateAllMoves(thePosition, RootPly, side, list);
+    const ScoredMove* found = nullptr;
+    for (int i = 0; i < list.count; ++i) {
+      if (moves_test::moveText(list.entries[i].move) == c.move) found = &list.entries[i];
+    }
+    ASSERT_NE(found, nullptr) << c.fen << ": " << c.move << " not generated";
+    EXPECT_TRUE(moveIsCastle(found->move)) << c.move;
+    makeGameMove(thePosition, *found, side);
+    EXPECT_EQ(fenOf(thePosition, side ^ 1), c.after) << c.fen << " " << c.move;
+    expectConsistent(c.move);
+    const std::uint64_t keyAfter = thePosition.hashKey;
+    setFen(c.after);
+    EXPECT_EQ(keyAfter, thePosition.hashKey) << c.move << ": the key of the position reached";
+    setFen(c.fen);
+    makeGameMove(thePosition, *found, side);
+    std::uint8_t mover = 7;
+    ASSERT_TRUE(takeBackMove(thePosition, mover));
+    EXPECT_EQ(mover, side);
+    EXPECT_EQ(fenOf(thePosition, side), c.fen) << c.move << " taken back";
+    EXPECT_EQ(thePosition.hashKey, keyBefore) << c.move;
+    expectConsistent(c.move);
+  }
+}
+
 TEST_F(MakeUnmakeTest, RookMovesAndCapturesOnCornersLoseOneRight) {
   setFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
   play("h1h5", White);

@@ -1,6 +1,7 @@
 // Shared helpers for the move tests: positions from FEN, move text and the perft data file.
 #pragma once
 
+#include <cstdlib>
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
@@ -59,6 +60,17 @@ inline std::uint8_t playGameMoves(std::uint8_t side, std::initializer_list<const
   return playGameMoves<std::initializer_list<const char*>>(side, moves);
 }
 
+// Sanitized builds run about ten times slower: perft tests stop at smaller counts unless told otherwise.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::uint64_t DefaultPerftNodeLimit = 1000000;
+#else
+constexpr std::uint64_t DefaultPerftNodeLimit = 0;  // no limit
+#endif
+inline std::uint64_t perftNodeLimit() {
+  const char* text = std::getenv("TARZO_PERFT_MAX_NODES");
+  return text ? std::strtoull(text, nullptr, 10) : DefaultPerftNodeLimit;
+}
+
 // One line of the perft data file: "FEN ;D1 n ;D2 n ...".
 struct PerftCase {
   std::string fen;
@@ -68,11 +80,11 @@ struct PerftCase {
 inline const std::string PerftDataFile = std::string(TARZO_SOURCE_DIR) + "/tests/data/perft-queen-only.epd";
 
 // Every case of the perft data file; a missing or unreadable file fails the calling test with its name.
-inline std::vector<PerftCase> readPerftCases() {
+inline std::vector<PerftCase> readPerftCases(const std::string& file = PerftDataFile) {
   std::vector<PerftCase> cases;
-  std::ifstream in(PerftDataFile);
+  std::ifstream in(file);
   if (!in) {
-    ADD_FAILURE() << "cannot read the perft data file " << PerftDataFile;
+    ADD_FAILURE() << "cannot read the perft data file " << file;
     return cases;
   }
   std::string line;

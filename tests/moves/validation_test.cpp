@@ -86,6 +86,13 @@ const StoredCase StoredCases[] = {
     {"F8Attacked", "r3k2r/8/8/8/8/B7/8/R3K2R b KQkq - 0 1", "e8g8", King, 0, true, false, 0},
     {"B8AttackedAllowsLong", "r3k2r/8/N7/8/8/8/8/R3K2R b KQkq - 0 1", "e8c8", King, 0, true, false, 1},
     {"WhiteCastlingWithBlackToMove", BlackCastlingFen, "e1g1", King, 0, true, false, 0},
+    // Chess960: the word names the king taking its own rook, flagged; the king's squares name nothing.
+    {"Chess960Short", "4k3/8/8/8/8/8/8/RK4R1 w GA - 0 1", "b1g1", King, 0, true, false, 1},
+    {"Chess960LongKingStays", "4k3/8/8/8/8/8/8/1RK4R w HB - 0 1", "c1b1", King, 0, true, false, 1},
+    {"Chess960OntoOwnRookUnflagged", "4k3/8/8/8/8/8/8/RK4R1 w GA - 0 1", "b1g1", King, 0, false, false, 0},
+    {"Chess960KingsSquaresNoCastling", "4k3/8/8/8/8/8/8/RK4R1 w GA - 0 1", "b1c1", King, 0, true, false, 0},
+    {"Chess960RookShieldsC1", "4k3/8/8/8/8/8/8/qRK4R w HB - 0 1", "c1b1", King, 0, true, false, 0},
+    {"Chess960PathAttacked", "4k3/8/8/8/8/8/4r3/1RK4R w HB - 0 1", "c1h1", King, 0, true, false, 0},
     // Nibbles are signed 4-bit values: 8..15 count negative.
     {"PieceNibbleZero", "4k3/8/8/8/8/5N2/8/4K3 w - - 0 1", "f3g5", 0, 0, false, false, 0},
     {"PieceNibbleSeven", "4k3/8/8/8/8/5N2/8/4K3 w - - 0 1", "f3g5", 7, 0, false, false, 0},

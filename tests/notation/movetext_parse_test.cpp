@@ -23,6 +23,9 @@ constexpr const char* KnightsB1B3 = "4k3/8/8/8/8/1N6/8/1N2K3 w - - 0 1";
 constexpr const char* PawnAndBishop = "4k3/8/8/8/8/2n5/1P6/4KB2 w - - 0 1";
 constexpr const char* Promotion = "8/4P3/8/8/8/8/k7/4K3 w - - 0 1";
 constexpr const char* PinnedKnight = "4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1";
+// Chess960 (the file letters say so): kings on c1 and e8, rooks on b and g behind pawns.
+constexpr const char* Fischer = "1r2k1r1/1p4p1/8/8/8/8/1P4P1/1RK3R1 w GBgb - 0 1";
+constexpr const char* FischerBlack = "1r2k1r1/1p4p1/8/8/8/8/1P4P1/1RK3R1 b GBgb - 0 1";
 
 int square(const char* name) { return (name[0] - 'a') + 8 * ('8' - name[1]); }
 
@@ -107,6 +110,13 @@ const AlgebraicCase AlgebraicCases[] = {
     {Promotion, "e8=", false, "", "", 0, "Illegal move: e8=\n\n"},
     {PinnedKnight, "Nf4", false, "", "", 0, "Illegal move: Nf4\n\n"},
     {PinnedKnight, "Kd1", true, "e1", "d1", King, ""},
+    // Chess960: O-O and O-O-O are the king taking its own rook; that move has no other name.
+    {Fischer, "O-O", true, "c1", "g1", King, ""},
+    {Fischer, "0-0-0", true, "c1", "b1", King, ""},
+    {FischerBlack, "O-O", true, "e8", "g8", King, ""},
+    {FischerBlack, "O-O-O+", true, "e8", "b8", King, ""},
+    {Fischer, "Kg1", false, "", "", 0, "Illegal move: Kg1\n\n"},
+    {Fischer, "Kd1", true, "c1", "d1", King, ""},
 };
 
 class AlgebraicParserTest : public FrontEndTest {};
@@ -261,6 +271,30 @@ TEST_F(CoordinateParserTest, OriginMustHoldAnOwnManDestinationMustNotAndOnlyAPro
     }
     EXPECT_EQ(result.move, encodeMove(square(c.from), square(c.to), c.piece, c.captured, false, false, c.promotion));
     EXPECT_EQ(result.score, 0);
+  }
+}
+
+// In Chess960 the coordinate form of castling is the king taking its own rook; standard chess never
+// takes an own man, and Chess960's king may not take a rook but its castling one by any other way.
+TEST_F(CoordinateParserTest, Chess960CastlingIsTheKingOntoItsOwnRook) {
+  struct Case {
+    const char* fen;
+    const char* text;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {Fischer, "c1g1", true}, {Fischer, "c1b1", true}, {FischerBlack, "e8g8", true},
+      {CastleWhite, "e1h1", false}, {CastleWhite, "e1g1", true},
+  };
+  for (const Case& c : cases) {
+    setPosition(c.fen);
+    ScoredMove result{0xDEADBEEF, 77};
+    EXPECT_EQ(parseCoordinateMove(thePosition, c.text, RootPly, game.sideToMove, result), c.accepted) << c.fen << " " << c.text;
+    if (!c.accepted) continue;
+    EXPECT_TRUE(moveIsCastle(result.move) || !thePosition.castling.chess960) << c.text;
+    EXPECT_EQ(moveCaptured(result.move), NoKind) << c.text;
+    ScoredMove legal{0, 0};
+    EXPECT_EQ(findLegalMove(thePosition, RootPly, game.sideToMove, result.move, legal), MoveLookup::Legal) << c.text;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "board/board.h"
 #include "notation/movetext.h"
 
 namespace {
@@ -31,6 +32,30 @@ TEST(MoveText, OriginThenDestinationAndThePieceOfAnUnderpromotion) {
     moveToText(ScoredMove{c.move, 99}, text);
     EXPECT_STREQ(text, c.text);
   }
+}
+
+// Chess960 castling is written O-O and O-O-O for the console and xboard, as king takes rook for UCI;
+// standard chess keeps the king's squares either way.
+TEST(MoveText, Chess960CastlingInWordsOrAsKingTakesRook) {
+  std::uint8_t side = White;
+  ASSERT_TRUE(loadFen(thePosition, "1r2k1r1/8/8/8/8/8/8/1RK3R1 w GBgb - 0 1", side, nullptr));
+  const Move shortCastling = encodeMove(58, 62, King, 0, true);
+  const Move longCastling = encodeMove(58, 57, King, 0, true);
+  char text[MOVE_TEXT_SIZE];
+  writeCastlingInWords(true);
+  moveToText(ScoredMove{shortCastling, 0}, text);
+  EXPECT_STREQ(text, "O-O");
+  moveToText(ScoredMove{longCastling, 0}, text);
+  EXPECT_STREQ(text, "O-O-O");
+  moveToText(ScoredMove{encodeMove(58, 59, King), 0}, text);
+  EXPECT_STREQ(text, "c1d1");
+  writeCastlingInWords(false);
+  moveToText(ScoredMove{shortCastling, 0}, text);
+  EXPECT_STREQ(text, "c1g1");
+  writeCastlingInWords(true);
+  ASSERT_TRUE(loadFen(thePosition, StartFen, side, nullptr));
+  moveToText(ScoredMove{encodeMove(60, 62, King, 0, true), 0}, text);
+  EXPECT_STREQ(text, "e1g1");
 }
 
 MoveList rowOf(int count) {

@@ -13,22 +13,10 @@
 
 namespace {
 
-// Sanitized builds run about ten times slower: they stop at smaller counts unless told otherwise.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::uint64_t DefaultNodeLimit = 1000000;
-#else
-constexpr std::uint64_t DefaultNodeLimit = 0;  // no limit
-#endif
-
-std::uint64_t nodeLimit() {
-  const char* text = std::getenv("TARZO_PERFT_MAX_NODES");
-  return text ? std::strtoull(text, nullptr, 10) : DefaultNodeLimit;
-}
-
 TEST(PerftTest, EveryDataPositionMatchesItsCountsAtEveryListedDepth) {
   const auto cases = moves_test::readPerftCases();
   ASSERT_EQ(cases.size(), 28u);
-  const std::uint64_t limit = nodeLimit();
+  const std::uint64_t limit = moves_test::perftNodeLimit();
   for (const moves_test::PerftCase& c : cases) {
     ASSERT_FALSE(c.counts.empty()) << c.fen;
     for (std::size_t depth = 1; depth <= c.counts.size(); depth++) {
@@ -104,6 +92,26 @@ TEST(PerftToolTest, DivideListsEachRootMoveBeforeTheTotal) {
   }
 }
 
+// Castling by the king's squares in standard chess; with --chess960 KQ name the outermost rooks and the
+// king takes them. File letters set up Chess960 without the flag.
+TEST(PerftToolTest, Chess960CastlingIsListedAsTheKingTakingItsRook) {
+  struct Case {
+    const char* arguments;
+    const char* castlings;
+  };
+  const Case cases[] = {
+      {"perft \"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1\" 1 --divide", "e1g1: 1\ne1c1: 1\n"},
+      {"perft \"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1\" 1 --divide --chess960", "e1h1: 1\ne1a1: 1\n"},
+      {"perft \"4k3/8/8/8/8/8/8/R3K2R w HA - 0 1\" 1 --chess960 --divide", "e1h1: 1\ne1a1: 1\n"},
+      {"perft \"4k3/8/8/8/8/8/8/RK5R w HA - 0 1\" 1 --divide", "b1h1: 1\nb1a1: 1\n"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = runTool(c.arguments);
+    EXPECT_EQ(run.status, 0) << c.arguments;
+    EXPECT_EQ(run.out.rfind(c.castlings, 0), 0u) << c.arguments << "\n" << run.out;
+  }
+}
+
 TEST(PerftToolTest, BadArgumentsExitWithStatusTwo) {
   const char* const bad[] = {
       "perft",
@@ -116,6 +124,7 @@ TEST(PerftToolTest, BadArgumentsExitWithStatusTwo) {
       "perft startpos 2 --divide extra",
       "perft startpos 2 --divide --divide",
       "perft startpos 2 --make-leaves --make-leaves",
+      "perft startpos 2 --chess960 --chess960",
       "perft startpos 2 --divide --make-leaves extra",
       "perft \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0\" 2",  // move number 0
       "perft \"not a fen\" 2",

@@ -35,6 +35,7 @@ const std::string Identity =
     "option name UCI_LimitStrength type check default false\n"
     "option name UCI_Elo type spin default 1500 min 1000 max 2200\n"
     "option name UCI_ShowWDL type check default false\n"
+    "option name UCI_Chess960 type check default false\n"
     "uciok\n";
 
 // The move of the last "bestmove" line, or "" when there is none.
@@ -549,6 +550,35 @@ TEST_F(UciSession, TheLastInfoLineCountsTheNodesOfTheWholeSearch) {
     EXPECT_GE(nodes, Limit) << out;
     EXPECT_LE(nodes, Limit + Slack) << out;
   }
+}
+
+// The last line before bestmove names the iteration its line comes from: the last one completed when it repeats
+// that iteration's line, the one under way when that iteration already found another.
+TEST_F(UciSession, TheLastInfoLineCarriesTheDepthOfItsLine) {
+  int foundInTheIterationUnderWay = 0;
+  for (const long limit : {3000, 5000, 8000, 12000, 20000, 30000, 50000, 70000}) {
+    SCOPED_TRACE(limit);
+    sendLine(engine, "ucinewgame");
+    sendLine(engine, "position startpos");
+    const std::size_t from = engine.seen.size();
+    ASSERT_EQ(searchFor("go nodes " + std::to_string(limit)).size(), 4u) << engine.seen;
+    std::vector<std::string> infos;
+    for (const std::string& line : outputLines(engine.seen.substr(from))) {
+      if (line.rfind("info depth ", 0) == 0 && contains(line, " pv ")) infos.push_back(line);
+    }
+    ASSERT_GE(infos.size(), 2u);
+    const auto depthOf = [](const std::string& line) { return std::stoi(line.substr(11)); };
+    const auto lineOf = [](const std::string& line) {
+      return line.substr(line.find(" score "), line.find(" nodes ") - line.find(" score ")) + line.substr(line.find(" pv "));
+    };
+    const std::string& last = infos.back();
+    const std::string& before = infos[infos.size() - 2];
+    const bool newLine = lineOf(last) != lineOf(before);
+    foundInTheIterationUnderWay += newLine ? 1 : 0;
+    EXPECT_EQ(depthOf(last), depthOf(before) + (newLine ? 1 : 0)) << before << "\n" << last;
+  }
+  // Some of these searches stop inside an iteration that had already changed its mind.
+  EXPECT_GT(foundInTheIterationUnderWay, 0);
 }
 
 TEST(UciSearches, MateIsReportedInMoves) {

@@ -419,6 +419,14 @@ class SessionMaker {
         "Pk6/8/8/8/8/8/8/K7 w - - 0 1",
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1",
         "4k3/8/8/8/8/8/8/4K2R w KQkq e3 0 1",
+        // Chess960: X-FEN (KQkq read so after the choice), Shredder-FEN, a rook shielding the king's square,
+        // the king on its castling square, and a field naming one right twice.
+        "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQkq - 0 1",
+        "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9",
+        "1r2k3/8/8/8/8/8/8/qRK4R w HB - 0 1",
+        "rk4r1/8/8/8/8/8/8/RK4R1 b GAga - 0 1",
+        "2rkr3/2p1p3/8/8/8/8/8/RK6 w Q - 0 1",
+        "4k3/8/8/8/8/8/8/5KR1 w GK - 0 1",
     };
     return any(Fens);
   }
@@ -428,7 +436,8 @@ class SessionMaker {
     static const char* const Common[] = {"e2e4", "e7e5", "d2d4", "d7d5", "g1f3", "b8c6", "f1c4", "g8f6", "e1g1",
                                          "e8g8", "e4d5", "d8d5", "c2c4", "e5d4", "d1d4", "f8c5", "b1c3", "e4e5"};
     static const char* const Odd[] = {"e7e8n", "a7a8r", "b2b1b", "Nf3", "exd5", "O-O", "0-0-0", "e8=Q", "Qxf7#",
-                                      "Kxe8", "e2", "", "z9z9", "e2e4e", "e1c1", "h7h8q"};
+                                      "Kxe8", "e2", "", "z9z9", "e2e4e", "e1c1", "h7h8q", "O-O-O", "e1h1",
+                                      "b1a1", "g1h1", "f1g1", "b8a8", "g8h8", "Kh1"};
     switch (pick(4)) {
       case 0: return any(Common);
       case 1: return any(Odd);
@@ -449,7 +458,9 @@ class SessionMaker {
                                         "hint", "bk", "edit", "help", "board", "d", "quit", "search modern",
                                         "search classic", "threads 2", "cores 3", "option Search=Modern",
                                         "option Search=Classic", "strength 1200", "strength off", "strength 99",
-                                        "option MultiPV=3", "option Strength=1500", "option Strength=0"};
+                                        "option MultiPV=3", "option Strength=1500", "option Strength=0",
+                                        "variant fischerandom", "variant normal", "variant crazyhouse",
+                                        "chess960 0", "chess960 518", "chess960 random", "chess960 960", "chess960"};
     switch (pick(12)) {
       case 0: return std::string("setboard ") + fen();
       case 1: return "level " + number() + " " + number() + " " + number();
@@ -471,7 +482,8 @@ class SessionMaker {
     if (chance(2)) text += std::string("setboard ") + fen() + "\n";
     text += "analyze\n";
     for (int i = 1 + pick(30); i > 0; --i) {
-      static const char* const During[] = {"undo", "remove", ".", "?", "exit\nanalyze", "new", "force", "post", "hint"};
+      static const char* const During[] = {"undo", "remove", ".", "?", "exit\nanalyze", "new", "force", "post", "hint",
+                                           "variant fischerandom"};
       switch (pick(6)) {
         case 0: text += std::string(any(During)) + "\n"; break;
         case 1: text += "setboard " + fen() + "\n"; break;
@@ -503,7 +515,8 @@ class SessionMaker {
                                           "OwnBook value false", "Search value Classic",
                                           "Search value Modern", "BookFile value /nonexistent", "Threads value 2",
                                           "MultiPV value 3", "MultiPV value 0", "UCI_LimitStrength value true",
-                                          "UCI_Elo value 1000", "UCI_Elo value x"};
+                                          "UCI_Elo value 1000", "UCI_Elo value x", "UCI_Chess960 value true",
+                                          "UCI_Chess960 value false"};
     switch (pick(8)) {
       case 0: return "position startpos moves " + move() + " " + move() + "\n";
       case 1: return std::string("position fen ") + fen() + (chance(2) ? " moves " + move() : "") + "\n";
