@@ -98,8 +98,11 @@ OptionOutcome setModernEval(const OptionValue& v) {
 }
 // Why the last network file was refused, for the protocols' messages.
 std::string networkRefusal;
+// The modern table's static values and scores are the old net's: they go with it.
 OptionOutcome setEvalFile(const OptionValue& v) {
-  return chooseNetworkFile(v.text, networkRefusal) ? OptionOutcome::Taken : OptionOutcome::BadNetwork;
+  if (!chooseNetworkFile(v.text, networkRefusal)) return OptionOutcome::BadNetwork;
+  clearModernSearch();
+  return OptionOutcome::Taken;
 }
 OptionOutcome setModernOff(const OptionValue& v) {
   return chooseDisabledTechniques(v.text) ? OptionOutcome::Taken : OptionOutcome::UnknownTechnique;

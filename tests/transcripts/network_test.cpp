@@ -1,0 +1,79 @@
+// The network files of a session: EvalFile under UCI and xboard takes a net, and refuses a damaged or missing file keeping the net in use.
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "modern/netfile.h"
+#include "uci_fixture.h"
+
+namespace {
+
+// A net that scores every position the same for the side to move: no weights, only the output bias.
+void writeConstantNet(const std::string& path, int centipawns, bool damaged = false) {
+  NetworkWeights net;
+  net.hidden = NetworkHiddenStep;
+  net.featureWeights.assign(static_cast<std::size_t>(NetworkInputs) * net.hidden, 0);
+  net.featureBias.assign(net.hidden, 0);
+  net.outputWeights.assign(2 * static_cast<std::size_t>(net.hidden), 0);
+  net.outputBias = centipawns * NetworkQA * NetworkQB / NetworkScale;
+  std::vector<std::uint8_t> bytes = serialiseNetwork(net);
+  if (damaged) bytes[bytes.size() / 2] ^= 1;
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+class EvalFileTest : public UciEngineTest {
+ protected:
+  // A depth-1 search's score: the constant value seen from the side to move after each root move.
+  std::string depthOneScore() {
+    sendLine(engine, "position startpos");
+    sendLine(engine, "go depth 1");
+    EXPECT_TRUE(waitForOutput(engine, "bestmove", 10000)) << engine.seen;
+    const std::size_t at = engine.seen.rfind(" score cp ");
+    if (at == std::string::npos) return "";
+    return engine.seen.substr(at + 10, engine.seen.find(' ', at + 10) - at - 10);
+  }
+  // The lines answering a setoption of EvalFile, "" for none; isready makes sure they are all there.
+  std::string setEvalFile(const std::string& value) {
+    const std::size_t before = engine.seen.size();
+    sendLine(engine, "setoption name EvalFile value " + value);
+    sendLine(engine, "isready");
+    EXPECT_TRUE(waitForOutput(engine, "readyok", 5000)) << engine.seen;
+    std::string reply;
+    for (const std::string& line : outputLines(engine.seen.substr(before))) {
+      if (!line.empty() && line != "readyok") reply += line + "\n";
+    }
+    return reply;
+  }
+};
+
+TEST_F(EvalFileTest, AFileThatIsNoNetIsRefusedWithItsReasonAndTheNetInUseKept) {
+  writeConstantNet(dir + "/fifty.nnue", 50);
+  writeConstantNet(dir + "/seventy.nnue", 70);
+  writeConstantNet(dir + "/damaged.nnue", 70, true);
+  sendLine(engine, "setoption name Search value Modern");
+  sendLine(engine, "setoption name ModernEval value Network");
+  EXPECT_EQ(setEvalFile("fifty.nnue"), "");
+  EXPECT_EQ(depthOneScore(), "-50");
+  EXPECT_EQ(setEvalFile("damaged.nnue"),
+            "info string EvalFile: checksum mismatch (damaged file); the net in use is kept\n");
+  EXPECT_EQ(setEvalFile("missing.nnue"), "info string EvalFile: cannot open missing.nnue; the net in use is kept\n");
+  EXPECT_EQ(setEvalFile(dir), "info string EvalFile: cannot read " + dir + "; the net in use is kept\n");
+  EXPECT_EQ(depthOneScore(), "-50");
+  EXPECT_EQ(setEvalFile("seventy.nnue"), "");
+  EXPECT_EQ(depthOneScore(), "-70");
+  // The built-in net by its name: a score of its own again.
+  EXPECT_EQ(setEvalFile(TARZO_EVALFILE_NAME), "");
+  EXPECT_NE(depthOneScore(), "-70");
+}
+
+TEST(EvalFileXboard, ProtocolTwoRefusesAMissingNetAsABadNetworkFile) {
+  const std::string dir = makeTempDir();
+  writeConstantNet(dir + "/fifty.nnue", 50);
+  const RunResult r = runTarzo(XboardHandshake + "option EvalFile=missing.nnue\noption EvalFile=fifty.nnue\nquit\n", {}, dir);
+  removeDir(dir);
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_TRUE(contains(r.out, "Error (bad network file: cannot open missing.nnue): option EvalFile=missing.nnue\n")) << r.out;
+  EXPECT_EQ(countOf(r.out, "Error"), 1) << r.out;
+}
+
+}  // namespace
