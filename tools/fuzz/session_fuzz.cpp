@@ -449,7 +449,8 @@ class SessionMaker {
                                         "hint", "bk", "edit", "help", "board", "d", "quit", "search modern",
                                         "search classic", "threads 2", "cores 3", "option Search=Modern",
                                         "option Search=Classic", "strength 1200", "strength off", "strength 99",
-                                        "option MultiPV=3", "option Strength=1500", "option Strength=0"};
+                                        "option MultiPV=3", "option Strength=1500", "option Strength=0",
+                                        "option ModernEval=Network", "option EvalFile=/nonexistent"};
     switch (pick(12)) {
       case 0: return std::string("setboard ") + fen();
       case 1: return "level " + number() + " " + number() + " " + number();
@@ -503,7 +504,9 @@ class SessionMaker {
                                           "OwnBook value false", "Search value Classic",
                                           "Search value Modern", "BookFile value /nonexistent", "Threads value 2",
                                           "MultiPV value 3", "MultiPV value 0", "UCI_LimitStrength value true",
-                                          "UCI_Elo value 1000", "UCI_Elo value x"};
+                                          "UCI_Elo value 1000", "UCI_Elo value x", "ModernEval value Network",
+                                          "ModernEval value Tuned", "EvalFile value /nonexistent",
+                                          "EvalFile value <empty>"};
     switch (pick(8)) {
       case 0: return "position startpos moves " + move() + " " + move() + "\n";
       case 1: return std::string("position fen ") + fen() + (chance(2) ? " moves " + move() : "") + "\n";
