@@ -1,4 +1,5 @@
-// The network files of a session: EvalFile under UCI and xboard takes a net, and refuses a damaged or missing file keeping the net in use.
+// The network files of a session and of the build: EvalFile under UCI and xboard takes a net and refuses a damaged or missing file keeping the net in use; the built-in net is the file the build names, and a build without one stops at once.
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -74,6 +75,36 @@ TEST(EvalFileXboard, ProtocolTwoRefusesAMissingNetAsABadNetworkFile) {
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_TRUE(contains(r.out, "Error (bad network file: cannot open missing.nnue): option EvalFile=missing.nnue\n")) << r.out;
   EXPECT_EQ(countOf(r.out, "Error"), 1) << r.out;
+}
+
+// A search of the built-in net from an empty directory, and one of the file the build took it from, agree line for line.
+TEST(BuiltInNet, IsTheBuildsFileAndServesFromAnyDirectory) {
+  const std::string dir = makeTempDir();
+  const std::string search = "uci\nsetoption name ModernEval value Network\nposition startpos\ngo depth 6\n";
+  const RunResult builtIn = runTarzo(search, {}, dir);
+  const RunResult fromFile =
+      runTarzo("uci\nsetoption name EvalFile value " TARZO_EVALFILE_PATH "\n" + search.substr(4), {}, dir);
+  removeDir(dir);
+  auto searchLines = [](const std::string& out) {
+    std::string lines;
+    for (const std::string& line : outputLines(out)) {
+      if (line.rfind("info depth", 0) == 0) lines += line.substr(0, line.find(" nps ")) + line.substr(line.find(" pv ")) + "\n";
+    }
+    return lines;
+  };
+  EXPECT_TRUE(contains(builtIn.out, "info depth 6 ")) << builtIn.out;
+  EXPECT_EQ(searchLines(builtIn.out), searchLines(fromFile.out));
+  EXPECT_FALSE(contains(builtIn.err, "unusable")) << builtIn.err;
+}
+
+TEST(BuiltInNet, AConfigurationWithoutTheNetFileStopsWithAMessage) {
+  const std::string dir = makeTempDir();
+  const ToolRun configure = runShell(std::string("'") + TARZO_CMAKE_COMMAND + "' -S '" + TARZO_SOURCE_DIR + "' -B '" + dir +
+                                         "' -DTARZO_EVALFILE=/nonexistent/net.nnue",
+                                     true);
+  removeDir(dir);
+  EXPECT_NE(configure.status, 0);
+  EXPECT_TRUE(contains(configure.out, "The network file /nonexistent/net.nnue to build into the engine is missing")) << configure.out;
 }
 
 }  // namespace
