@@ -23,7 +23,7 @@ constexpr Subcommand Subcommands[] = {
 
 constexpr const char* UsageText =
     "usage: tarzo-tool perft \"<FEN>\"|startpos <depth> [--divide] [--make-leaves]\n"
-    "       tarzo-tool eval \"<FEN>\"|startpos\n"
+    "       tarzo-tool eval \"<FEN>\"|startpos [--net FILE]\n"
     "       tarzo-tool see \"<FEN>\"|startpos <move>\n"
     "       tarzo-tool search \"<FEN>\"|startpos <depth> [--search classic|modern]\n"
     "       tarzo-tool bench [--search classic|modern] [--eval tuned,network,... [--rounds R]]\n"

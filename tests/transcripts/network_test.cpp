@@ -77,6 +77,20 @@ TEST(EvalFileXboard, ProtocolTwoRefusesAMissingNetAsABadNetworkFile) {
   EXPECT_EQ(countOf(r.out, "Error"), 1) << r.out;
 }
 
+// The tool's evaluation with a net: the side to move's and White's view, and a refused file's reason.
+TEST(NetworkTool, EvaluatesAPositionWithANetFile) {
+  const std::string dir = makeTempDir();
+  writeConstantNet(dir + "/fifty.nnue", 50);
+  const ToolRun white = runTool("eval startpos --net " + dir + "/fifty.nnue");
+  const ToolRun black = runTool("eval \"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\" --net " + dir + "/fifty.nnue");
+  const ToolRun missing = runTool("eval startpos --net " + dir + "/missing.nnue", true);
+  removeDir(dir);
+  EXPECT_EQ(white.out, "network eval 50 for the side to move, 50 for White\n");
+  EXPECT_EQ(black.out, "network eval 50 for the side to move, -50 for White\n");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_TRUE(contains(missing.out, "cannot open " + dir + "/missing.nnue")) << missing.out;
+}
+
 // A search of the built-in net from an empty directory, and one of the file the build took it from, agree line for line.
 TEST(BuiltInNet, IsTheBuildsFileAndServesFromAnyDirectory) {
   const std::string dir = makeTempDir();
