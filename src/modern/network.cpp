@@ -70,11 +70,15 @@ std::shared_ptr<const Network> makeNetwork(const NetworkWeights& weights, const 
 
 void updateRowsPortable(std::int16_t* out, const std::int16_t* in, const std::int16_t* const* adds, int addCount,
                         const std::int16_t* const* removes, int removeCount, std::uint32_t hidden) {
-  for (std::uint32_t i = 0; i < hidden; ++i) {
-    int value = in[i];
-    for (int a = 0; a < addCount; ++a) value += adds[a][i];
-    for (int r = 0; r < removeCount; ++r) value -= removes[r][i];
-    out[i] = static_cast<std::int16_t>(value);  // wraps as the vector lanes do
+  // Row by row, so that the compiler's own vectors take each loop; the sums wrap as the AVX2 lanes do.
+  if (out != in) std::memcpy(out, in, hidden * sizeof(std::int16_t));
+  for (int a = 0; a < addCount; ++a) {
+    const std::int16_t* row = adds[a];
+    for (std::uint32_t i = 0; i < hidden; ++i) out[i] = static_cast<std::int16_t>(out[i] + row[i]);
+  }
+  for (int r = 0; r < removeCount; ++r) {
+    const std::int16_t* row = removes[r];
+    for (std::uint32_t i = 0; i < hidden; ++i) out[i] = static_cast<std::int16_t>(out[i] - row[i]);
   }
 }
 

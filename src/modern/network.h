@@ -56,6 +56,7 @@ constexpr int MaxRowChanges = 2;
 // The most men on the board, and so rows of a refresh.
 constexpr int MaxMen = 32;
 
+// The kernels take blocks aligned as AlignedShorts aligns them (the vector ones load and store whole lanes there).
 // out = in + the rows of adds - the rows of removes, hidden values each, in wrapping int16.
 void updateRowsPortable(std::int16_t* out, const std::int16_t* in, const std::int16_t* const* adds, int addCount,
                         const std::int16_t* const* removes, int removeCount, std::uint32_t hidden);
@@ -72,7 +73,7 @@ std::int64_t outputSumAvx2(const std::int16_t* us, const std::int16_t* them, con
 
 // Centipawns for the side to move from its own accumulator and the other side's.
 std::int32_t networkOutput(const Network& net, const std::int16_t* us, const std::int16_t* them);
-// The accumulators of pos from scratch, [0] White's view and [1] Black's, hidden values each.
+// The accumulators of pos from scratch, White's view and Black's, hidden values each, into aligned blocks.
 void refreshAccumulators(const Network& net, const Position& pos, std::int16_t* white, std::int16_t* black);
 // The evaluation of pos from scratch, for the side to move.
 std::int32_t evaluateNetworkFresh(const Network& net, const Position& pos, std::uint8_t sideToMove);

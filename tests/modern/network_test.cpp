@@ -149,7 +149,8 @@ void walkRandomLines(NetworkEvaluator& evaluator, const Network& net, const char
     ASSERT_EQ(evaluator.top(), static_cast<int>(line.size()));
     if (generator() % 3 != 0) continue;
     ++counts.checks;
-    std::vector<std::int16_t> fresh(2 * net.hidden);
+    AlignedShorts fresh;
+    fresh.assign(2 * net.hidden);
     refreshAccumulators(net, thePosition, fresh.data(), fresh.data() + net.hidden);
     for (int view = 0; view < 2; ++view) {
       ASSERT_EQ(std::memcmp(evaluator.accumulator(view), fresh.data() + view * net.hidden, net.hidden * sizeof(std::int16_t)), 0)
