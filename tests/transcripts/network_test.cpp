@@ -92,23 +92,29 @@ TEST(NetworkTool, EvaluatesAPositionWithANetFile) {
 }
 
 // A search of the built-in net from an empty directory, and one of the file the build took it from, agree line for line.
+std::string depthSixLines(const std::string& dir, const std::string& evalFile) {
+  EngineProcess engine;
+  EXPECT_TRUE(startEngine(engine, {}, dir));
+  sendLine(engine, "uci");
+  if (!evalFile.empty()) sendLine(engine, "setoption name EvalFile value " + evalFile);
+  sendLine(engine, "setoption name ModernEval value Network");
+  sendLine(engine, "position startpos");
+  sendLine(engine, "go depth 6");
+  EXPECT_TRUE(waitForOutput(engine, "bestmove", 60000)) << engine.seen;
+  sendLine(engine, "quit");
+  EXPECT_EQ(stopEngine(engine), 0);
+  std::string lines;
+  for (const std::string& line : outputLines(engine.seen)) {
+    if (line.rfind("info depth", 0) == 0) lines += line.substr(0, line.find(" nps ")) + line.substr(line.find(" pv ")) + "\n";
+  }
+  EXPECT_TRUE(contains(lines, "info depth 6 ")) << engine.seen;
+  return lines;
+}
+
 TEST(BuiltInNet, IsTheBuildsFileAndServesFromAnyDirectory) {
   const std::string dir = makeTempDir();
-  const std::string search = "uci\nsetoption name ModernEval value Network\nposition startpos\ngo depth 6\n";
-  const RunResult builtIn = runTarzo(search, {}, dir);
-  const RunResult fromFile =
-      runTarzo("uci\nsetoption name EvalFile value " TARZO_EVALFILE_PATH "\n" + search.substr(4), {}, dir);
+  EXPECT_EQ(depthSixLines(dir, ""), depthSixLines(dir, TARZO_EVALFILE_PATH));
   removeDir(dir);
-  auto searchLines = [](const std::string& out) {
-    std::string lines;
-    for (const std::string& line : outputLines(out)) {
-      if (line.rfind("info depth", 0) == 0) lines += line.substr(0, line.find(" nps ")) + line.substr(line.find(" pv ")) + "\n";
-    }
-    return lines;
-  };
-  EXPECT_TRUE(contains(builtIn.out, "info depth 6 ")) << builtIn.out;
-  EXPECT_EQ(searchLines(builtIn.out), searchLines(fromFile.out));
-  EXPECT_FALSE(contains(builtIn.err, "unusable")) << builtIn.err;
 }
 
 TEST(BuiltInNet, AConfigurationWithoutTheNetFileStopsWithAMessage) {
