@@ -23,14 +23,14 @@ constexpr Subcommand Subcommands[] = {
 
 constexpr const char* UsageText =
     "usage: tarzo-tool perft \"<FEN>\"|startpos <depth> [--divide] [--make-leaves] [--chess960]\n"
-    "       tarzo-tool eval \"<FEN>\"|startpos\n"
+    "       tarzo-tool eval \"<FEN>\"|startpos [--net FILE]\n"
     "       tarzo-tool see \"<FEN>\"|startpos <move>\n"
     "       tarzo-tool search \"<FEN>\"|startpos <depth> [--search classic|modern]\n"
-    "       tarzo-tool bench [--search classic|modern]\n"
+    "       tarzo-tool bench [--search classic|modern] [--eval tuned,network,... [--rounds R]]\n"
     "       tarzo-tool epd FILE --ms MILLISECONDS|--depth DEPTH [--search classic|modern]\n"
-    "                           [--eval tuned|classic]\n"
+    "                           [--eval tuned|network|classic]\n"
     "       tarzo-tool selfplay --games N --output FILE [--nodes N] [--seed N] [--openings FILE]\n"
-    "                           [--search modern|classic] [--eval tuned|classic]\n"
+    "                           [--search modern|classic] [--eval tuned|network|classic]\n"
     "       tarzo-tool --help | --version\n";
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "book/book.h"
 #include "frontend/frontend.h"
 #include "modern/modern.h"
+#include "modern/network.h"
 #include "modern/strength.h"
 
 namespace {
@@ -101,6 +102,14 @@ OptionOutcome setModernEval(const OptionValue& v) {
   chooseModernEval(ModernEvalNames[v.number]);
   return OptionOutcome::Taken;
 }
+// Why the last network file was refused, for the protocols' messages.
+std::string networkRefusal;
+// The modern table's static values and scores are the old net's: they go with it.
+OptionOutcome setEvalFile(const OptionValue& v) {
+  if (!chooseNetworkFile(v.text, networkRefusal)) return OptionOutcome::BadNetwork;
+  clearModernSearch();
+  return OptionOutcome::Taken;
+}
 OptionOutcome setModernOff(const OptionValue& v) {
   return chooseDisabledTechniques(v.text) ? OptionOutcome::Taken : OptionOutcome::UnknownTechnique;
 }
@@ -187,6 +196,9 @@ std::vector<OptionRow> buildRows() {
       {"Strength", OptionKind::Spin, ReachXboard, "0", 0, MaxStrengthElo, nullptr, "off", nullptr, strengthHelp, true,
        setStrength, [] { return numberText(strengthLimited() ? chosenStrengthElo() : 0); }, "strength", nullptr,
        nullptr, nullptr, nullptr, nullptr},
+      {"EvalFile", OptionKind::String, both, builtInNetworkName(), 0, 0, nullptr, nullptr, nullptr,
+       "ModernEval=Network's net: a file or the built-in net's name", true, setEvalFile,
+       [] { return networkInUse()->name; }, nullptr, nullptr, nullptr, "the net in use", nullptr, nullptr},
       {"ModernEval", OptionKind::Combo, ReachHidden, ModernEvalNames[static_cast<int>(ModernSettings{}.eval)], 0, 0,
        ModernEvalNames, nullptr, nullptr, "the modern search's evaluation", true, setModernEval,
        [] { return std::string(chosenModernEvalName()); }, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
@@ -358,6 +370,8 @@ std::string uciRefusal(const OptionRow& row, const char* text, OptionOutcome out
       return std::string(row.name) + ": the file name is too long" + kept;
     case OptionOutcome::UnknownTechnique:
       return std::string(row.name) + ": unknown technique in " + text;
+    case OptionOutcome::BadNetwork:
+      return std::string(row.name) + ": " + networkRefusal + kept;
     case OptionOutcome::Taken:
     case OptionOutcome::Refused:
       break;
@@ -370,6 +384,7 @@ std::string uciRefusal(const OptionRow& row, const char* text, OptionOutcome out
 std::string xboardFaultKind(const OptionRow& row, OptionOutcome outcome, bool commandWord) {
   if (outcome == OptionOutcome::NoMemory) return "not enough memory";
   if (outcome == OptionOutcome::NameTooLong) return "file name too long";
+  if (outcome == OptionOutcome::BadNetwork) return "bad network file: " + networkRefusal;
   return commandWord ? row.xboardFault : "bad option";
 }
 

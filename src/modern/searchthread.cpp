@@ -267,7 +267,9 @@ SearchThread::SearchThread(int index, EvalChoice eval)
       rootMoves_(new RootMove[MAX_MOVES]),
       history_(new std::int16_t[2 * 64 * 64]()),
       counterMoves_(new Move[PieceIndexes * 64]()),
-      continuation_(new ContinuationRow[ContinuationRows]()) {}
+      continuation_(new ContinuationRow[ContinuationRows]()) {
+  network_ = dynamic_cast<NetworkEvaluator*>(evaluator_.get());
+}
 
 void SearchThread::clearHistories() {
   std::fill(history_.get(), history_.get() + 2 * 64 * 64, std::int16_t{0});
@@ -300,6 +302,7 @@ void SearchThread::prepare(const Position& pos, std::uint8_t side, const RootMov
     lines_[i].moves[0] = i < count ? moves[i].move : 0;
   }
   for (PlyState& state : stack_) state = PlyState{0, NoPiece, NoScore, {0, 0}, 0, continuation_[ContinuationRows - 1], false};
+  if (network_ != nullptr) network_->newRoot(pos_);
 }
 
 void SearchThread::countNode() {
@@ -368,6 +371,7 @@ bool SearchThread::makeLegal(Move move, int ply) {
     unmakeMove(pos_, boardPly(ply), move, side_);
     return false;
   }
+  if (network_ != nullptr) network_->played(pos_, move, side_);
   PlyState& state = stack_[ply];
   state.move = move;
   state.movedPiece = pieceIndexOf(movePiece(move), side_);
@@ -379,6 +383,7 @@ bool SearchThread::makeLegal(Move move, int ply) {
 void SearchThread::unmake(Move move, int ply) {
   side_ ^= 1;
   unmakeMove(pos_, boardPly(ply), move, side_);
+  if (network_ != nullptr) network_->undone();
 }
 
 // A pass: the placement stays, the en-passant chance lapses and the fifty-move window restarts, so
@@ -394,10 +399,12 @@ void SearchThread::makeNull(int ply) {
   state.movedPiece = NoPiece;
   state.continuation = continuation_[ContinuationRows - 1];
   side_ ^= 1;
+  if (network_ != nullptr) network_->passed();
 }
 
 void SearchThread::unmakeNull(int ply) {
   side_ ^= 1;
+  if (network_ != nullptr) network_->undone();
   pos_.fiftyCount = pos_.fiftySaved[boardPly(ply)];
 }
 

@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "modern/evaluator.h"
 #include "modern/modern.h"
+#include "modern/network.h"
 #include "modern/table.h"
 
 // Deepest ply of the modern search below the root: the position's per-ply arrays hold a few more.
@@ -122,6 +123,7 @@ class SearchThread {
   std::uint8_t side_ = White;  // side to move at the node under search
   SharedSearch* shared_ = nullptr;
   std::unique_ptr<Evaluator> evaluator_;
+  NetworkEvaluator* network_ = nullptr;  // the evaluator when it is the network's: told of every move made
   std::unique_ptr<RootMove[]> rootMoves_;
   int rootCount_ = 0;
   int currentRootMove_ = 0;

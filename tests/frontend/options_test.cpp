@@ -75,6 +75,10 @@ const std::vector<OptionCase>& announcedCases() {
       // Every value of the announced range is taken: 0 is full strength, below the weakest level that level.
       {"Strength", "", "Strength -spin 0 0 2200", {{"1300", "1300"}, {"off", "0"}, {"1", "1000"}, {"999", "1000"}},
        {"-1", "2201", "of", ""}, "Strength must be a whole number from 0 to 2200"},
+      // The built-in net by its name or by an empty value; a file that is no net is refused with the reason.
+      {"EvalFile", "option name EvalFile type string default " TARZO_EVALFILE_NAME,
+       "EvalFile -string " TARZO_EVALFILE_NAME, {{"<empty>", TARZO_EVALFILE_NAME}, {TARZO_EVALFILE_NAME, TARZO_EVALFILE_NAME}},
+       {"/nonexistent/net.nnue"}, "EvalFile: cannot open /nonexistent/net.nnue; the net in use is kept"},
   };
   return cases;
 }

@@ -23,6 +23,7 @@ const std::string Features =
     "feature option=\"Search -combo *Classic /// Modern\"\n"
     "feature option=\"MultiPV -spin 1 1 64\"\n"
     "feature option=\"Strength -spin 0 0 2200\"\n"
+    "feature option=\"EvalFile -string " TARZO_EVALFILE_NAME "\"\n"
     "feature done=1\n";
 
 // What the interface sends first, with the replies of the two words after the first prompt.

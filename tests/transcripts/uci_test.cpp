@@ -36,6 +36,7 @@ const std::string Identity =
     "option name UCI_Elo type spin default 1500 min 1000 max 2200\n"
     "option name UCI_ShowWDL type check default false\n"
     "option name UCI_Chess960 type check default false\n"
+    "option name EvalFile type string default " TARZO_EVALFILE_NAME "\n"
     "uciok\n";
 
 // The move of the last "bestmove" line, or "" when there is none.

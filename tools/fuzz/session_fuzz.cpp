@@ -460,7 +460,8 @@ class SessionMaker {
                                         "option Search=Classic", "strength 1200", "strength off", "strength 99",
                                         "option MultiPV=3", "option Strength=1500", "option Strength=0",
                                         "variant fischerandom", "variant normal", "variant crazyhouse",
-                                        "chess960 0", "chess960 518", "chess960 random", "chess960 960", "chess960"};
+                                        "chess960 0", "chess960 518", "chess960 random", "chess960 960", "chess960",
+                                        "option ModernEval=Network", "option EvalFile=/nonexistent"};
     switch (pick(12)) {
       case 0: return std::string("setboard ") + fen();
       case 1: return "level " + number() + " " + number() + " " + number();
@@ -516,7 +517,10 @@ class SessionMaker {
                                           "Search value Modern", "BookFile value /nonexistent", "Threads value 2",
                                           "MultiPV value 3", "MultiPV value 0", "UCI_LimitStrength value true",
                                           "UCI_Elo value 1000", "UCI_Elo value x", "UCI_Chess960 value true",
-                                          "UCI_Chess960 value false"};
+                                          "UCI_Chess960 value false",
+                                          "UCI_Elo value 1000", "UCI_Elo value x", "ModernEval value Network",
+                                          "ModernEval value Tuned", "EvalFile value /nonexistent",
+                                          "EvalFile value <empty>"};
     switch (pick(8)) {
       case 0: return "position startpos moves " + move() + " " + move() + "\n";
       case 1: return std::string("position fen ") + fen() + (chance(2) ? " moves " + move() : "") + "\n";
