@@ -98,8 +98,11 @@ OptionOutcome setStrength(const OptionValue& v) {
   if (v.number != 0) chooseStrengthElo(v.number < MinStrengthElo ? MinStrengthElo : v.number);
   return OptionOutcome::Taken;
 }
+// The modern table's static values and scores are the other evaluation's: they go when it changes.
 OptionOutcome setModernEval(const OptionValue& v) {
+  const bool changed = std::strcmp(chosenModernEvalName(), ModernEvalNames[v.number]) != 0;
   chooseModernEval(ModernEvalNames[v.number]);
+  if (changed) clearModernSearch();
   return OptionOutcome::Taken;
 }
 // Why the last network file was refused, for the protocols' messages.

@@ -128,3 +128,42 @@ TEST(BuiltInNet, AConfigurationWithoutTheNetFileStopsWithAMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The last info line's node count of a search to a depth in a fresh engine, after the given lines.
+long nodesOfSearch(const std::vector<std::string>& lines) {
+  const std::string dir = makeTempDir();
+  EngineProcess engine;
+  long nodes = -1;
+  if (startEngine(engine, {}, dir)) {
+    sendLine(engine, "uci");
+    for (const std::string& line : lines) {
+      sendLine(engine, line);
+      if (line.rfind("go ", 0) == 0) {
+        EXPECT_TRUE(waitForOutput(engine, "bestmove", 60000)) << engine.seen;
+      }
+    }
+    const std::size_t last = engine.seen.rfind("info depth ");
+    if (last != std::string::npos) nodes = std::stol(engine.seen.substr(engine.seen.find(" nodes ", last) + 7));
+    sendLine(engine, "quit");
+    stopEngine(engine);
+  }
+  removeDir(dir);
+  return nodes;
+}
+
+}  // namespace
+
+// Changing the modern search's evaluation empties its table: the stored static values and scores were the other
+// evaluation's, and a search after the change goes as one in a fresh engine.
+TEST(ModernEvalChoice, ChangingTheEvaluationEmptiesTheTable) {
+  const std::string position = "position startpos moves e2e4 e7e5 g1f3";
+  for (const auto& [before, after] : {std::pair{"Tuned", "Network"}, std::pair{"Network", "Tuned"}}) {
+    SCOPED_TRACE(std::string(before) + " then " + after);
+    const std::string choose = "setoption name ModernEval value ";
+    const long alone = nodesOfSearch({choose + after, position, "go depth 9"});
+    ASSERT_GT(alone, 0);
+    EXPECT_EQ(nodesOfSearch({choose + before, position, "go depth 9", choose + after, position, "go depth 9"}), alone);
+  }
+}
