@@ -332,9 +332,10 @@ TEST(UciSearches, DepthNodesAndClockParametersBoundTheSearch) {
     const char* mustSee;  // a thinking line that must come, as text
     int deepest;          // the deepest "info depth" allowed
   };
-  // A few thousand evaluations reach depth 4 or 5 from the start; an unbounded search goes far deeper.
+  // A few thousand nodes reach depth 6 from the start, and a line found in the iteration under way is that
+  // iteration's (7); an unbounded search goes far deeper.
   const Case cases[] = {
-      {"go depth 4", "info depth 4 ", 4}, {"go depth 1", "info depth 1 ", 1}, {"go nodes 3000", "info depth 1 ", 6}};
+      {"go depth 4", "info depth 4 ", 4}, {"go depth 1", "info depth 1 ", 1}, {"go nodes 3000", "info depth 1 ", 7}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.go);
     const RunResult r = runTarzo(std::string("uci\nsetoption name OwnBook value false\nposition startpos\n") + c.go +
