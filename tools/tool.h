@@ -11,6 +11,7 @@ int searchCommand(int argc, char** argv);
 int benchCommand(int argc, char** argv);
 int epdCommand(int argc, char** argv);
 int selfplayCommand(int argc, char** argv);
+int tbverifyCommand(int argc, char** argv);
 
 // Loads a FEN, or the initial position for "startpos", into the global position; on failure reports through usageError.
 bool loadPositionArgument(const char* text, std::uint8_t& side);
