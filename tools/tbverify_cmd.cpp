@@ -151,12 +151,16 @@ std::set<Move> proberMoves(const std::vector<std::string>& texts, std::uint8_t s
   return moves;
 }
 
-// The prober's moves that keep its verdict: the winning ones of a win (spoilt or not), the drawing ones of a
-// draw, any of a loss.
-const std::vector<std::string>& keepingMoves(const ProberAnswer& answer) {
-  if (answer.verdict == "Win" || answer.verdict == "CursedWin") return answer.winning;
+// The prober's moves that keep its verdict: the winning ones of a win, the drawing ones of a draw, any of a
+// loss. It lists the moves of a win or a loss the fifty-move rule spoils among the drawing ones.
+std::vector<std::string> keepingMoves(const ProberAnswer& answer) {
+  if (answer.verdict == "Win") return answer.winning;
   if (answer.verdict == "Draw") return answer.drawing;
-  return answer.losing;
+  std::vector<std::string> moves = answer.verdict == "CursedWin" ? answer.winning : answer.losing;
+  if (answer.verdict == "CursedWin" || answer.verdict == "BlessedLoss") {
+    moves.insert(moves.end(), answer.drawing.begin(), answer.drawing.end());
+  }
+  return moves;
 }
 
 struct Tally {

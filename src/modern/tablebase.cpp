@@ -24,6 +24,8 @@ constexpr int MostTableMen = 7;
 
 struct TablebaseState {
   std::string folders;
+  // The path the library was given, alive as long as its tables: it opens the files only when first probed.
+  std::string libraryPath;
   TablebaseLoad loaded;
   TablebaseSettings settings;
 };
@@ -65,7 +67,12 @@ int initQuietly(const std::string& folders) {
   const int saved = dup(STDOUT_FILENO);
   const int sink = open("/dev/null", O_WRONLY);
   if (saved >= 0 && sink >= 0) dup2(sink, STDOUT_FILENO);
-  tb_init(folders.c_str());
+  // The old text may go only once the library has let go of it.
+  static std::string retired;
+  retired.swap(state().libraryPath);
+  state().libraryPath = folders;
+  tb_init(state().libraryPath.c_str());
+  retired.clear();
   std::fflush(stdout);
   if (saved >= 0 && sink >= 0) dup2(saved, STDOUT_FILENO);
   if (sink >= 0) close(sink);
@@ -111,6 +118,26 @@ bool sameMove(Move move, unsigned libraryMove) {
   const int promotion = PromotionKinds[TB_MOVE_PROMOTES(libraryMove)];
   return librarySquare(moveFrom(move)) == TB_MOVE_FROM(libraryMove) &&
          librarySquare(moveTo(move)) == TB_MOVE_TO(libraryMove) && movePromotion(move) == promotion;
+}
+
+// Each root move's distance to the next capture or pawn move, in plies, from the distance-to-zero tables;
+// false when they do not answer for every move.
+bool rootDistances(const LibraryBoard& b, unsigned counter, const MoveList& root, int* distances) {
+  static unsigned results[TB_MAX_MOVES];  // one root ranking at a time
+  if (tb_probe_root(b.white, b.black, b.kings, b.queens, b.rooks, b.bishops, b.knights, b.pawns, counter, 0,
+                    b.enPassant, b.whiteToMove, results) == TB_RESULT_FAILED) {
+    return false;
+  }
+  for (int i = 0; i < root.count; ++i) {
+    distances[i] = -1;
+    for (int k = 0; k < TB_MAX_MOVES && results[k] != TB_RESULT_FAILED && distances[i] < 0; ++k) {
+      const unsigned r = results[k];
+      const unsigned move = (TB_GET_FROM(r) << 6) | TB_GET_TO(r) | (TB_GET_PROMOTES(r) << 12);
+      if (sameMove(root.entries[i].move, move)) distances[i] = static_cast<int>(TB_GET_DTZ(r));
+    }
+    if (distances[i] < 0) return false;
+  }
+  return true;
 }
 
 #endif
@@ -178,7 +205,10 @@ bool loadTablebases(const std::string& folders, TablebaseLoad& found) {
   found.tables = static_cast<int>(tableFileNames(folders).size());
   if (!folders.empty() && found.tables == 0) return false;
 #ifdef TARZO_HAVE_FATHOM
+  // The library frees its tables for an empty path but keeps its count of men, and a probe would then
+  // read freed memory: no tables means no probes, whatever it says.
   found.largest = initQuietly(folders);
+  if (folders.empty()) found.largest = 0;
   if (!folders.empty() && found.largest == 0) {
     // Files named as tables that the library cannot read: the tables in use come back.
     found.tables = 0;
@@ -253,14 +283,22 @@ bool rankRootByTables(const Position& pos, std::uint8_t side, MoveList& root, Ta
     if (!matched) return false;
     if (ranks[i] > best) best = ranks[i];
   }
-  int kept = 0;
-  for (int i = 0; i < root.count; ++i) {
-    if (ranks[i] == best) root.entries[kept++] = root.entries[i];
-  }
-  root.count = kept;
   // The library ranks a win kept within the fifty-move rule at 900 and above (above 0 without the rule).
   constexpr int RuleWinRank = 900;
   const int winRank = fifty ? RuleWinRank : 1;
+  // It ranks every win within the rule alike; of those, the moves nearest the next capture or pawn move
+  // stay, so that the win is converted as fast as the tables allow and never drifts to the rule's edge.
+  int distances[MAX_MOVES];
+  const bool byDistance = best >= winRank && rootDistances(b, counter, root, distances);
+  int nearest = TB_MAX_PLY;
+  for (int i = 0; i < root.count; ++i) {
+    if (ranks[i] == best && byDistance && distances[i] < nearest) nearest = distances[i];
+  }
+  int kept = 0;
+  for (int i = 0; i < root.count; ++i) {
+    if (ranks[i] == best && (!byDistance || distances[i] == nearest)) root.entries[kept++] = root.entries[i];
+  }
+  root.count = kept;
   outcome = best >= winRank     ? TablebaseOutcome::Win
             : best > 0          ? TablebaseOutcome::CursedWin
             : best == 0         ? TablebaseOutcome::Draw

@@ -29,6 +29,7 @@
 #include "frontend/inputreader.h"
 #include "makeunmake/makeunmake.h"
 #include "modern/modern.h"
+#include "modern/tablebase.h"
 #include "moves/moves.h"
 #include "search/search.h"
 
@@ -142,6 +143,29 @@ void emptyScratchDirectory() {
   closedir(directory);
 }
 
+// Folders of endgame tables the sessions name: the repository's 3-man tables, a folder with none, and one
+// whose files are named as tables but hold no table; made again in the scratch directory for every input.
+#ifndef TARZO_FUZZ_TABLES
+#define TARZO_FUZZ_TABLES "tables"
+#endif
+constexpr const char* EmptyTableFolder = "notables";
+constexpr const char* BadTableFolder = "badtables";
+constexpr const char* BadTableFiles[] = {"badtables/KQvK.rtbw", "badtables/KQvK.rtbz"};
+// The length the library accepts of a file before it reads the file's header.
+constexpr std::size_t BadTableLength = 80;
+
+void makeTableFolders() {
+  mkdir(EmptyTableFolder, 0755);
+  mkdir(BadTableFolder, 0755);
+  const std::string junk(BadTableLength, 'x');
+  for (const char* name : BadTableFiles) {
+    if (FILE* file = std::fopen(name, "wb")) {
+      std::fwrite(junk.data(), 1, junk.size(), file);
+      std::fclose(file);
+    }
+  }
+}
+
 // Engine output goes nowhere, the journal too; the process-wide settings are made once.
 void prepareProcess() {
   static bool prepared = false;
@@ -220,6 +244,11 @@ void resetEngine(const std::uint8_t* data, std::size_t size) {
   // A session may have named another journal with the option Log File; the next input starts with the usual one.
   setJournalFile(JournalFileName);
   emptyScratchDirectory();
+  makeTableFolders();
+  // No endgame tables and their probes' defaults, as a new process has them.
+  TablebaseLoad none;
+  loadTablebases("", none);
+  tablebaseSettings() = TablebaseSettings{};
   // Every input starts with the classic search; sessions choose the modern one (and its threads) with
   // "setoption name Search value Modern" (UCI), "option Search=Modern" (xboard) or "search modern".
   resetSearchChoice();
@@ -419,6 +448,9 @@ class SessionMaker {
         "Pk6/8/8/8/8/8/8/K7 w - - 0 1",
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1",
         "4k3/8/8/8/8/8/8/4K2R w KQkq e3 0 1",
+        // A capture into the 3-man tables, and a table position.
+        "8/8/8/3k4/8/8/3n4/3RK3 w - - 0 1",
+        "8/8/4k3/8/8/8/3K4/R7 b - - 0 1",
     };
     return any(Fens);
   }
@@ -449,7 +481,10 @@ class SessionMaker {
                                         "hint", "bk", "edit", "help", "board", "d", "quit", "search modern",
                                         "search classic", "threads 2", "cores 3", "option Search=Modern",
                                         "option Search=Classic", "strength 1200", "strength off", "strength 99",
-                                        "option MultiPV=3", "option Strength=1500", "option Strength=0"};
+                                        "option MultiPV=3", "option Strength=1500", "option Strength=0",
+                                        "syzygy " TARZO_FUZZ_TABLES, "syzygy /nonexistent", "syzygy notables",
+                                        "syzygy badtables", "syzygy", "egtpath syzygy " TARZO_FUZZ_TABLES,
+                                        "egtpath syzygy badtables", "egtpath syzygy notables", "egtpath nalimov x"};
     switch (pick(12)) {
       case 0: return std::string("setboard ") + fen();
       case 1: return "level " + number() + " " + number() + " " + number();
@@ -503,7 +538,11 @@ class SessionMaker {
                                           "OwnBook value false", "Search value Classic",
                                           "Search value Modern", "BookFile value /nonexistent", "Threads value 2",
                                           "MultiPV value 3", "MultiPV value 0", "UCI_LimitStrength value true",
-                                          "UCI_Elo value 1000", "UCI_Elo value x"};
+                                          "UCI_Elo value 1000", "UCI_Elo value x",
+                                          "SyzygyPath value " TARZO_FUZZ_TABLES, "SyzygyPath value /nonexistent",
+                                          "SyzygyPath value notables", "SyzygyPath value badtables",
+                                          "SyzygyPath value <empty>", "SyzygyProbeDepth value 4",
+                                          "SyzygyProbeLimit value 0", "Syzygy50MoveRule value false"};
     switch (pick(8)) {
       case 0: return "position startpos moves " + move() + " " + move() + "\n";
       case 1: return std::string("position fen ") + fen() + (chance(2) ? " moves " + move() : "") + "\n";
