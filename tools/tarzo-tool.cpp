@@ -1,4 +1,4 @@
-// tarzo-tool: dispatches developer subcommands (perft, eval, see, search, bench, epd, selfplay, datagen) to their handlers.
+// tarzo-tool: dispatches developer subcommands (perft, eval, see, search, bench, epd, selfplay, datagen, tbverify) to their handlers.
 #include "tool.h"
 
 #include <cstdio>
@@ -18,7 +18,7 @@ struct Subcommand {
 constexpr Subcommand Subcommands[] = {
     {"perft", perftCommand}, {"eval", evalCommand}, {"see", seeCommand},
     {"search", searchCommand}, {"bench", benchCommand}, {"epd", epdCommand},
-    {"selfplay", selfplayCommand}, {"datagen", datagenCommand},
+    {"selfplay", selfplayCommand}, {"datagen", datagenCommand}, {"tbverify", tbverifyCommand},
 };
 
 constexpr const char* UsageText =
@@ -31,6 +31,8 @@ constexpr const char* UsageText =
     "                           [--eval tuned|network|classic]\n"
     "       tarzo-tool selfplay --games N --output FILE [--nodes N] [--seed N] [--openings FILE]\n"
     "                           [--search modern|classic] [--eval tuned|network|classic]\n"
+    "       tarzo-tool tbverify --path FOLDERS [--positions N] [--depth D] [--seed S]\n"
+    "                           [--fathom PROGRAM]\n"
     "       tarzo-tool --help | --version\n";
 
 }  // namespace

@@ -37,6 +37,10 @@ const std::string Identity =
     "option name UCI_ShowWDL type check default false\n"
     "option name UCI_Chess960 type check default false\n"
     "option name EvalFile type string default " TARZO_EVALFILE_NAME "\n"
+    "option name SyzygyPath type string default <empty>\n"
+    "option name SyzygyProbeDepth type spin default 1 min 1 max 100\n"
+    "option name Syzygy50MoveRule type check default true\n"
+    "option name SyzygyProbeLimit type spin default 7 min 0 max 7\n"
     "uciok\n";
 
 // The move of the last "bestmove" line, or "" when there is none.
