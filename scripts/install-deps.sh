@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the build tools Tarzo needs (cmake, make, g++; GoogleTest with --tests; clang, whose Debian package
-# brings libFuzzer, with --fuzz) when they are missing, on Debian-like systems.
+# Installs the build tools Tarzo needs (cmake, make, g++, and the Fathom library that probes Syzygy endgame tables;
+# GoogleTest with --tests; clang, whose Debian package brings libFuzzer, with --fuzz) when they are missing, on
+# Debian-like systems.
 set -euo pipefail
 
 withTests=false
@@ -17,6 +18,11 @@ missing=()
 command -v cmake >/dev/null 2>&1 || missing+=(cmake)
 command -v make >/dev/null 2>&1 || missing+=(make)
 command -v g++ >/dev/null 2>&1 || missing+=(g++)
+if command -v dpkg >/dev/null 2>&1; then
+  dpkg -s libfathom-dev >/dev/null 2>&1 || missing+=(libfathom-dev)
+elif [ ! -e /usr/include/tbprobe.h ]; then
+  missing+=(libfathom-dev)
+fi
 if $withTests; then
   if command -v dpkg >/dev/null 2>&1; then
     dpkg -s libgtest-dev >/dev/null 2>&1 || missing+=(libgtest-dev)

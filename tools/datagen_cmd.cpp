@@ -85,17 +85,10 @@ void writeCount(const std::string& path, long long count) {
   }
 }
 
-// The game position as a record, squares turned to a1 = 0 and men to the record's nibbles.
+// The game position as a record, with the search's score from White's view.
 record::Position recordOf(std::uint8_t side, std::int32_t score) {
   record::Position r;
-  int count = 0;
-  for (int a1 = 0; a1 < 64; a1++) {
-    const int man = thePosition.board[a1 ^ 56];
-    if (man == 0) continue;
-    r.occupancy |= 1ULL << a1;
-    const int kind = (man > 0 ? man : -man) - 1;
-    r.men[count++] = static_cast<std::uint8_t>(kind + (man < 0 ? record::BlackBit : 0));
-  }
+  record::placeMen(thePosition.board, r);
   const std::int32_t white = side == White ? score : -score;
   r.score = static_cast<std::int16_t>(white);
   r.blackToMove = side == White ? 0 : 1;

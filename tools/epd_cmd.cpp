@@ -125,7 +125,7 @@ int epdCommand(int argc, char** argv) {
       if (!chooseSearch(argv[++i])) return usageError("--search takes classic or modern");
       modern = std::strcmp(chosenSearchName(), "Modern") == 0;
     } else if (std::strcmp(argv[i], "--eval") == 0 && i + 1 < argc) {
-      if (!chooseModernEval(argv[++i])) return usageError("--eval takes tuned or classic");
+      if (!chooseModernEval(argv[++i])) return usageError("--eval takes tuned, network or classic");
     } else if (std::strcmp(argv[i], "--ms") == 0 && i + 1 < argc) {
       if (!parseWholeNumber(argv[++i], 1, MaxMilliseconds, milliseconds)) return usageError("--ms takes 1 to 3600000");
     } else if (std::strcmp(argv[i], "--depth") == 0 && i + 1 < argc) {

@@ -1,4 +1,4 @@
-// tarzo-tool: dispatches developer subcommands (perft, eval, see, search, bench, epd, selfplay, datagen) to their handlers.
+// tarzo-tool: dispatches developer subcommands (perft, eval, see, search, bench, epd, selfplay, datagen, tbverify) to their handlers.
 #include "tool.h"
 
 #include <cstdio>
@@ -18,19 +18,21 @@ struct Subcommand {
 constexpr Subcommand Subcommands[] = {
     {"perft", perftCommand}, {"eval", evalCommand}, {"see", seeCommand},
     {"search", searchCommand}, {"bench", benchCommand}, {"epd", epdCommand},
-    {"selfplay", selfplayCommand}, {"datagen", datagenCommand},
+    {"selfplay", selfplayCommand}, {"datagen", datagenCommand}, {"tbverify", tbverifyCommand},
 };
 
 constexpr const char* UsageText =
     "usage: tarzo-tool perft \"<FEN>\"|startpos <depth> [--divide] [--make-leaves] [--chess960]\n"
-    "       tarzo-tool eval \"<FEN>\"|startpos\n"
+    "       tarzo-tool eval \"<FEN>\"|startpos [--net FILE]\n"
     "       tarzo-tool see \"<FEN>\"|startpos <move>\n"
     "       tarzo-tool search \"<FEN>\"|startpos <depth> [--search classic|modern]\n"
-    "       tarzo-tool bench [--search classic|modern]\n"
+    "       tarzo-tool bench [--search classic|modern] [--eval tuned,network,... [--rounds R]]\n"
     "       tarzo-tool epd FILE --ms MILLISECONDS|--depth DEPTH [--search classic|modern]\n"
-    "                           [--eval tuned|classic]\n"
+    "                           [--eval tuned|network|classic]\n"
     "       tarzo-tool selfplay --games N --output FILE [--nodes N] [--seed N] [--openings FILE]\n"
-    "                           [--search modern|classic] [--eval tuned|classic]\n"
+    "                           [--search modern|classic] [--eval tuned|network|classic]\n"
+    "       tarzo-tool tbverify --path FOLDERS [--positions N] [--depth D] [--seed S]\n"
+    "                           [--fathom PROGRAM]\n"
     "       tarzo-tool --help | --version\n";
 
 }  // namespace

@@ -12,6 +12,7 @@ int benchCommand(int argc, char** argv);
 int epdCommand(int argc, char** argv);
 int selfplayCommand(int argc, char** argv);
 int datagenCommand(int argc, char** argv);
+int tbverifyCommand(int argc, char** argv);
 
 // Loads a FEN, or the initial position for "startpos", into the global position; on failure reports through usageError.
 bool loadPositionArgument(const char* text, std::uint8_t& side);

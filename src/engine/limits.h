@@ -11,6 +11,13 @@ constexpr std::int32_t MATE_SCORE = 30000;
 constexpr std::int32_t MATE_BOUND = 29950;
 
 inline bool isMateScore(std::int32_t score) { return score >= MATE_BOUND || score <= -MATE_BOUND; }
+// Endgame-table wins, below the mates and above every evaluation: a win the tables prove at board ply p
+// scores TB_WIN_SCORE - p (a loss the negation), shown as a score in centipawns, never as a mate.
+constexpr std::int32_t TB_WIN_SCORE = 20000;
+constexpr std::int32_t TB_WIN_BOUND = TB_WIN_SCORE - 2 * MAX_PLY;
+inline bool isTablebaseScore(std::int32_t score) {
+  return !isMateScore(score) && (score >= TB_WIN_BOUND || score <= -TB_WIN_BOUND);
+}
 // Moves to the mate a mate score announces: positive when the side to move mates, negative when it is mated.
 inline int mateInMoves(std::int32_t score) {
   const int plies = MATE_SCORE - (score > 0 ? score : -score);

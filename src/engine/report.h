@@ -64,6 +64,7 @@ struct SearchResult {
   std::int32_t tableHits = 0;
   std::int32_t tableCollisions = 0;
   std::int32_t refutations = 0;  // cut-offs made by a move that was not first
+  std::int64_t tbhits = -1;      // endgame-table probes that answered; -1 when no tables were in use
 };
 
 // What a session hands to a search: every report as it happens, and the question of its input. The

@@ -291,7 +291,7 @@ bool chooseSearch(const char* name);
 const char* chosenSearchName();                // "Classic" or "Modern"
 void chooseThreadCount(int threads);           // threads of the modern search
 int chosenThreads();
-bool chooseModernEval(const char* name);       // "Classic" or "Tuned": the modern search's evaluation
+bool chooseModernEval(const char* name);       // "Classic", "Tuned" or "Network": the modern search's evaluation
 const char* chosenModernEvalName();
 bool chooseDisabledTechniques(const char* names);  // modern techniques switched off, by name, comma-separated
 std::uint32_t chosenDisabledTechniques();          // their Technique bits

@@ -105,6 +105,13 @@ std::int32_t movesToNextControl() {
 
 namespace {
 
+// A board without kings, or one where the side to move could take the king, is not played on: nothing is
+// generated there (a king taken on trial would not come back) and no game has ended on it.
+bool positionIsPlayable() {
+  const char* why = "";
+  return !game.kinglessBoardHeld && placementIsPlayable(thePosition.board, game.sideToMove, &why);
+}
+
 bool sideToMoveHasLegalMove() {
   MoveList list;
   fillGeneratedMoves(list);
@@ -115,6 +122,7 @@ bool sideToMoveHasLegalMove() {
 }  // namespace
 
 bool gameIsOver(char* reply) {
+  if (!positionIsPlayable()) return false;
   if (!sideToMoveHasLegalMove()) {
     const bool checked = inCheck(thePosition, game.sideToMove);
     if (!checked) {
@@ -146,6 +154,7 @@ void concludeGame(const char* result, char* reply) {
 }
 
 bool engineAcceptsDraw() {
+  if (!positionIsPlayable()) return false;
   // Mate and stalemate have their result already: there is no draw left to agree.
   if (!sideToMoveHasLegalMove()) return false;
   if (gameDrawState(thePosition, game.sideToMove) != NoDraw) return true;

@@ -12,13 +12,19 @@
 #include "book/book.h"
 #include "frontend/frontend.h"
 #include "modern/modern.h"
+#include "modern/network.h"
 #include "modern/strength.h"
+#include "modern/tablebase.h"
 
 namespace {
 
 // What UCI interfaces send for an empty string.
 constexpr const char* EmptyStringWord = "<empty>";
 constexpr const char* CheckWords[] = {"false", "true", nullptr};
+constexpr const char* NoTablebaseSupportText = "tablebases are not available in this build";
+// Syzygy tables hold at most seven men; the probe depth is in plies.
+constexpr std::int32_t MostTablebaseMen = 7;
+constexpr std::int32_t MostProbeDepth = 100;
 
 const char* checkText(bool on) { return CheckWords[on ? 1 : 0]; }
 std::string numberText(std::int32_t n) { return std::to_string(n); }
@@ -97,8 +103,19 @@ OptionOutcome setStrength(const OptionValue& v) {
   if (v.number != 0) chooseStrengthElo(v.number < MinStrengthElo ? MinStrengthElo : v.number);
   return OptionOutcome::Taken;
 }
+// The modern table's static values and scores are the other evaluation's: they go when it changes.
 OptionOutcome setModernEval(const OptionValue& v) {
+  const bool changed = std::strcmp(chosenModernEvalName(), ModernEvalNames[v.number]) != 0;
   chooseModernEval(ModernEvalNames[v.number]);
+  if (changed) clearModernSearch();
+  return OptionOutcome::Taken;
+}
+// Why the last network file was refused, for the protocols' messages.
+std::string networkRefusal;
+// The modern table's static values and scores are the old net's: they go with it.
+OptionOutcome setEvalFile(const OptionValue& v) {
+  if (!chooseNetworkFile(v.text, networkRefusal)) return OptionOutcome::BadNetwork;
+  clearModernSearch();
   return OptionOutcome::Taken;
 }
 OptionOutcome setModernOff(const OptionValue& v) {
@@ -117,6 +134,40 @@ const char* classicUsesOneThread() {
 }
 
 void announceTable() { announceTableSize(); }
+
+// The endgame tables: their folders (a list that holds none is refused, the tables in use kept) and the probes.
+OptionOutcome setSyzygyPath(const OptionValue& v) {
+  if (!tablebasesAvailable()) return *v.text == 0 ? OptionOutcome::Taken : OptionOutcome::NoTablebaseSupport;
+  TablebaseLoad found;
+  return loadTablebases(v.text, found) ? OptionOutcome::Taken : OptionOutcome::NoTablebases;
+}
+OptionOutcome setSyzygyProbeDepth(const OptionValue& v) {
+  tablebaseSettings().probeDepth = v.number;
+  return OptionOutcome::Taken;
+}
+OptionOutcome setSyzygyFiftyMoveRule(const OptionValue& v) {
+  tablebaseSettings().fiftyMoveRule = v.number != 0;
+  return OptionOutcome::Taken;
+}
+OptionOutcome setSyzygyProbeLimit(const OptionValue& v) {
+  tablebaseSettings().probeLimit = v.number;
+  return OptionOutcome::Taken;
+}
+// What the tables in use are, once a path is taken; the classic search plays without them.
+const char* tablebaseNote() {
+  static std::string note;
+  const TablebaseLoad loaded = tablebasesLoaded();
+  if (!tablebasesAvailable()) return NoTablebaseSupportText;
+  note = loaded.tables == 0 ? "no tables in use"
+                            : numberText(loaded.tables) + (loaded.tables == 1 ? " table" : " tables") + " found, up to " + numberText(loaded.largest) + " men";
+  if (loaded.tables > 0 && std::strcmp(chosenSearchName(), SearchNames[0]) == 0) {
+    note += "; the Classic search plays without them, the Modern search uses them";
+  }
+  return note.c_str();
+}
+// Within a terminal's width in --help either way.
+const std::string SyzygyPathHelp = tablebasesAvailable() ? "folders of Syzygy endgame tables, separated by ':'"
+                                                         : std::string("Syzygy folders; ") + NoTablebaseSupportText;
 
 std::vector<OptionRow> buildRows() {
   const std::uint8_t uciOnly = ReachUci;
@@ -187,6 +238,24 @@ std::vector<OptionRow> buildRows() {
       {"Strength", OptionKind::Spin, ReachXboard, "0", 0, MaxStrengthElo, nullptr, "off", nullptr, strengthHelp, true,
        setStrength, [] { return numberText(strengthLimited() ? chosenStrengthElo() : 0); }, "strength", nullptr,
        nullptr, nullptr, nullptr, nullptr},
+      {"EvalFile", OptionKind::String, both, builtInNetworkName(), 0, 0, nullptr, nullptr, nullptr,
+       "ModernEval=Network's net: a file or the built-in net's name", true, setEvalFile,
+       [] { return networkInUse()->name; }, nullptr, nullptr, nullptr, "the net in use", nullptr, nullptr},
+      {SyzygyPathOption, OptionKind::String, uciOnly, "", 0, 0, nullptr, nullptr, nullptr, SyzygyPathHelp, false,
+       setSyzygyPath, [] { return tablebaseFolders().empty() ? std::string(EmptyStringWord) : tablebaseFolders(); }, "syzygy", nullptr, nullptr, "the set of tables in use", nullptr,
+       tablebaseNote},
+      {"SyzygyProbeDepth", OptionKind::Spin, uciOnly, numberText(TablebaseSettings{}.probeDepth), 1, MostProbeDepth,
+       nullptr, nullptr, nullptr, "least depth of a probe at the tables' full count of men", false,
+       setSyzygyProbeDepth, [] { return numberText(tablebaseSettings().probeDepth); }, nullptr, nullptr, nullptr,
+       nullptr, nullptr, nullptr},
+      {"Syzygy50MoveRule", OptionKind::Check, uciOnly, checkText(TablebaseSettings{}.fiftyMoveRule), 0, 1, CheckWords,
+       nullptr, nullptr, "a table win the fifty-move rule spoils counts as a draw", false, setSyzygyFiftyMoveRule,
+       [] { return std::string(checkText(tablebaseSettings().fiftyMoveRule)); }, nullptr, nullptr, nullptr, nullptr,
+       nullptr, nullptr},
+      {"SyzygyProbeLimit", OptionKind::Spin, uciOnly, numberText(TablebaseSettings{}.probeLimit), 0, MostTablebaseMen,
+       nullptr, nullptr, nullptr, "most men of a position the tables are probed for (0: none)", false,
+       setSyzygyProbeLimit, [] { return numberText(tablebaseSettings().probeLimit); }, nullptr, nullptr, nullptr,
+       nullptr, nullptr, nullptr},
       {"ModernEval", OptionKind::Combo, ReachHidden, ModernEvalNames[static_cast<int>(ModernSettings{}.eval)], 0, 0,
        ModernEvalNames, nullptr, nullptr, "the modern search's evaluation", true, setModernEval,
        [] { return std::string(chosenModernEvalName()); }, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
@@ -358,6 +427,12 @@ std::string uciRefusal(const OptionRow& row, const char* text, OptionOutcome out
       return std::string(row.name) + ": the file name is too long" + kept;
     case OptionOutcome::UnknownTechnique:
       return std::string(row.name) + ": unknown technique in " + text;
+    case OptionOutcome::BadNetwork:
+      return std::string(row.name) + ": " + networkRefusal + kept;
+    case OptionOutcome::NoTablebases:
+      return std::string(row.name) + ": no Syzygy tables found in " + text + kept;
+    case OptionOutcome::NoTablebaseSupport:
+      return std::string(row.name) + ": " + NoTablebaseSupportText;
     case OptionOutcome::Taken:
     case OptionOutcome::Refused:
       break;
@@ -367,21 +442,33 @@ std::string uciRefusal(const OptionRow& row, const char* text, OptionOutcome out
   return std::string(row.name) + " must be a whole number" + unit + " from " + optionRange(row) + kept;
 }
 
+namespace {
+// The faults of the endgame tables' folders, the same words for xboard and the console.
+const char* tablebaseFault(OptionOutcome outcome) {
+  if (outcome == OptionOutcome::NoTablebases) return "no Syzygy tables found";
+  if (outcome == OptionOutcome::NoTablebaseSupport) return NoTablebaseSupportText;
+  return nullptr;
+}
+}  // namespace
+
 std::string xboardFaultKind(const OptionRow& row, OptionOutcome outcome, bool commandWord) {
   if (outcome == OptionOutcome::NoMemory) return "not enough memory";
+  if (const char* fault = tablebaseFault(outcome)) return fault;
   if (outcome == OptionOutcome::NameTooLong) return "file name too long";
+  if (outcome == OptionOutcome::BadNetwork) return "bad network file: " + networkRefusal;
   return commandWord ? row.xboardFault : "bad option";
 }
 
 std::string consoleFaultKind(const OptionRow& row, OptionOutcome outcome) {
   if (outcome == OptionOutcome::NoMemory) return "not enough memory";
+  if (const char* fault = tablebaseFault(outcome)) return fault;
   const std::string values = row.kind == OptionKind::Combo ? choiceList(row.values, true) : optionRange(row);
   const std::string zero = row.zeroWord != nullptr ? std::string(", or ") + row.zeroWord : "";
   return std::string(row.consoleWord) + " " + values + zero;
 }
 
 std::string consoleUsage(const OptionRow& row) {
-  std::string argument = "N";
+  std::string argument = row.kind == OptionKind::String ? "PATH" : "N";
   if (row.kind == OptionKind::Combo) {
     argument.clear();
     for (int i = 0; row.values[i] != nullptr; ++i) argument += (i > 0 ? "|" : "") + lowered(row.values[i]);
@@ -392,7 +479,8 @@ std::string consoleUsage(const OptionRow& row) {
 
 std::string consoleMeaning(const OptionRow& row) {
   if (row.kind == OptionKind::Combo) return row.help + " (default " + lowered(row.defaultText.c_str()) + ")";
-  return row.help + ", " + optionRange(row);
+  const std::string range = optionRange(row);
+  return range.empty() ? row.help : row.help + ", " + range;
 }
 
 std::string usageLine(const OptionRow& row) {

@@ -14,7 +14,15 @@ enum OptionReach : std::uint8_t {
 };
 
 // What a setter answers: taken, refused by the row's own rule (kind, range, values), or a reason of its own.
-enum class OptionOutcome : std::uint8_t { Taken, Refused, NoMemory, NameTooLong, UnknownTechnique };
+enum class OptionOutcome : std::uint8_t {
+  Taken, Refused, NoMemory, NameTooLong, UnknownTechnique,
+  BadNetwork,           // the file is no network this engine reads
+  NoTablebases,         // the folders hold no table that can be read
+  NoTablebaseSupport,   // this build reads no endgame tables
+};
+
+// The row of the endgame tables' folders, which xboard's egtpath also sets.
+constexpr const char* SyzygyPathOption = "SyzygyPath";
 
 // A value as the setter gets it, already checked against the row: a spin's number, a check's 0 or 1, a combo's
 // index among its values, a string's text.

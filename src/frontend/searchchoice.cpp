@@ -46,7 +46,7 @@ std::int32_t chosenTableMegabytes() {
 }  // namespace
 
 const char* const SearchNames[] = {"Classic", "Modern", nullptr};
-const char* const ModernEvalNames[] = {"Classic", "Tuned", nullptr};
+const char* const ModernEvalNames[] = {"Classic", "Tuned", "Network", nullptr};
 
 namespace {
 

@@ -68,8 +68,11 @@ void consoleStatistics(const SearchResult& search, const char* variation) {
   if (seconds < 1) seconds = 1;
   char scoreText[ScoreTextSize];
   consoleScoreText(search.score, false, scoreText, ScoreTextSize);
-  std::printf("\n\nd: %d s: %s nps: %lld c: %s\n", search.depth, scoreText,
-              static_cast<long long>(search.nodes / static_cast<std::uint64_t>(seconds)), variation);
+  // The endgame tables' probes only while tables are in use.
+  char probes[32] = "";
+  if (search.tbhits >= 0) std::snprintf(probes, sizeof probes, " tb: %lld", static_cast<long long>(search.tbhits));
+  std::printf("\n\nd: %d s: %s nps: %lld%s c: %s\n", search.depth, scoreText,
+              static_cast<long long>(search.nodes / static_cast<std::uint64_t>(seconds)), probes, variation);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "frontend/inputreader.h"
 #include "frontend/options.h"
 #include "makeunmake/makeunmake.h"
+#include "modern/tablebase.h"
 #include "notation/positionfile.h"
 
 namespace {
@@ -18,7 +19,9 @@ const std::string FeatureFields =
     std::string("feature myname=\"Tarzo ") + TarzoVersion +
     "\" setboard=1 ping=1 usermove=0 san=0 time=1 draw=1 sigint=0 sigterm=0 "
     "reuse=1 analyze=1 colors=0 memory=1 name=0 ics=0 pause=0 nps=0 debug=0 smp=1 exclude=0 "
-    "variants=\"normal,fischerandom\" ";
+    "variants=\"normal,fischerandom\" " +
+    // The endgame tables an interface may point the engine at, where this build reads them.
+    (tablebasesAvailable() ? "egt=\"syzygy\" " : "");
 }  // namespace
 
 // The first announced option ends the first line, before its "done=0"; the others follow a line each.
@@ -293,20 +296,42 @@ bool commandOption(char* reply) {
   return true;
 }
 
-// An option's own command ("memory M", "cores N"), its argument the rest of the line.
-bool takeOptionWord(const OptionRow& row, char* reply) {
-  char line[ArgumentLineSize];
-  const char* argument = readArgumentLine(line);
-  if (row.searchSetting && !session.rules->takesSearchOptions) return true;
-  const OptionOutcome outcome = applyOption(row, argument);
+// The value of an option's own command taken, or the command's error (the command and its whole argument).
+void applyOptionCommand(const OptionRow& row, const char* command, const char* argument, const char* value,
+                        char* reply) {
+  const OptionOutcome outcome = applyOption(row, value);
   if (outcome != OptionOutcome::Taken) {
-    replyError(reply, xboardFaultKind(row, outcome, true).c_str(), row.xboardWord, argument);
+    replyError(reply, xboardFaultKind(row, outcome, true).c_str(), command, argument);
   } else if (row.confirm != nullptr) {
     row.confirm();
   } else if (row.note != nullptr && row.note() != nullptr) {
     // A comment line: an interface sends "cores" at every game, and a dialog each time would only annoy.
     std::printf("# %s: %s\n", row.name, row.note());
   }
+}
+
+// An option's own command ("memory M", "cores N"), its argument the rest of the line.
+bool takeOptionWord(const OptionRow& row, char* reply) {
+  char line[ArgumentLineSize];
+  const char* argument = readArgumentLine(line);
+  if (row.searchSetting && !session.rules->takesSearchOptions) return true;
+  applyOptionCommand(row, row.xboardWord, argument, argument, reply);
+  return true;
+}
+
+// "egtpath syzygy PATH": the folders of the Syzygy tables, as SyzygyPath sets them; other kinds of tables
+// are not read, and their paths are ignored.
+constexpr const char* SyzygyKind = "syzygy";
+bool commandEgtPath(char* reply) {
+  char line[ArgumentLineSize];
+  const char* argument = readArgumentLine(line);
+  const std::size_t kindLength = std::strlen(SyzygyKind);
+  if (std::strncmp(argument, SyzygyKind, kindLength) != 0 || (argument[kindLength] != ' ' && argument[kindLength] != 0)) {
+    return true;
+  }
+  const char* folders = argument + kindLength;
+  while (*folders == ' ') ++folders;
+  applyOptionCommand(*findOption(SyzygyPathOption, ReachUci), "egtpath", argument, folders, reply);
   return true;
 }
 
@@ -477,7 +502,7 @@ constexpr CommandEntry ProtocolTwoCommands[] = {
     {"name", commandIgnoredLine},  {"ics", commandIgnoredLine},   {"rating", commandIgnoredLine},
     {"hint", commandIgnoredLine},  {"bk", commandIgnoredLine},    {"draw", commandDraw},
     {"nps", commandIgnoredLine},   {"playother", commandIgnoredLine},
-    {"egtpath", commandIgnoredLine}, {"option", commandOption}, {"variant", commandVariant},
+    {"egtpath", commandEgtPath}, {"option", commandOption}, {"variant", commandVariant},
     {"pause", commandIgnoredLine}, {"resume", commandIgnoredLine},
 };
 

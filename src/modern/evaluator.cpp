@@ -1,8 +1,9 @@
-// The classic and the tuned evaluations behind the modern search's evaluator interface, and the choice between them.
+// The classic, the tuned and the network evaluations behind the modern search's evaluator interface, and the choice between them.
 #include "modern/evaluator.h"
 
 #include "eval/eval.h"
 #include "modern/evaluation.h"
+#include "modern/network.h"
 
 namespace {
 
@@ -34,13 +35,15 @@ class TunedEvaluator final : public Evaluator {
 
 }  // namespace
 
-// The modern search's evaluation by choice: Tuned (its default) or the classic terms.
+// The modern search's evaluation by choice: Tuned (its default), the network or the classic terms.
 std::unique_ptr<Evaluator> makeEvaluator(EvalChoice choice) {
   switch (choice) {
     case EvalChoice::Classic:
       break;
     case EvalChoice::Tuned:
       return std::make_unique<TunedEvaluator>();
+    case EvalChoice::Network:
+      return std::make_unique<NetworkEvaluator>();
   }
   return std::make_unique<ClassicEvaluator>();
 }

@@ -6,9 +6,9 @@
 
 #include "board/board.h"
 
-// Which evaluation the modern search uses: the classic one, or Tuned, the evaluation written for this
-// search (modern/evaluation.h).
-enum class EvalChoice : std::uint8_t { Classic, Tuned };
+// Which evaluation the modern search uses: the classic one, Tuned, the evaluation written for this
+// search (modern/evaluation.h), or Network, the net in use (modern/network.h).
+enum class EvalChoice : std::uint8_t { Classic, Tuned, Network };
 
 class Evaluator {
  public:

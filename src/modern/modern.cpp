@@ -9,6 +9,7 @@
 #include "modern/moves.h"
 #include "modern/strength.h"
 #include "modern/searchthread.h"
+#include "modern/tablebase.h"
 
 namespace {
 
@@ -34,6 +35,11 @@ struct SearchPool {
   std::int32_t hardLimit = NO_TIME_LIMIT;
   std::int32_t softLimit = NO_TIME_LIMIT;
   bool clockLimited = false;
+  // The root the endgame tables ranked: its outcome, reported as the score of every line that is no mate, and
+  // the probes that ranked it.
+  bool rootRanked = false;
+  TablebaseOutcome rootOutcome = TablebaseOutcome::Draw;
+  std::uint64_t rootProbes = 0;
   // The main thread's lines at its last completed iteration, best first.
   RootLine lines[MaxMultiPv];
   int lineCount = 0;
@@ -48,6 +54,20 @@ std::uint64_t totalNodes() {
   std::uint64_t total = 0;
   for (const auto& thread : pool().threads) total += thread->nodes();
   return total;
+}
+
+// Probes that answered, the root's ranking included; -1 when no tables are in use.
+std::int64_t totalTablebaseHits() {
+  if (tablebaseProbeMen() == 0) return -1;
+  std::uint64_t total = pool().rootProbes;
+  for (const auto& thread : pool().threads) total += thread->tablebaseHits();
+  return static_cast<std::int64_t>(total);
+}
+
+// A line's score as reported: the tables' verdict of a ranked root, unless the search proved a mate.
+std::int32_t reportedScore(std::int32_t score) {
+  const SearchPool& p = pool();
+  return p.rootRanked && !isMateScore(score) ? rootTablebaseScore(p.rootOutcome) : score;
 }
 
 void stopAll() { pool().shared.stop.store(true, std::memory_order_relaxed); }
@@ -115,8 +135,9 @@ void reportLine(const RootLine& line, int rank, const SearchThread& main, int de
   report.progress = progressNow(depth);
   report.selectiveDepth = main.selectiveDepth();
   report.multiPv = rank;
-  report.score = line.score;
+  report.score = reportedScore(line.score);
   report.hashfull = p.table.hashfull();
+  report.tbhits = totalTablebaseHits();
   report.rootIndex = p.reportedCursor;
   report.rootCount = main.rootMoveCount();
   fillLegalLine(report.pv, *p.reported, p.side, line.moves, line.length);
@@ -248,12 +269,25 @@ SearchResult resultOf(const RootLine& played, const SearchThread& main, int root
     result.rootCursorMove = main.rootMoves()[p.reportedCursor].move;
   }
   if (rootCount == 0) return result;
-  result.score = played.score;
+  result.score = reportedScore(played.score);
+  result.tbhits = totalTablebaseHits();
   fillLegalLine(result.pv, *p.reported, p.side, played.moves, played.length);
   // A search stopped at once still plays a move of this position: the first legal one.
   result.best = result.pv.length > 0 ? result.pv.moves[0] : p.rootList.entries[0].move;
   result.ponder = result.pv.length >= 2 ? result.pv.moves[1] : 0;
   return result;
+}
+
+// At the tables' count of men the root keeps only the moves that keep its best outcome, ranked by the
+// distance-to-zero tables; the search then chooses among them, probing no further (the ranking already holds
+// the outcome, and the search is left to find the mates). Elsewhere the tree probes the win/draw/loss tables.
+void rankRoot(const Position& pos, std::uint8_t side, MoveList& root) {
+  SearchPool& p = pool();
+  const int ranked = root.count;
+  p.rootRanked = rankRootByTables(pos, side, root, p.rootOutcome);
+  p.rootProbes = p.rootRanked ? static_cast<std::uint64_t>(ranked) : 0;
+  p.shared.tablebases = tablebaseProbeRule();
+  if (p.rootRanked) p.shared.tablebases.men = 0;
 }
 
 }  // namespace
@@ -295,6 +329,7 @@ SearchResult modernSearch(Position& pos, std::uint8_t side, const SearchLimits& 
   }
   startClock(limits);
   abortSearch = 0;
+  rankRoot(pos, side, root);
 
   RootMove moves[MAX_MOVES];
   for (int i = 0; i < root.count; ++i) moves[i] = RootMove{root.entries[i].move, 0, 0};

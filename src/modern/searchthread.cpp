@@ -23,17 +23,19 @@ constexpr std::int32_t DrawScore = 0;
 // Static values stay clear of the mate range.
 constexpr std::int32_t EvalLimit = MATE_BOUND - 1;
 
-// Table scores count mates from the node, not from the root.
+// Table scores count mates and endgame-table wins from the node, not from the root.
 std::int32_t scoreToTable(std::int32_t score, int ply) {
-  if (score >= MATE_BOUND) return score + ply;
-  if (score <= -MATE_BOUND) return score - ply;
+  if (score >= TB_WIN_BOUND) return score + ply;
+  if (score <= -TB_WIN_BOUND) return score - ply;
   return score;
 }
 std::int32_t scoreFromTable(std::int32_t score, int ply) {
-  if (score >= MATE_BOUND) return score - ply;
-  if (score <= -MATE_BOUND) return score + ply;
+  if (score >= TB_WIN_BOUND) return score - ply;
+  if (score <= -TB_WIN_BOUND) return score + ply;
   return score;
 }
+// An endgame-table verdict is stored as if searched this many plies deeper: no search of the node knows better.
+constexpr int TablebaseDepthBonus = 6;
 
 // Aspiration: the first window around the last score, widened by half again at each failure.
 constexpr std::int32_t AspirationDelta = 20;
@@ -267,7 +269,9 @@ SearchThread::SearchThread(int index, EvalChoice eval)
       rootMoves_(new RootMove[MAX_MOVES]),
       history_(new std::int16_t[2 * 64 * 64]()),
       counterMoves_(new Move[PieceIndexes * 64]()),
-      continuation_(new ContinuationRow[ContinuationRows]()) {}
+      continuation_(new ContinuationRow[ContinuationRows]()) {
+  network_ = dynamic_cast<NetworkEvaluator*>(evaluator_.get());
+}
 
 void SearchThread::clearHistories() {
   std::fill(history_.get(), history_.get() + 2 * 64 * 64, std::int16_t{0});
@@ -287,6 +291,7 @@ void SearchThread::prepare(const Position& pos, std::uint8_t side, const RootMov
   rootCount_ = count;
   for (int i = 0; i < count; ++i) rootMoves_[i] = moves[i];
   nodes_.store(0, std::memory_order_relaxed);
+  tbHits_.store(0, std::memory_order_relaxed);
   pollCountdown_ = shared.pollInterval;
   batchCountdown_ = shared.nodeLimit > 0 ? NodeBatch : 0;
   completedDepth_ = 0;
@@ -300,6 +305,7 @@ void SearchThread::prepare(const Position& pos, std::uint8_t side, const RootMov
     lines_[i].moves[0] = i < count ? moves[i].move : 0;
   }
   for (PlyState& state : stack_) state = PlyState{0, NoPiece, NoScore, {0, 0}, 0, continuation_[ContinuationRows - 1], false};
+  if (network_ != nullptr) network_->newRoot(pos_);
 }
 
 void SearchThread::countNode() {
@@ -368,6 +374,7 @@ bool SearchThread::makeLegal(Move move, int ply) {
     unmakeMove(pos_, boardPly(ply), move, side_);
     return false;
   }
+  if (network_ != nullptr) network_->played(pos_, move, side_);
   PlyState& state = stack_[ply];
   state.move = move;
   state.movedPiece = pieceIndexOf(movePiece(move), side_);
@@ -379,6 +386,7 @@ bool SearchThread::makeLegal(Move move, int ply) {
 void SearchThread::unmake(Move move, int ply) {
   side_ ^= 1;
   unmakeMove(pos_, boardPly(ply), move, side_);
+  if (network_ != nullptr) network_->undone();
 }
 
 // A pass: the placement stays, the en-passant chance lapses and the fifty-move window restarts, so
@@ -394,10 +402,12 @@ void SearchThread::makeNull(int ply) {
   state.movedPiece = NoPiece;
   state.continuation = continuation_[ContinuationRows - 1];
   side_ ^= 1;
+  if (network_ != nullptr) network_->passed();
 }
 
 void SearchThread::unmakeNull(int ply) {
   side_ ^= 1;
+  if (network_ != nullptr) network_->undone();
   pos_.fiftyCount = pos_.fiftySaved[boardPly(ply)];
 }
 
@@ -604,6 +614,27 @@ std::int32_t SearchThread::search(std::int32_t alpha, std::int32_t beta, int dep
     return tableScore;
   }
 
+  // Step 2b: the endgame tables, after a capture or a pawn move: a cut by their bound, or in the principal
+  // variation a floor (a win) or a ceiling (a draw or a loss) for the node's score.
+  std::int32_t tablebaseFloor = -INFINITE_SCORE;
+  std::int32_t tablebaseCeiling = INFINITE_SCORE;
+  std::int32_t tablebaseScore = 0;
+  Bound tablebaseBound = Bound::None;
+  if (shared_->tablebases.men > 0 && ply >= 1 && excluded == 0 &&
+      probeSearchNode(pos_, side_, boardPly(ply), depth, shared_->tablebases, tablebaseScore, tablebaseBound)) {
+    tbHits_.store(tbHits_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    if (tablebaseBound == Bound::Exact || (tablebaseBound == Bound::Lower && tablebaseScore >= beta) ||
+        (tablebaseBound == Bound::Upper && tablebaseScore <= alpha)) {
+      const int storedDepth = std::min(depth + TablebaseDepthBonus, MaxSearchPly);
+      shared_->table->store(key, TableHit{0, static_cast<std::int16_t>(scoreToTable(tablebaseScore, ply)),
+                                          static_cast<std::int16_t>(NoScore), static_cast<std::uint8_t>(storedDepth),
+                                          tablebaseBound});
+      return tablebaseScore;
+    }
+    if (pvNode && tablebaseBound == Bound::Lower) tablebaseFloor = tablebaseScore;
+    if (pvNode && tablebaseBound == Bound::Upper) tablebaseCeiling = tablebaseScore;
+  }
+
   // Step 3: the static value, and whether it improved on the one two plies up.
   std::int32_t eval = NoScore;
   if (!inCheckNow) {
@@ -748,6 +779,7 @@ std::int32_t SearchThread::search(std::int32_t alpha, std::int32_t beta, int dep
     if (excluded != 0) return alpha;
     return inCheckNow ? matedAt(ply) : DrawScore;
   }
+  best = std::max(tablebaseFloor, std::min(best, tablebaseCeiling));
   if (excluded == 0) {
     const Bound bound = best >= beta ? Bound::Lower : (best > alphaAtEntry ? Bound::Exact : Bound::Upper);
     shared_->table->store(key, TableHit{packMove(bestMove), static_cast<std::int16_t>(scoreToTable(best, ply)),

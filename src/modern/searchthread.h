@@ -8,7 +8,9 @@
 #include "board/board.h"
 #include "modern/evaluator.h"
 #include "modern/modern.h"
+#include "modern/network.h"
 #include "modern/table.h"
+#include "modern/tablebase.h"
 
 // Deepest ply of the modern search below the root: the position's per-ply arrays hold a few more.
 constexpr int MaxSearchPly = MAX_PLY - 4;
@@ -39,6 +41,7 @@ struct SharedSearch {
   std::uint32_t pollInterval = PollInterval;  // main-thread nodes between polls
   void (*onRootMove)(const SearchThread& thread) = nullptr;
   void (*onWidening)(bool failedHigh) = nullptr;
+  TablebaseProbeRule tablebases;               // the endgame tables' probes inside the tree (none: men 0)
   bool uses(Technique technique) const { return (settings.disabled & technique) == 0; }
 };
 
@@ -65,6 +68,7 @@ class SearchThread {
   void clearHistories();
 
   std::uint64_t nodes() const { return nodes_.load(std::memory_order_relaxed); }
+  std::uint64_t tablebaseHits() const { return tbHits_.load(std::memory_order_relaxed); }
   int index() const { return index_; }
   int completedDepth() const { return completedDepth_; }
   int selectiveDepth() const { return selectiveDepth_; }
@@ -122,10 +126,12 @@ class SearchThread {
   std::uint8_t side_ = White;  // side to move at the node under search
   SharedSearch* shared_ = nullptr;
   std::unique_ptr<Evaluator> evaluator_;
+  NetworkEvaluator* network_ = nullptr;  // the evaluator when it is the network's: told of every move made
   std::unique_ptr<RootMove[]> rootMoves_;
   int rootCount_ = 0;
   int currentRootMove_ = 0;
   std::atomic<std::uint64_t> nodes_{0};
+  std::atomic<std::uint64_t> tbHits_{0};  // endgame-table probes that answered
   std::uint32_t pollCountdown_ = 0;
   std::uint32_t batchCountdown_ = 0;  // nodes until the next batch is added; 0 with no shared count
   int completedDepth_ = 0;

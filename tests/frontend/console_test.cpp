@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/frontend_fixture.h"
+#include "modern/tablebase.h"
 
 namespace {
 
@@ -53,7 +54,9 @@ TEST_F(ConsoleTest, HelpListsTheTableInItsOrderWithAMoveLineFirst) {
       "memory N           transposition table size in megabytes, 1 to 4095\n"
       "search classic|modern  the search that plays (default classic)\n"
       "threads N          threads of the modern search, 1 to 64\n"
-      "strength N|off     play at about N Elo (below 1000 as 1000; 0 or off: full), 0 to 2200\n"
+      "strength N|off     play at about N Elo (below 1000 as 1000; 0 or off: full), 0 to 2200\n" +
+      std::string(tablebasesAvailable() ? "syzygy PATH        folders of Syzygy endgame tables, separated by ':'\n"
+                                        : "syzygy PATH        Syzygy folders; tablebases are not available in this build\n") +
       "createbookstart F  build book.bin and bookc.bin from the opening text F\n"
       "quit               leave\n"
       "The modern search is ~880 Elo stronger; in xboard -fcp \"tarzo --search modern\"\n";

@@ -6,6 +6,7 @@
 
 #include "frontend/frontend_fixture.h"
 #include "frontend/options.h"
+#include "modern/tablebase.h"
 
 namespace {
 
@@ -34,6 +35,11 @@ struct OptionCase {
 };
 
 const std::string LongName(5000, 'n');
+
+// A folder list that holds no table is refused in either build, for its own reason.
+const std::string NoTablesFault = tablebasesAvailable()
+                                      ? "SyzygyPath: no Syzygy tables found in /no/such/folder; the set of tables in use is kept"
+                                      : "SyzygyPath: tablebases are not available in this build";
 
 const std::vector<OptionCase>& announcedCases() {
   static const std::vector<OptionCase> cases = {
@@ -75,6 +81,18 @@ const std::vector<OptionCase>& announcedCases() {
       // Every value of the announced range is taken: 0 is full strength, below the weakest level that level.
       {"Strength", "", "Strength -spin 0 0 2200", {{"1300", "1300"}, {"off", "0"}, {"1", "1000"}, {"999", "1000"}},
        {"-1", "2201", "of", ""}, "Strength must be a whole number from 0 to 2200"},
+      // The built-in net by its name or by an empty value; a file that is no net is refused with the reason.
+      {"EvalFile", "option name EvalFile type string default " TARZO_EVALFILE_NAME,
+       "EvalFile -string " TARZO_EVALFILE_NAME, {{"<empty>", TARZO_EVALFILE_NAME}, {TARZO_EVALFILE_NAME, TARZO_EVALFILE_NAME}},
+       {"/nonexistent/net.nnue"}, "EvalFile: cannot open /nonexistent/net.nnue; the net in use is kept"},
+      {"SyzygyPath", "option name SyzygyPath type string default <empty>", "", {{"<empty>", "<empty>"}, {"", "<empty>"}},
+       {"/no/such/folder", "/no/such/folder:/no/other"}, NoTablesFault.c_str()},
+      {"SyzygyProbeDepth", "option name SyzygyProbeDepth type spin default 1 min 1 max 100", "", {{"8", "8"}, {"1", "1"}},
+       {"0", "101", "deep"}, "SyzygyProbeDepth must be a whole number from 1 to 100"},
+      {"Syzygy50MoveRule", "option name Syzygy50MoveRule type check default true", "",
+       {{"false", "false"}, {"true", "true"}}, {"no"}, "Syzygy50MoveRule must be true or false"},
+      {"SyzygyProbeLimit", "option name SyzygyProbeLimit type spin default 7 min 0 max 7", "", {{"5", "5"}, {"7", "7"}},
+       {"-1", "8"}, "SyzygyProbeLimit must be a whole number from 0 to 7"},
   };
   return cases;
 }

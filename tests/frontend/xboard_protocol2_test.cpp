@@ -84,7 +84,7 @@ TEST_F(ProtocolTwoTest, WordsWithoutAnActionDropOnlyTheirOwnLine) {
       {"name", " Fairy-Max 5.0b\n"}, {"ics", " -\n"},        {"rating", " 2100 1900\n"},
       {"hint", "\n"},            {"bk", "\n"},
       {"nps", " 100000\n"},      {"?", "\n"},                {"playother", "\n"},
-      {"cores", " 2\n"},         {"egtpath", " syzygy /tmp/tb\n"}, {"option", " Hash=64\n"},
+      {"cores", " 2\n"},         {"egtpath", " nalimov /tmp/tb\n"}, {"option", " Hash=64\n"},
       {"variant", " normal\n"},  {"pause", "\n"},            {"resume", "\r\n"},
       {".", "\n"},
   };

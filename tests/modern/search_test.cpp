@@ -50,6 +50,7 @@ class ModernSearch : public ::testing::Test {
     settings.disabled = disabled;
     settings.pickMargin = pickMargin;
     settings.pickSeed = pickSeed;
+    settings.eval = eval;
     limits.multiPv = lines;
     result = modernSearch(thePosition, side, limits, settings, listener);
     return result.score;
@@ -97,6 +98,7 @@ class ModernSearch : public ::testing::Test {
   int lines = 1;
   std::int32_t pickMargin = 0;
   std::uint64_t pickSeed = 0;
+  EvalChoice eval = EvalChoice::Tuned;
   engine_test::RecordingListener listener;
   SearchResult result;
 };
@@ -149,6 +151,24 @@ TEST_F(ModernSearch, TacticsAndUnderpromotionsAreFound) {
     searchFen(c.fen, c.depth);
     EXPECT_EQ(bestMoveText(), c.bestMove) << c.fen;
     EXPECT_TRUE(bestLineIsLegal()) << c.fen;
+  }
+}
+
+// Checking builds compare the network's accumulators with the board's at every evaluation: these searches
+// make and take back castling, en passant, promotions and passes on one thread and on several.
+TEST_F(ModernSearch, TheNetworkEvaluationFindsMatesAndKeepsALegalLine) {
+  eval = EvalChoice::Network;
+  for (const int threads : {1, 3}) {
+    for (const MateCase& c : MateCases) {
+      const std::int32_t score = searchFen(c.fen, 2 * (c.moves > 0 ? c.moves : -c.moves) + 2, threads);
+      EXPECT_EQ(score, c.moves > 0 ? MATE_SCORE - (RootPly + 2 * c.moves - 1) : (RootPly + 2 * -c.moves) - MATE_SCORE)
+          << c.fen;
+    }
+    searchFen("r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 7, threads);
+    EXPECT_TRUE(bestLineIsLegal());
+    searchFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 7, threads);
+    EXPECT_TRUE(bestLineIsLegal());
+    EXPECT_GT(result.nodes, 1000u);
   }
 }
 

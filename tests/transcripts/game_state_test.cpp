@@ -11,13 +11,15 @@ TEST(UnplayablePosition, SideSwitchThatLetsTheKingBeTakenIsNeverSearched) {
   // Black to move and not in check; "white" then hands the move to the side that could take the king.
   const RunResult r = runTarzo(XboardHandshake +
                                "setboard 4k3/4Q3/4K3/8/8/8/8/8 b - - 0 1\n"
-                               "white\nsd 3\ngo\ne6d6\nanalyze\nexit\nquit\n");
+                               "white\ndraw\nsd 3\ngo\ne6d6\nanalyze\nexit\ndraw\nquit\n");
   ASSERT_FALSE(r.timedOut);
   EXPECT_TRUE(contains(r.out, "Error (illegal position): go\n")) << r.out;
   EXPECT_TRUE(contains(r.out, "Illegal move (illegal position): e6d6\n")) << r.out;
   EXPECT_TRUE(contains(r.out, "Error (illegal position): analyze\n")) << r.out;
   EXPECT_FALSE(contains(r.out, "\nmove ")) << r.out;
   EXPECT_FALSE(contains(r.out, "Mate")) << r.out;
+  // A draw offer there is declined without trying a move on that board.
+  EXPECT_FALSE(contains(r.out, "offer draw")) << r.out;
   // The board is whole: the Black king still stands on e8, the queen on e7, the White king on e6.
   const std::string picture = quitPicture(r.journal);
   EXPECT_EQ(picture.substr(0, 3 * PictureLineSize),

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "modern/tablebase.h"
 #include "transcript_util.h"
 
 namespace {
@@ -19,10 +20,13 @@ namespace {
 const std::string Features =
     "feature myname=\"Tarzo 2.1.1\" setboard=1 ping=1 usermove=0 san=0 time=1 draw=1 sigint=0 sigterm=0 reuse=1 "
     "analyze=1 colors=0 memory=1 name=0 ics=0 pause=0 nps=0 debug=0 smp=1 exclude=0 "
-    "variants=\"normal,fischerandom\" option=\"Log File -string Tarzo.log\" done=0\n"
+    "variants=\"normal,fischerandom\" " +
+    std::string(tablebasesAvailable() ? "egt=\"syzygy\" " : "") +
+    "option=\"Log File -string Tarzo.log\" done=0\n"
     "feature option=\"Search -combo *Classic /// Modern\"\n"
     "feature option=\"MultiPV -spin 1 1 64\"\n"
     "feature option=\"Strength -spin 0 0 2200\"\n"
+    "feature option=\"EvalFile -string " TARZO_EVALFILE_NAME "\"\n"
     "feature done=1\n";
 
 // What the interface sends first, with the replies of the two words after the first prompt.

@@ -36,6 +36,11 @@ const std::string Identity =
     "option name UCI_Elo type spin default 1500 min 1000 max 2200\n"
     "option name UCI_ShowWDL type check default false\n"
     "option name UCI_Chess960 type check default false\n"
+    "option name EvalFile type string default " TARZO_EVALFILE_NAME "\n"
+    "option name SyzygyPath type string default <empty>\n"
+    "option name SyzygyProbeDepth type spin default 1 min 1 max 100\n"
+    "option name Syzygy50MoveRule type check default true\n"
+    "option name SyzygyProbeLimit type spin default 7 min 0 max 7\n"
     "uciok\n";
 
 // The move of the last "bestmove" line, or "" when there is none.
@@ -331,9 +336,10 @@ TEST(UciSearches, DepthNodesAndClockParametersBoundTheSearch) {
     const char* mustSee;  // a thinking line that must come, as text
     int deepest;          // the deepest "info depth" allowed
   };
-  // A few thousand evaluations reach depth 4 or 5 from the start; an unbounded search goes far deeper.
+  // A few thousand nodes reach depth 6 from the start, and a line found in the iteration under way is that
+  // iteration's (7); an unbounded search goes far deeper.
   const Case cases[] = {
-      {"go depth 4", "info depth 4 ", 4}, {"go depth 1", "info depth 1 ", 1}, {"go nodes 3000", "info depth 1 ", 6}};
+      {"go depth 4", "info depth 4 ", 4}, {"go depth 1", "info depth 1 ", 1}, {"go nodes 3000", "info depth 1 ", 7}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.go);
     const RunResult r = runTarzo(std::string("uci\nsetoption name OwnBook value false\nposition startpos\n") + c.go +

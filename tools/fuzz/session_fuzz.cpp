@@ -29,6 +29,7 @@
 #include "frontend/inputreader.h"
 #include "makeunmake/makeunmake.h"
 #include "modern/modern.h"
+#include "modern/tablebase.h"
 #include "moves/moves.h"
 #include "search/search.h"
 
@@ -142,6 +143,29 @@ void emptyScratchDirectory() {
   closedir(directory);
 }
 
+// Folders of endgame tables the sessions name: the repository's 3-man tables, a folder with none, and one
+// whose files are named as tables but hold no table; made again in the scratch directory for every input.
+#ifndef TARZO_FUZZ_TABLES
+#define TARZO_FUZZ_TABLES "tables"
+#endif
+constexpr const char* EmptyTableFolder = "notables";
+constexpr const char* BadTableFolder = "badtables";
+constexpr const char* BadTableFiles[] = {"badtables/KQvK.rtbw", "badtables/KQvK.rtbz"};
+// The length the library accepts of a file before it reads the file's header.
+constexpr std::size_t BadTableLength = 80;
+
+void makeTableFolders() {
+  mkdir(EmptyTableFolder, 0755);
+  mkdir(BadTableFolder, 0755);
+  const std::string junk(BadTableLength, 'x');
+  for (const char* name : BadTableFiles) {
+    if (FILE* file = std::fopen(name, "wb")) {
+      std::fwrite(junk.data(), 1, junk.size(), file);
+      std::fclose(file);
+    }
+  }
+}
+
 // Engine output goes nowhere, the journal too; the process-wide settings are made once.
 void prepareProcess() {
   static bool prepared = false;
@@ -220,6 +244,11 @@ void resetEngine(const std::uint8_t* data, std::size_t size) {
   // A session may have named another journal with the option Log File; the next input starts with the usual one.
   setJournalFile(JournalFileName);
   emptyScratchDirectory();
+  makeTableFolders();
+  // No endgame tables and their probes' defaults, as a new process has them.
+  TablebaseLoad none;
+  loadTablebases("", none);
+  tablebaseSettings() = TablebaseSettings{};
   // Every input starts with the classic search; sessions choose the modern one (and its threads) with
   // "setoption name Search value Modern" (UCI), "option Search=Modern" (xboard) or "search modern".
   resetSearchChoice();
@@ -427,6 +456,9 @@ class SessionMaker {
         "rk4r1/8/8/8/8/8/8/RK4R1 b GAga - 0 1",
         "2rkr3/2p1p3/8/8/8/8/8/RK6 w Q - 0 1",
         "4k3/8/8/8/8/8/8/5KR1 w GK - 0 1",
+        // A capture into the 3-man tables, and a table position.
+        "8/8/8/3k4/8/8/3n4/3RK3 w - - 0 1",
+        "8/8/4k3/8/8/8/3K4/R7 b - - 0 1",
     };
     return any(Fens);
   }
@@ -460,7 +492,11 @@ class SessionMaker {
                                         "option Search=Classic", "strength 1200", "strength off", "strength 99",
                                         "option MultiPV=3", "option Strength=1500", "option Strength=0",
                                         "variant fischerandom", "variant normal", "variant crazyhouse",
-                                        "chess960 0", "chess960 518", "chess960 random", "chess960 960", "chess960"};
+                                        "chess960 0", "chess960 518", "chess960 random", "chess960 960", "chess960",
+                                        "option ModernEval=Network", "option EvalFile=/nonexistent",
+                                        "syzygy " TARZO_FUZZ_TABLES, "syzygy /nonexistent", "syzygy notables",
+                                        "syzygy badtables", "syzygy", "egtpath syzygy " TARZO_FUZZ_TABLES,
+                                        "egtpath syzygy badtables", "egtpath syzygy notables", "egtpath nalimov x"};
     switch (pick(12)) {
       case 0: return std::string("setboard ") + fen();
       case 1: return "level " + number() + " " + number() + " " + number();
@@ -516,7 +552,13 @@ class SessionMaker {
                                           "Search value Modern", "BookFile value /nonexistent", "Threads value 2",
                                           "MultiPV value 3", "MultiPV value 0", "UCI_LimitStrength value true",
                                           "UCI_Elo value 1000", "UCI_Elo value x", "UCI_Chess960 value true",
-                                          "UCI_Chess960 value false"};
+                                          "UCI_Chess960 value false", "ModernEval value Network",
+                                          "ModernEval value Tuned", "EvalFile value /nonexistent",
+                                          "EvalFile value <empty>", "SyzygyPath value " TARZO_FUZZ_TABLES,
+                                          "SyzygyPath value /nonexistent", "SyzygyPath value notables",
+                                          "SyzygyPath value badtables", "SyzygyPath value <empty>",
+                                          "SyzygyProbeDepth value 4", "SyzygyProbeLimit value 0",
+                                          "Syzygy50MoveRule value false"};
     switch (pick(8)) {
       case 0: return "position startpos moves " + move() + " " + move() + "\n";
       case 1: return std::string("position fen ") + fen() + (chance(2) ? " moves " + move() : "") + "\n";

@@ -40,6 +40,20 @@ inline void pack(const Position& p, std::uint8_t (&out)[Size]) {
   out[30] = p.halfmoveClock;
 }
 
+// The men of a board in the engine's numbering (a8 = 0, codes +kind for White and -kind for Black, kinds 1..6)
+// as the record holds them; the other fields are left as they are.
+inline void placeMen(const std::int8_t (&board)[64], Position& p) {
+  p.occupancy = 0;
+  int count = 0;
+  for (int a1 = 0; a1 < 64; a1++) {
+    const int man = board[a1 ^ 56];
+    if (man == 0) continue;
+    p.occupancy |= 1ULL << a1;
+    const int kind = (man > 0 ? man : -man) - 1;
+    p.men[count++] = static_cast<std::uint8_t>(kind + (man < 0 ? BlackBit : 0));
+  }
+}
+
 // False for a record no generator writes (too many men, a result or side out of range).
 inline bool unpack(const std::uint8_t* in, Position& p) {
   p.occupancy = 0;
