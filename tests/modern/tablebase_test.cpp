@@ -219,9 +219,10 @@ TEST_F(Tablebases, TheSearchReportsTableScoresBelowTheMatesAndCountsItsProbes) {
   EXPECT_TRUE(isTablebaseScore(result.score)) << result.score;
   EXPECT_GT(result.score, 0);
   EXPECT_GT(result.tbhits, 0);
+  // Rook or king takes the knight: either leaves a table win.
   char text[MOVE_TEXT_SIZE];
   moveToText(ScoredMove{result.best, 0}, text);
-  EXPECT_STREQ(text, "d1d2");
+  EXPECT_STREQ(text + 2, "d2") << text;
 }
 
 TEST_F(Tablebases, TheProbeLimitAndTheFiftyMoveRuleShapeTheProbes) {

@@ -163,8 +163,10 @@ TEST(UciBook, BookFileOptionReadsTheBookAndTheKeysBesideIt) {
   const std::string bookDir = makeA3Book();
   ASSERT_TRUE(std::ifstream(bookDir + "/book.bin").good());
   ASSERT_TRUE(std::ifstream(bookDir + "/bookc.bin").good());
-  // Our book answers only when asked for: the interface's book is the rule under UCI.
-  const std::string setBook = "setoption name OwnBook value true\nsetoption name BookFile value " + bookDir + "/book.bin\n";
+  // Our book answers only when asked for: the interface's book is the rule under UCI. The hand-written evaluation's
+  // search never plays the book's a2a3, whatever net is built in.
+  const std::string setBook = "setoption name ModernEval value Tuned\nsetoption name OwnBook value true\n"
+                              "setoption name BookFile value " + bookDir + "/book.bin\n";
   const RunResult r = runTarzo("uci\n" + setBook + "position startpos\n" + TimedGo + "quit\n");
   EXPECT_EQ(bestMove(r.out), "a2a3") << r.out;
   EXPECT_TRUE(contains(r.out, "info string a2a3 from the book\nbestmove a2a3\n")) << r.out;
@@ -195,8 +197,10 @@ TEST(UciBook, BookFileNamingADirectoryADeviceOrATooLargeFileIsRefusedAndTheBookK
   std::filesystem::copy_file(bookDir + "/bookc.bin", bigBook + "/bookc.bin");
   std::ofstream(bigBook + "/book.bin").close();
   ASSERT_EQ(truncate((bigBook + "/book.bin").c_str(), (1LL << 36) + 16000), 0);
-  // Our book answers only when asked for: the interface's book is the rule under UCI.
-  const std::string setBook = "setoption name OwnBook value true\nsetoption name BookFile value " + bookDir + "/book.bin\n";
+  // Our book answers only when asked for: the interface's book is the rule under UCI. The hand-written evaluation's
+  // search never plays the book's a2a3, whatever net is built in.
+  const std::string setBook = "setoption name ModernEval value Tuned\nsetoption name OwnBook value true\n"
+                              "setoption name BookFile value " + bookDir + "/book.bin\n";
   struct Case {
     std::string path;
     std::string reason;
@@ -240,8 +244,10 @@ TEST(UciBook, DoubtfulKeyFileBesideANewBookSaysTheBookInUseIsKept) {
 
 TEST(UciBook, AnalysisAndSearchesWithoutAClockSearchEvenInTheBook) {
   const std::string bookDir = makeA3Book();
-  // Our book answers only when asked for: the interface's book is the rule under UCI.
-  const std::string setBook = "setoption name OwnBook value true\nsetoption name BookFile value " + bookDir + "/book.bin\n";
+  // Our book answers only when asked for: the interface's book is the rule under UCI. The hand-written evaluation's
+  // search never plays the book's a2a3, whatever net is built in.
+  const std::string setBook = "setoption name ModernEval value Tuned\nsetoption name OwnBook value true\n"
+                              "setoption name BookFile value " + bookDir + "/book.bin\n";
   for (const char* go : {"go depth 3\n", "go nodes 20000\n", "go infinite\nisready\nstop\n"}) {
     SCOPED_TRACE(go);
     const RunResult r = runTarzo("uci\n" + setBook + "position startpos\n" + go + "quit\n");
