@@ -216,6 +216,7 @@ SearchResult runWeakenedSearch(Position& pos, std::uint8_t side, const SearchLim
   if (level.nodes > 0 && (limits.nodes <= 0 || limits.nodes > level.nodes)) limits.nodes = level.nodes;
   if (limits.multiPv < level.lines) limits.multiPv = level.lines;
   ModernSettings settings = choice.settings;
+  settings.eval = StrengthEvaluation;
   settings.pickMargin = level.margin;
   settings.pickSeed = nextStrengthSeed(strengthSeed);
   return modernSearch(pos, side, limits, settings, listener);

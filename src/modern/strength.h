@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "modern/evaluator.h"
+
 // One rung of the ladder: at this Elo a move may search this many nodes (0: no budget, only the clock)
 // over this many lines, and any line scoring within margin centipawns of the best may be played
 // instead. Between rungs the nodes grow geometrically and the margin and lines shrink linearly; toward
@@ -17,6 +19,9 @@ struct StrengthRung {
 };
 // Lines searched at the root at the weaker levels, so that there are near-best moves to choose from.
 constexpr int StrengthLines = 4;
+// The ladder was measured with the hand-written evaluation: every level plays with it, whatever evaluation
+// full strength uses.
+constexpr EvalChoice StrengthEvaluation = EvalChoice::Tuned;
 constexpr StrengthRung StrengthLadder[] = {
     // Elo, nodes, margin, lines
     {1000, 500, 180, StrengthLines},    {1300, 1500, 110, StrengthLines},  {1600, 5000, 60, StrengthLines},

@@ -167,3 +167,15 @@ TEST(ModernEvalChoice, ChangingTheEvaluationEmptiesTheTable) {
     EXPECT_EQ(nodesOfSearch({choose + before, position, "go depth 9", choose + after, position, "go depth 9"}), alone);
   }
 }
+
+// The strength ladder was measured with the hand-written evaluation: its levels keep it when full strength plays the
+// network, so that a level plays as it was measured.
+TEST(ModernEvalChoice, StrengthLevelsPlayWithTheEvaluationTheyWereMeasuredWith) {
+  const std::string position = "position startpos moves e2e4 e7e5 g1f3";
+  const std::string limited = "setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 2200";
+  const long tunedLevel = nodesOfSearch({"setoption name ModernEval value Tuned", limited, position, "go depth 8"});
+  ASSERT_GT(tunedLevel, 0);
+  EXPECT_EQ(nodesOfSearch({"setoption name ModernEval value Network", limited, position, "go depth 8"}), tunedLevel);
+  // Unlimited, the two evaluations search differently.
+  EXPECT_NE(nodesOfSearch({"setoption name ModernEval value Network", position, "go depth 8"}), tunedLevel);
+}
