@@ -46,7 +46,7 @@ struct RootLine {
 // Settings of the modern search that the limits record does not carry.
 struct ModernSettings {
   int threads = 1;
-  EvalChoice eval = EvalChoice::Tuned;
+  EvalChoice eval = EvalChoice::Network;
   std::int32_t tableMegabytes = 1;  // the table's size when no size was set before the first search
   // Technique bits switched off, until they measure as a gain at 25,000 nodes a move: the singular
   // extension (+7 +/- 58 Elo in 100 games), the check extension (-2 +/- 17 in 1004 games) and futility

@@ -94,8 +94,10 @@ TEST_F(SearchChoiceTest, ALimitedStrengthRepeatsForTheSameSeedAndOffIsTheNormalS
 }
 
 // The top of the ladder plays the modern search itself, node for node: it is what full strength is.
+// The ladder's top is full strength with the evaluation the ladder was measured with.
 TEST_F(SearchChoiceTest, TheStrongestLevelIsTheModernSearchAtFullStrength) {
   ASSERT_TRUE(chooseSearch("Modern"));
+  ASSERT_TRUE(chooseModernEval(ModernEvalNames[static_cast<int>(StrengthEvaluation)]));
   const Move full = searchMove(7);
   const std::uint64_t fullNodes = lastResult.nodes;
   chooseStrengthElo(MaxStrengthElo);
@@ -109,6 +111,7 @@ TEST_F(SearchChoiceTest, TheStrongestLevelIsTheModernSearchAtFullStrength) {
   chooseStrengthElo(MaxStrengthElo - 100);
   searchMove(7);
   EXPECT_GT(lastResult.nodes, fullNodes);
+  chooseModernEval(ModernEvalNames[static_cast<int>(ModernSettings{}.eval)]);
 }
 
 }  // namespace

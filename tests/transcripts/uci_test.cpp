@@ -568,8 +568,10 @@ TEST_F(UciSession, TheLastInfoLineCountsTheNodesOfTheWholeSearch) {
 // that iteration's line, the one under way when that iteration already found another.
 TEST_F(UciSession, TheLastInfoLineCarriesTheDepthOfItsLine) {
   int foundInTheIterationUnderWay = 0;
+  for (const char* evaluation : {"Network", "Tuned"}) {
+  sendLine(engine, std::string("setoption name ModernEval value ") + evaluation);
   for (const long limit : {3000, 5000, 8000, 12000, 20000, 30000, 50000, 70000}) {
-    SCOPED_TRACE(limit);
+    SCOPED_TRACE(std::string(evaluation) + " " + std::to_string(limit));
     sendLine(engine, "ucinewgame");
     sendLine(engine, "position startpos");
     const std::size_t from = engine.seen.size();
@@ -588,6 +590,7 @@ TEST_F(UciSession, TheLastInfoLineCarriesTheDepthOfItsLine) {
     const bool newLine = lineOf(last) != lineOf(before);
     foundInTheIterationUnderWay += newLine ? 1 : 0;
     EXPECT_EQ(depthOf(last), depthOf(before) + (newLine ? 1 : 0)) << before << "\n" << last;
+  }
   }
   // Some of these searches stop inside an iteration that had already changed its mind.
   EXPECT_GT(foundInTheIterationUnderWay, 0);
