@@ -314,16 +314,23 @@ bool isUciBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'
 bool isWordBlank(char c) { return isUciBlank(c) || c == '\v' || c == '\f'; }
 
 // The first word of a line as the UCI session reads it: cut to its buffer, up to a NUL.
-std::string firstUciWord(const std::string& line) {
+// The index-th word of a line as the UCI reader splits it (0 the first), "" past its last.
+std::string uciWordOf(const std::string& line, int index) {
   const std::string text = line.substr(0, std::min(line.find('\0'), static_cast<std::size_t>(UciLineSize - 1)));
   std::size_t start = 0;
-  while (start < text.size() && isUciBlank(text[start])) ++start;
-  std::size_t end = start;
-  while (end < text.size() && !isUciBlank(text[end])) ++end;
+  std::size_t end = 0;
+  for (int word = 0; word <= index; ++word) {
+    start = end;
+    while (start < text.size() && isUciBlank(text[start])) ++start;
+    end = start;
+    while (end < text.size() && !isUciBlank(text[end])) ++end;
+  }
   return text.substr(start, end - start);
 }
 
-// The "go" lines a UCI session reads before "quit" or the end: the rest of the line of its first word "uci",
+std::string firstUciWord(const std::string& line) { return uciWordOf(line, 0); }
+
+// The "go" lines that start a search a UCI session reads before "quit" or the end: the rest of the line of its first word "uci",
 // then every line.
 long goLinesOfUciInput(const std::uint8_t* data, std::size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
@@ -333,9 +340,11 @@ long goLinesOfUciInput(const std::uint8_t* data, std::size_t size) {
   long goLines = 0;
   while (at <= input.size()) {
     const std::size_t end = std::min(input.find('\n', at), input.size());
-    const std::string word = firstUciWord(input.substr(at, end - at));
+    const std::string line = input.substr(at, end - at);
+    const std::string word = firstUciWord(line);
     if (word == "quit") break;
-    if (word == "go") ++goLines;
+    // "go perft N" counts leaves and starts no search.
+    if (word == "go" && uciWordOf(line, 1) != "perft") ++goLines;
     at = end + 1;
   }
   return goLines;
