@@ -319,6 +319,9 @@ SearchResult runChosenSearch(Position& pos, std::uint8_t side, const SearchLimit
 // Perft with every promotion counted (the published counts): each legal root move with the leaves depth
 // plies below the position, in generation order, then the total. depth 1..MaxPerftDepth.
 constexpr int MaxPerftDepth = MAX_PLY - 2;
+// The deepest "go perft" a session takes, MaxPerftDepth unless lowered: a harness that runs many sessions a
+// second lowers it, a deep perft being minutes of counting by design.
+extern int perftDepthLimit;
 std::uint64_t perftDivide(Position& pos, std::uint8_t side, int depth, void (*onRootMove)(Move move, std::uint64_t leaves));
 // The listener a session hands to every search: the protocol's lines, its notices, the journal, the
 // last result kept in game.lastSearch, and the protocol's poll of the input.

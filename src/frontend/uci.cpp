@@ -516,8 +516,8 @@ void sendPerftMove(Move move, std::uint64_t leaves) {
 void goPerft(Tokens tokens) {
   char number[TokenSize];
   std::int32_t depth = 0;
-  if (!nextToken(tokens, number) || !readCount(number, depth) || depth < 1 || depth > MaxPerftDepth) {
-    send("info string go perft needs a depth from 1 to %d", MaxPerftDepth);
+  if (!nextToken(tokens, number) || !readCount(number, depth) || depth < 1 || depth > perftDepthLimit) {
+    send("info string go perft needs a depth from 1 to %d", perftDepthLimit);
     return;
   }
   const std::uint64_t total = perftDivide(thePosition, game.sideToMove, depth, sendPerftMove);
@@ -719,3 +719,5 @@ void runUciSession() {
     if (command != nullptr && command->handler != nullptr) command->handler(tokens);
   }
 }
+
+int perftDepthLimit = MaxPerftDepth;

@@ -45,6 +45,8 @@ constexpr int BackstopMicroseconds = 250000;
 constexpr int TableMegabytes = 1;
 constexpr const char* UciWord = "uci";
 constexpr const char* NullDevice = "/dev/null";
+// The deepest "go perft" a fuzzed session counts: a few thousand leaves at most.
+constexpr int FuzzPerftDepth = 3;
 constexpr std::size_t OutputBufferSize = 1 << 16;
 // The engine's output runs into a pipe that the fuzzer empties after every word, to see how a word was
 // answered; room for far more than one word's answer, so that the engine never waits on it.
@@ -201,6 +203,8 @@ void prepareProcess() {
   tableEntries = transTable->entryCount();
   installBackstop();
   replayBoundsOfNextSearch = boundsOfNextSearch;
+  // A deep "go perft" counts for minutes: the sessions keep to shallow ones.
+  perftDepthLimit = FuzzPerftDepth;
 }
 
 void putOnStandardInput(const std::uint8_t* data, std::size_t size) {
