@@ -164,9 +164,8 @@ bool startGame(const std::vector<std::vector<std::string>>& lines, std::mt19937_
     const char* error = "";
     loadFen(thePosition, StartFen, side, &error);
     playOpeningLine(lines[random() % lines.size()], side);
-    if (!playRandomPlies(2 + static_cast<int>(random() % 3), random, side)) continue;
-    const std::int32_t score = quickScore(side);
-    if (score > -UndecidedScoreBound && score < UndecidedScoreBound) return true;
+    if (!playRandomPlies(randomPliesAfterBook(random), random, side)) continue;
+    if (scoresUndecided(side)) return true;
   }
   return false;
 }

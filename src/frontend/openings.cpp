@@ -110,6 +110,13 @@ std::int32_t quickScore(std::uint8_t side) {
   return quietSearch(side, QuickScoreNodes).score;
 }
 
+bool scoresUndecided(std::uint8_t side) {
+  const std::int32_t score = quickScore(side);
+  return score > -UndecidedScoreBound && score < UndecidedScoreBound;
+}
+
+int randomPliesAfterBook(std::mt19937_64& random) { return drawBetween(random, FewestPliesAfterBook, MostPliesAfterBook); }
+
 bool randomStart(const std::vector<std::string>& bookFens, std::mt19937_64& random, std::uint8_t& side) {
   for (int attempt = 0; attempt < StartTries; attempt++) {
     int plies = drawBetween(random, FewestRandomPlies, MostRandomPlies);
@@ -118,14 +125,13 @@ bool randomStart(const std::vector<std::string>& bookFens, std::mt19937_64& rand
       loadFen(thePosition, StartFen, side, &error);
     } else {
       if (!loadBookLine(bookFens[random() % bookFens.size()], side)) continue;
-      plies = drawBetween(random, FewestPliesAfterBook, MostPliesAfterBook);
+      plies = randomPliesAfterBook(random);
     }
     if (!playRandomPlies(plies, random, side)) continue;
     MoveList list;
     gameLegalMoves(side, list);
     if (list.count == 0 || gameDrawState(thePosition, side) != NoDraw) continue;
-    const std::int32_t score = quickScore(side);
-    if (score > -UndecidedScoreBound && score < UndecidedScoreBound) return true;
+    if (scoresUndecided(side)) return true;
   }
   return false;
 }

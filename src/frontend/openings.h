@@ -39,6 +39,10 @@ std::int32_t quickScore(std::uint8_t side);
 
 // A start is undecided when a quick search scores it within this bound.
 constexpr std::int32_t UndecidedScoreBound = 400;
+// Whether the quick search scores the game position within that bound.
+bool scoresUndecided(std::uint8_t side);
+// The random plies played after a book position or opening line: 2 to 4.
+int randomPliesAfterBook(std::mt19937_64& random);
 // From the start position, the number of random plies is drawn between these.
 constexpr int FewestRandomPlies = 8;
 constexpr int MostRandomPlies = 9;
