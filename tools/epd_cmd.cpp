@@ -113,10 +113,27 @@ Move searchPosition(std::uint8_t side, int milliseconds, int depth) {
   return runChosenSearch(thePosition, side, limits, silent).best;
 }
 
+std::string coordinatesOf(const std::vector<Move>& moves) {
+  std::string text;
+  for (const Move move : moves) {
+    char word[MOVE_TEXT_SIZE];
+    moveToText(ScoredMove{move, 0}, word);
+    text += (text.empty() ? "" : " ") + std::string(word);
+  }
+  return text;
+}
+
+// One line a position for programs that drive other engines through a suite: the moves in coordinates.
+void printListed(const SuiteLine& entry, const std::vector<Move>& best, const std::vector<Move>& avoid) {
+  std::printf("%s\t%s\tbm %s\tam %s\n", entry.id.c_str(), entry.fen.c_str(), coordinatesOf(best).c_str(),
+              coordinatesOf(avoid).c_str());
+}
+
 }  // namespace
 
 int epdCommand(int argc, char** argv) {
   bool modern = false;
+  bool list = false;
   int milliseconds = 0;
   int depth = 0;
   const char* path = nullptr;
@@ -126,6 +143,8 @@ int epdCommand(int argc, char** argv) {
       modern = std::strcmp(chosenSearchName(), "Modern") == 0;
     } else if (std::strcmp(argv[i], "--eval") == 0 && i + 1 < argc) {
       if (!chooseModernEval(argv[++i])) return usageError("--eval takes tuned, network or classic");
+    } else if (std::strcmp(argv[i], "--list") == 0) {
+      list = true;
     } else if (std::strcmp(argv[i], "--ms") == 0 && i + 1 < argc) {
       if (!parseWholeNumber(argv[++i], 1, MaxMilliseconds, milliseconds)) return usageError("--ms takes 1 to 3600000");
     } else if (std::strcmp(argv[i], "--depth") == 0 && i + 1 < argc) {
@@ -136,7 +155,9 @@ int epdCommand(int argc, char** argv) {
       return usageError("epd takes one file");
     }
   }
-  if (path == nullptr || (milliseconds == 0) == (depth == 0)) return usageError("epd takes a file and --ms or --depth");
+  if (path == nullptr || (!list && (milliseconds == 0) == (depth == 0))) {
+    return usageError("epd takes a file and --ms, --depth or --list");
+  }
   std::ifstream file(path);
   if (!file) return usageError("cannot read the suite file");
   std::strcpy(journal.fileName, "/dev/null");
@@ -160,6 +181,10 @@ int epdCommand(int argc, char** argv) {
     const std::vector<Move> best = movesNamed(entry, entry.bestMoves, side, faults);
     const std::vector<Move> avoid = movesNamed(entry, entry.avoidMoves, side, faults);
     ++positions;
+    if (list) {
+      printListed(entry, best, avoid);
+      continue;
+    }
     clearSearchTables();
     const Move played = searchPosition(side, milliseconds, depth);
     const bool found = (best.empty() || isAmong(played, best)) && !isAmong(played, avoid);
@@ -168,6 +193,7 @@ int epdCommand(int argc, char** argv) {
     moveToText(ScoredMove{played, 0}, text);
     std::printf("%s %s %s\n", entry.id.c_str(), found ? "solved" : "missed", text);
   }
+  if (list) return faults == 0 ? 0 : 1;
   // The modern search names its evaluation only when it is not its own, so that usual summaries stay as they were.
   const bool classicEval = modern && std::strcmp(chosenModernEvalName(), "Classic") == 0;
   std::printf("%s search%s: %d of %d positions solved, %d faults\n", modern ? "modern" : "classic",

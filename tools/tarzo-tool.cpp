@@ -27,7 +27,7 @@ constexpr const char* UsageText =
     "       tarzo-tool see \"<FEN>\"|startpos <move>\n"
     "       tarzo-tool search \"<FEN>\"|startpos <depth> [--search classic|modern]\n"
     "       tarzo-tool bench [--search classic|modern] [--eval tuned,network,... [--rounds R]]\n"
-    "       tarzo-tool epd FILE --ms MILLISECONDS|--depth DEPTH [--search classic|modern]\n"
+    "       tarzo-tool epd FILE --ms MILLISECONDS|--depth DEPTH|--list [--search classic|modern]\n"
     "                           [--eval tuned|network|classic]\n"
     "       tarzo-tool selfplay --games N --output FILE [--nodes N] [--seed N] [--openings FILE]\n"
     "                           [--search modern|classic] [--eval tuned|network|classic]\n"

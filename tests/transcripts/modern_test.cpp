@@ -232,6 +232,32 @@ TEST(ModernOptions, TheWinAtChessSuiteLoadsWholeAndIsScored) {
   EXPECT_EQ(bad.status, 2);
 }
 
+// The tactical suites load whole, and their listing gives every move in coordinates for programs that drive
+// other engines through them.
+TEST(ModernOptions, TheTacticalSuitesListTheirMovesInCoordinates) {
+  struct Suite {
+    const char* file;
+    int positions;
+    const char* line;  // one listed line, the FEN with the move counters the listing adds
+  };
+  const Suite suites[] = {
+      {"eret.epd", 111, "ERET 001 - Relief\tr1bqk1r1/1p1p1n2/p1n2pN1/2p1b2Q/2P1Pp2/1PN5/PB4PP/R4RK1 w q - 0 1\tbm f1f4\tam \n"},
+      {"arasan2020-100.epd", 100,
+       "arasan20.17\t3r1rk1/q4pp1/n1bNp2p/p7/pn2P1N1/6P1/1P1Q1PBP/2RR2K1 w - - 0 1\tbm g4h6 e4e5\tam \n"},
+      {"arasan2020-100.epd", 100,
+       "arasan20.50\tk1b4r/1p3p2/pq2pNp1/5n1p/P3QP2/1P1R1BPP/2P5/1K6 b - - 0 1\tbm \tam f5g3\n"},
+  };
+  for (const Suite& suite : suites) {
+    const ToolRun run = runTool(std::string("epd ") + TARZO_SOURCE_DIR + "/tests/data/" + suite.file + " --list");
+    EXPECT_EQ(run.status, 0) << suite.file << run.out;
+    EXPECT_EQ(countOf(run.out, "\n"), suite.positions) << suite.file;
+    EXPECT_TRUE(contains(run.out, suite.line)) << suite.file;
+    EXPECT_FALSE(contains(run.out, "no legal move")) << run.out;
+  }
+  const ToolRun unlisted = runTool("epd /nonexistent/suite.epd --list", true);
+  EXPECT_EQ(unlisted.status, 2);
+}
+
 TEST(ModernOptions, TheToolSearchesAndBenchesWithTheModernSearch) {
   const ToolRun search = runTool("search \"8/1k1P1q2/8/8/8/8/8/7K w - - 0 1\" 8 --search modern");
   EXPECT_TRUE(contains(search.out, "bestmove d7d8n ")) << search.out;  // the knight named
