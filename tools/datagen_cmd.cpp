@@ -215,9 +215,10 @@ struct Totals {
   long long games = 0;
 };
 
+// Every worker file of the directory counts, also those of an earlier run with more jobs than this one.
 Totals countTotals(const DatagenOptions& options) {
   Totals totals;
-  for (int worker = 0; worker < options.jobs; worker++) {
+  for (int worker = 0; worker < MaxJobs; worker++) {
     totals.positions += fileSize(workerPath(options, worker, ".bin")) / record::Size;
     totals.games += readCount(workerPath(options, worker, ".games"));
   }

@@ -28,8 +28,9 @@ class DatagenToolTest : public ::testing::Test {
  protected:
   void SetUp() override { dir_ = makeTempDir(); }
   void TearDown() override { removeDir(dir_); }
-  ToolRun generate(long long positions) {
-    return runTool("datagen --dir " + dir_ + "/data --jobs 2 --nodes 400 --positions " + std::to_string(positions) +
+  ToolRun generate(long long positions, int jobs = 2) {
+    return runTool("datagen --dir " + dir_ + "/data --jobs " + std::to_string(jobs) + " --nodes 400 --positions " +
+                       std::to_string(positions) +
                        " --openings " + std::string(TARZO_SOURCE_DIR) + "/data/openings.txt",
                    true);
   }
@@ -85,10 +86,18 @@ TEST_F(DatagenToolTest, WritesSoundRecordsAndResumesAfterAStop) {
     ASSERT_GE(after.size(), kept);
     EXPECT_TRUE(std::equal(before[worker].begin(), before[worker].begin() + static_cast<long>(kept), after.begin()));
   }
-  // A directory that already holds the positions asked for is left alone.
+  // A directory that already holds the positions asked for is left alone, also by a run with fewer jobs,
+  // which counts the files of every worker before it.
   const ToolRun done = generate(1);
   EXPECT_EQ(done.status, 0);
   EXPECT_NE(done.out.find("already"), std::string::npos) << done.out;
+  long long held = 0;
+  for (int worker = 0; worker < 2; worker++) {
+    held += static_cast<long long>(readBytes(dir_ + "/data/worker-" + std::to_string(worker) + ".bin").size() / record::Size);
+  }
+  const ToolRun fewerJobs = generate(held, 1);
+  EXPECT_EQ(fewerJobs.status, 0);
+  EXPECT_NE(fewerJobs.out.find("already"), std::string::npos) << fewerJobs.out;
 }
 
 TEST_F(DatagenToolTest, ASecondRunOnTheSameDirectoryIsRefused) {

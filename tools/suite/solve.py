@@ -61,11 +61,11 @@ class Engine:
         self.send("isready")
         self.wait_for("readyok")
 
-    def solve(self, position, milliseconds):
+    def solve(self, position, milliseconds, nodes):
         self.send("ucinewgame")
         self.ready()
         self.send("position fen " + position["fen"])
-        self.send("go movetime %d" % milliseconds)
+        self.send("go nodes %d" % nodes if nodes else "go movetime %d" % milliseconds)
         started = time.monotonic()
         found = None  # (milliseconds, depth) of the report from which the principal move stayed good
         depth = 0
@@ -107,6 +107,7 @@ def main():
     parser.add_argument("--engine", required=True, help="the engine's command line")
     parser.add_argument("--option", action="append", default=[], help="NAME=VALUE, a UCI option (repeatable)")
     parser.add_argument("--ms", type=int, default=1000, help="milliseconds a position")
+    parser.add_argument("--nodes", type=int, default=0, help="nodes a position instead of a time (load-independent)")
     parser.add_argument("--jobs", type=int, default=1, help="engines searching at once")
     parser.add_argument("--first", type=int, default=0, help="only the first N positions")
     parser.add_argument("--only", default="", help="only these ids, comma-separated")
@@ -135,7 +136,7 @@ def main():
                     index = work.get_nowait()
                 except queue.Empty:
                     return
-                results[index] = engine.solve(positions[index], args.ms)
+                results[index] = engine.solve(positions[index], args.ms, args.nodes)
         except RuntimeError as error:
             failures.append(str(error))
         finally:
@@ -155,7 +156,8 @@ def main():
         solved += ok
         when = "found %d ms depth %d" % found if found else "not found"
         print("%s\t%s\t%s\t%s\tlast depth %d" % (position["id"], "solved" if ok else "missed", played, when, depth))
-    print("%s: %d of %d solved at %d ms" % (args.name or args.engine, solved, len(positions), args.ms))
+    budget = "%d nodes" % args.nodes if args.nodes else "%d ms" % args.ms
+    print("%s: %d of %d solved at %s" % (args.name or args.engine, solved, len(positions), budget))
 
 
 if __name__ == "__main__":
