@@ -1,4 +1,4 @@
-# The SPSA tuner (tools/tune/spsa.py): listings read, a dry run towards a known optimum, resuming, a failed match.
+# The SPSA tuner (tools/tune/spsa.py): listings read, a dry run towards a known optimum, resuming, the runner called.
 import contextlib
 import io
 import json
@@ -82,6 +82,43 @@ class TunerTest(unittest.TestCase):
         resumed, out = self.dry_run(parts, 30)
         self.assertTrue(out.startswith("continuing"), out)
         self.assertEqual(resumed, whole)
+
+    def test_a_match_sets_every_value_on_both_engines_and_its_score_is_read(self):
+        # A stand-in runner: it keeps its arguments and prints the summary lines the real one ends with.
+        runner = os.path.join(self.scratch.name, "runner.py")
+        calls = os.path.join(self.scratch.name, "calls.jsonl")
+        with open(runner, "w") as out:
+            out.write("import json, os, sys\n"
+                      "with open(os.environ['SPSA_TEST_CALLS'], 'a') as log:\n"
+                      "    log.write(json.dumps(sys.argv[1:]) + '\\n')\n"
+                      "print('Score of plus vs minus: +3 =2 -1')\n"
+                      "print('Anomalies: 1')\n"
+                      "print('Score of plus vs minus: 3 - 1 - 2  [0.667] 6')\n")
+        state = self.state_file("match.json")
+        arguments = ["--engine", "engine", "--runner", runner, "--node", sys.executable, "--params", self.listing,
+                     "--state", state, "--iterations", "2", "--games", "6", "--option", "Hash=8"]
+        parsed = spsa.parse_arguments(arguments)
+        _, plus, minus = spsa.perturb(spsa.new_state(spsa.read_listing(parsed), parsed), 1)
+        os.environ["SPSA_TEST_CALLS"] = calls
+        try:
+            status, out, err = run_quietly(arguments)
+        finally:
+            del os.environ["SPSA_TEST_CALLS"]
+        self.assertEqual(status, 0, err)
+        with open(state) as saved:
+            history = json.load(saved)["history"]
+        self.assertEqual(history[0], {"iteration": 1, "wins": 3, "losses": 1, "draws": 2, "anomalies": 1})
+        self.assertIn("1 anomalies", out)
+        with open(calls) as log:
+            argv = json.loads(log.readline())
+        self.assertEqual(argv[argv.index("-n") + 1], "6")
+        self.assertEqual(argv.count(os.path.abspath("engine")), 2)
+        # Engine 1 plays the values plus the perturbation, engine 2 those minus it: the update's sign rests on it.
+        for engine, values in (("--option1", plus), ("--option2", minus)):
+            options = dict(argv[i + 1].split("=") for i, word in enumerate(argv) if word == engine)
+            self.assertEqual(options.pop("Hash"), "8")
+            names = [p["name"] for p in spsa.parse_listing(LISTING)]
+            self.assertEqual(options, {name: str(int(value)) for name, value in zip(names, values)})
 
     def test_a_failed_match_leaves_the_state_as_it_was(self):
         state = self.state_file("failed.json")

@@ -25,6 +25,8 @@ STATE_VERSION = 1
 LISTING_FIELDS = 7
 # The runner's last summary line of the score, engine 1's wins, losses and draws.
 SCORE_LINE = re.compile(r"^Score of .*: (\d+) - (\d+) - (\d+)", re.MULTILINE)
+# Its count of illegal moves, crashes, time losses and the like: games that say nothing of the values.
+ANOMALY_LINE = re.compile(r"^Anomalies: (\d+)", re.MULTILINE)
 # The dry run's fake match: the engine nearer the optimum wins; the optimum sits this share of the range
 # above the start, and a game's outcome is drawn from the two engines' distances to it.
 DRY_RUN_TARGET_SHARE = 0.25
@@ -137,7 +139,7 @@ def option_text(p, value):
 
 
 def play_match(args, state, plus, minus, k):
-    """Engine 1 (plus) against engine 2 (minus): its wins, losses and draws."""
+    """Engine 1 (plus) against engine 2 (minus): its wins, losses and draws, and the games' anomalies."""
     engine = os.path.abspath(args.engine)
     command = [args.node, args.runner, "-1", engine, "-2", engine, "--proto1", "uci", "--proto2", "uci",
                "--name1", "plus", "--name2", "minus", "-n", str(state["games"]), "--concurrency", str(args.concurrency),
@@ -160,7 +162,8 @@ def play_match(args, state, plus, minus, k):
     if run.returncode != 0 or not scores:
         raise TunerError(f"the match runner failed (status {run.returncode}): {run.stderr.strip()[-2000:]}")
     wins, losses, draws = (int(n) for n in scores[-1])
-    return wins, losses, draws
+    anomalies = ANOMALY_LINE.findall(run.stdout)
+    return wins, losses, draws, int(anomalies[-1]) if anomalies else 0
 
 
 def fake_match(args, state, plus, minus, k):
@@ -177,7 +180,7 @@ def fake_match(args, state, plus, minus, k):
     chance = 1 / (1 + math.exp(-DRY_RUN_SHARPNESS * advantage))
     rng = random.Random(f"dry:{state['seed']}:{k}")
     wins = sum(rng.random() < chance for _ in range(state["games"]))
-    return wins, state["games"] - wins, 0
+    return wins, state["games"] - wins, 0, 0
 
 
 def values_line(state):
@@ -200,12 +203,14 @@ def run(args):
     while state["iteration"] < last:
         k = state["iteration"] + 1
         signs, plus, minus = perturb(state, k)
-        wins, losses, draws = match(args, state, plus, minus, k)
+        wins, losses, draws, anomalies = match(args, state, plus, minus, k)
         update(state, k, signs, wins - losses)
         state["iteration"] = k
-        state["history"].append({"iteration": k, "wins": wins, "losses": losses, "draws": draws})
+        state["history"].append({"iteration": k, "wins": wins, "losses": losses, "draws": draws,
+                                 "anomalies": anomalies})
         save_state(state, args.state)
-        print(f"{k}/{state['iterations']} +{wins} -{losses} ={draws}: {values_line(state)}", flush=True)
+        remark = f" ({anomalies} anomalies: see the runner's summary)" if anomalies else ""
+        print(f"{k}/{state['iterations']} +{wins} -{losses} ={draws}{remark}: {values_line(state)}", flush=True)
     print("values (name, value, start):")
     for p in state["params"]:
         value = round(p["value"]) if p["int"] else p["value"]
