@@ -140,15 +140,17 @@ std::string searchAfter(const std::vector<std::string>& settings) {
   return ended ? engine.seen : "";
 }
 
-// A search parameter is a hidden option: not listed, but setoption sets the search's value, and a value out of
-// its range is refused with the range, the value before it kept.
+// A search parameter is a hidden option: not listed, but setoption sets the search's value (a new game keeps it),
+// and a value out of its range is refused with the range, the value before it kept.
 TEST(ModernOptions, SearchParametersAreHiddenButSetTheSearchAndRefuseValuesOutOfRange) {
   const std::string plain = searchAfter({});
   const std::string set = searchAfter({"setoption name LmrDivisor value 120"});
   const std::string refused =
       searchAfter({"setoption name LmrDivisor value 120", "setoption name LmrDivisor value 119",
                    "setoption name lmrdivisor value 401", "setoption name LmrDivisor value wide"});
-  for (const std::string* out : {&plain, &set, &refused}) ASSERT_TRUE(contains(*out, "bestmove ")) << *out;
+  // Match runners set the options once and start every further game with ucinewgame.
+  const std::string newGame = searchAfter({"setoption name LmrDivisor value 120", "ucinewgame"});
+  for (const std::string* out : {&plain, &set, &refused, &newGame}) ASSERT_TRUE(contains(*out, "bestmove ")) << *out;
   for (const SearchParamRow& row : SearchParamRows) {
     EXPECT_FALSE(contains(plain, std::string("option name ") + row.name + " ")) << row.name;
   }
@@ -158,6 +160,7 @@ TEST(ModernOptions, SearchParametersAreHiddenButSetTheSearchAndRefuseValuesOutOf
   EXPECT_GT(defaultNodes, 0) << plain;
   EXPECT_NE(nodesOfLastInfo(set), defaultNodes) << set;
   EXPECT_EQ(nodesOfLastInfo(refused), nodesOfLastInfo(set)) << refused;
+  EXPECT_EQ(nodesOfLastInfo(newGame), nodesOfLastInfo(set)) << newGame;
 }
 
 TEST(ModernOptions, XboardAnnouncesTheOptionAndPlaysWithItAndWithCores) {
