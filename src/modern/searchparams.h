@@ -52,12 +52,12 @@ struct SearchParamRow {
 // OpenBench's learning rate at the last iteration (r_end), the same for every parameter.
 constexpr double SpsaRateEnd = 0.002;
 
-// Ranges keep every divisor above 0 and the history bonus within the history's bound and above 0 at depth 1.
+// Ranges keep every divisor above 0 and the history bonus within the history's bound and not below 0 at depth 1.
 inline constexpr SearchParamRow SearchParamRows[] = {
-    // Aspiration: the first window around the last score, from this depth.
+    // Aspiration: the first window around the last score, from this depth; it widens by half at each failure.
     {"AspirationDelta", &SearchParams::aspirationDelta, 20, 5, 60, 3},
     {"AspirationMinDepth", &SearchParams::aspirationMinDepth, 4, 2, 8, 0.5},
-    // Reverse futility: a static value this far above beta per ply of depth fails high.
+    // Reverse futility: a static value this far above beta per ply of depth (a ply less when improving) fails high.
     {"RfpDepth", &SearchParams::reverseFutilityDepth, 8, 3, 12, 0.5},
     {"RfpMargin", &SearchParams::reverseFutilityMargin, 75, 30, 150, 6},
     // Null move: from this depth, reduced by a base, a share of the depth and the margin over beta.
