@@ -1,4 +1,4 @@
-// tarzo-tool: dispatches developer subcommands (perft, eval, see, search, bench, epd, selfplay, datagen, tbverify) to their handlers.
+// tarzo-tool: dispatches developer subcommands (perft, eval, see, search, bench, epd, selfplay, datagen, tbverify, spsa) to their handlers.
 #include "tool.h"
 
 #include <cstdio>
@@ -19,6 +19,7 @@ constexpr Subcommand Subcommands[] = {
     {"perft", perftCommand}, {"eval", evalCommand}, {"see", seeCommand},
     {"search", searchCommand}, {"bench", benchCommand}, {"epd", epdCommand},
     {"selfplay", selfplayCommand}, {"datagen", datagenCommand}, {"tbverify", tbverifyCommand},
+    {"spsa", spsaCommand},
 };
 
 constexpr const char* UsageText =
@@ -33,6 +34,7 @@ constexpr const char* UsageText =
     "                           [--search modern|classic] [--eval tuned|network|classic]\n"
     "       tarzo-tool tbverify --path FOLDERS [--positions N] [--depth D] [--seed S]\n"
     "                           [--fathom PROGRAM]\n"
+    "       tarzo-tool spsa\n"
     "       tarzo-tool --help | --version\n";
 
 }  // namespace

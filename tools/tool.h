@@ -13,6 +13,7 @@ int epdCommand(int argc, char** argv);
 int selfplayCommand(int argc, char** argv);
 int datagenCommand(int argc, char** argv);
 int tbverifyCommand(int argc, char** argv);
+int spsaCommand(int argc, char** argv);
 
 // Loads a FEN, or the initial position for "startpos", into the global position; on failure reports through usageError.
 bool loadPositionArgument(const char* text, std::uint8_t& side);

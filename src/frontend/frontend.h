@@ -12,6 +12,7 @@
 #include "engine/limits.h"
 #include "engine/report.h"
 #include "engine/timeman.h"
+#include "modern/searchparams.h"
 
 // Text buffers: a word and a reply hold 255 characters; a reply must fit "Illegal move: " and a whole word.
 constexpr int WORD_SIZE = 256;
@@ -295,6 +296,9 @@ bool chooseModernEval(const char* name);       // "Classic", "Tuned" or "Network
 const char* chosenModernEvalName();
 bool chooseDisabledTechniques(const char* names);  // modern techniques switched off, by name, comma-separated
 std::uint32_t chosenDisabledTechniques();          // their Technique bits
+// The modern search's tunable parameters: row index of SearchParamRows and a value its row's range holds.
+void chooseSearchParam(int index, int value);
+const SearchParams& chosenSearchParams();
 void chooseLineCount(int lines);                   // MultiPV: lines of the modern search's analysis
 int chosenLineCount();
 // A chosen playing strength: an Elo on the ladder of modern/strength.h, and whether it limits the moves

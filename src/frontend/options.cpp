@@ -265,8 +265,28 @@ std::vector<OptionRow> buildRows() {
   };
 }
 
+// The modern search's tunable parameters, one hidden spin each, drawn from their own table.
+OptionRow searchParamOption(int index) {
+  const SearchParamRow& param = SearchParamRows[index];
+  OptionRow row{param.name, OptionKind::Spin, ReachHidden, numberText(param.defaultValue), param.minimum,
+                param.maximum, nullptr, nullptr, nullptr, "a modern search parameter, for tuning", true,
+                [index](const OptionValue& v) {
+                  chooseSearchParam(index, v.number);
+                  return OptionOutcome::Taken;
+                },
+                [index] { return numberText(chosenSearchParams().*SearchParamRows[index].field); }, nullptr, nullptr,
+                nullptr, nullptr, nullptr, nullptr};
+  return row;
+}
+
+std::vector<OptionRow> allRows() {
+  std::vector<OptionRow> table = buildRows();
+  for (int i = 0; i < SearchParamCount; ++i) table.push_back(searchParamOption(i));
+  return table;
+}
+
 const std::vector<OptionRow>& rows() {
-  static const std::vector<OptionRow> table = buildRows();
+  static const std::vector<OptionRow> table = allRows();
   return table;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 enum class OptionKind : std::uint8_t { Check, Spin, Combo, Button, String };
@@ -42,8 +43,9 @@ struct OptionRow {
   const char* unit;                  // what a spin counts ("megabytes"), or nullptr
   std::string help;                  // one line, for --help, the console's help and the manual page's test
   bool searchSetting;                // xboard takes it only after protover 2, whose feature line offered it
-  OptionOutcome (*set)(const OptionValue& value);
-  std::string (*current)();          // the value now, in the row's terms; nullptr for a button
+  // Functions, not plain pointers: the rows drawn from the search parameters' table each carry their index.
+  std::function<OptionOutcome(const OptionValue& value)> set;
+  std::function<std::string()> current;  // the value now, in the row's terms; empty for a button
   const char* consoleWord;           // the console's word for it ("threads"), or nullptr
   const char* xboardWord;            // xboard's command for it after protover 2 ("cores"), or nullptr
   const char* xboardFault;           // that command's error kind ("bad core count")

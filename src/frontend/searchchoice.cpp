@@ -144,6 +144,10 @@ bool chooseDisabledTechniques(const char* names) {
 
 std::uint32_t chosenDisabledTechniques() { return choice.settings.disabled; }
 
+void chooseSearchParam(int index, int value) { choice.settings.params.*SearchParamRows[index].field = value; }
+
+const SearchParams& chosenSearchParams() { return choice.settings.params; }
+
 void chooseLineCount(int lines) { choice.lineCount = lines; }
 
 int chosenLineCount() { return choice.lineCount; }

@@ -8,6 +8,7 @@
 #include "engine/limits.h"
 #include "engine/report.h"
 #include "modern/evaluator.h"
+#include "modern/searchparams.h"
 
 // Techniques of the modern search, each of which a setting may switch off to measure what it gives.
 enum Technique : std::uint32_t {
@@ -56,6 +57,8 @@ struct ModernSettings {
   // lines within pickMargin of the best; 0 always plays the best line.
   std::int32_t pickMargin = 0;
   std::uint64_t pickSeed = 0;
+  // The tunable parameters (hidden options, for tuning only).
+  SearchParams params = DefaultSearchParams;
 };
 
 // Searches the position for side through the shared limits record, its reports handed to listener as they

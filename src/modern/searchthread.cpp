@@ -37,76 +37,20 @@ std::int32_t scoreFromTable(std::int32_t score, int ply) {
 // An endgame-table verdict is stored as if searched this many plies deeper: no search of the node knows better.
 constexpr int TablebaseDepthBonus = 6;
 
-// Aspiration: the first window around the last score, widened by half again at each failure.
-constexpr std::int32_t AspirationDelta = 20;
-constexpr int AspirationMinDepth = 4;
-// Reverse futility: a static value this far above beta per ply of depth (less when improving) fails high.
-constexpr int ReverseFutilityDepth = 8;
-constexpr std::int32_t ReverseFutilityMargin = 75;
-// Null move: from this depth, reduced by a base, a share of the depth and the margin over beta.
-constexpr int NullMoveMinDepth = 3;
-constexpr int NullMoveBaseReduction = 3;
-constexpr int NullMoveDepthDivisor = 3;
-constexpr std::int32_t NullMoveMarginPerPly = 200;
-constexpr int NullMoveMaxMarginPlies = 3;
-// Internal iterative reduction: a node without a table move from this depth is searched a ply shallower.
-constexpr int ReductionWithoutMoveDepth = 4;
-// Late move pruning: quiet moves after (base + depth^2) / (2 - improving) are skipped.
-constexpr int LateMovePruningDepth = 8;
-constexpr int LateMoveBase = 3;
-// Futility: a quiet move that leaves the static value this far below alpha is skipped.
-constexpr int FutilityDepth = 8;
-constexpr std::int32_t FutilityBase = 100;
-constexpr std::int32_t FutilityPerPly = 100;
-// Exchange pruning: quiet moves losing more than QuietExchangePerPly per ply, captures CaptureExchangePerPly.
-constexpr int ExchangePruningDepth = 8;
-constexpr std::int32_t QuietExchangePerPly = 60;
-constexpr std::int32_t CaptureExchangePerPly = 100;
-// Late move reductions from a table: base + ln(depth) ln(moves) / divisor.
-constexpr double ReductionBase = 0.75;
-constexpr double ReductionDivisor = 2.25;
-constexpr int ReductionMinDepth = 3;
-constexpr std::int32_t ReductionHistoryDivisor = 8192;
-// Singular extension: a table move whose score no other move comes near at half depth is searched deeper.
-constexpr int SingularMinDepth = 8;
-constexpr int SingularTableDepthSlack = 3;
-constexpr std::int32_t SingularMarginPerPly = 2;
-// Quiescence delta pruning: a capture that cannot lift the stand-pat value this near alpha is skipped.
-constexpr std::int32_t DeltaMargin = 200;
-// History: bonus by depth, capped, and the bound the gravity formula keeps every entry within.
+// The tunable parameters' meanings are in their table (modern/searchparams.h).
+// History: the bound the gravity formula keeps every entry within (the entries are 16-bit).
 constexpr std::int32_t HistoryMax = 16384;
-constexpr std::int32_t HistoryBonusPerPly = 170;
-constexpr std::int32_t HistoryBonusOffset = 60;
-constexpr std::int32_t HistoryBonusMax = 1600;
+static_assert(searchParamRow(&SearchParams::historyBonusMax).maximum <= HistoryMax,
+              "a history bonus stays within the bound");
 
 // Move ordering keys: table move, winning noisy moves, killers and counter, quiets by history, losing noisy moves.
 constexpr std::int32_t VictimWeight = 16;
 constexpr std::int32_t PromotionWeight = 8;
 constexpr std::int32_t LosingNoisyOffset = 1 << 20;
 
-constexpr int ReductionSlots = 64;
-struct ReductionTable {
-  std::int8_t plies[ReductionSlots][ReductionSlots];
-};
-ReductionTable buildReductions() {
-  ReductionTable table{};
-  for (int depth = 1; depth < ReductionSlots; ++depth) {
-    for (int moves = 1; moves < ReductionSlots; ++moves) {
-      table.plies[depth][moves] =
-          static_cast<std::int8_t>(ReductionBase + std::log(depth) * std::log(moves) / ReductionDivisor);
-    }
-  }
-  return table;
-}
-const ReductionTable Reductions = buildReductions();
-int reductionFor(int depth, int moveNumber) {
-  return Reductions.plies[depth < ReductionSlots ? depth : ReductionSlots - 1]
-                        [moveNumber < ReductionSlots ? moveNumber : ReductionSlots - 1];
-}
-
-std::int32_t historyBonus(int depth) {
-  const std::int32_t bonus = HistoryBonusPerPly * depth - HistoryBonusOffset;
-  return bonus > HistoryBonusMax ? HistoryBonusMax : bonus;
+std::int32_t historyBonus(const SearchParams& params, int depth) {
+  const std::int32_t bonus = params.historyBonusPerPly * depth - params.historyBonusOffset;
+  return bonus > params.historyBonusMax ? params.historyBonusMax : bonus;
 }
 // Gravity: the entry moves towards the bonus's sign, more slowly the larger it already is.
 void applyHistory(std::int16_t& entry, std::int32_t bonus) {
@@ -263,6 +207,19 @@ class MovePicker {
   int quietCursor_ = 0;
 };
 
+void ReductionTable::fitTo(const SearchParams& params) {
+  if (params.reductionBase == base && params.reductionDivisor == divisor) return;
+  base = params.reductionBase;
+  divisor = params.reductionDivisor;
+  const double baseShare = base / ReductionHundredths;
+  const double divisorShare = divisor / ReductionHundredths;
+  for (int depth = 1; depth < Slots; ++depth) {
+    for (int moves = 1; moves < Slots; ++moves) {
+      plies[depth][moves] = static_cast<std::int8_t>(baseShare + std::log(depth) * std::log(moves) / divisorShare);
+    }
+  }
+}
+
 SearchThread::SearchThread(int index, EvalChoice eval)
     : index_(index),
       evaluator_(makeEvaluator(eval)),
@@ -306,6 +263,8 @@ void SearchThread::prepare(const Position& pos, std::uint8_t side, const RootMov
   }
   for (PlyState& state : stack_) state = PlyState{0, NoPiece, NoScore, {0, 0}, 0, continuation_[ContinuationRows - 1], false};
   if (network_ != nullptr) network_->newRoot(pos_);
+  params_ = shared.settings.params;
+  reductions_.fitTo(params_);
 }
 
 void SearchThread::countNode() {
@@ -430,7 +389,7 @@ std::int32_t SearchThread::quietScore(Move move, int ply) const {
 // A quiet move that refuted the node: its histories rise, the quiet moves tried before it fall.
 void SearchThread::updateQuietStats(Move best, const Move* tried, int triedCount, int depth, int ply) {
   if (!shared_->uses(TechHistoryOrdering)) return;
-  const std::int32_t bonus = historyBonus(depth);
+  const std::int32_t bonus = historyBonus(params_, depth);
   auto update = [&](Move move, std::int32_t amount) {
     applyHistory(history_[historyIndex(move)], amount);
     const int pieceTo = pieceIndexOf(movePiece(move), side_) * 64 + moveTo(move);
@@ -510,10 +469,10 @@ void SearchThread::sortLines() {
 }
 
 std::int32_t SearchThread::aspiration(int depth, std::int32_t previous) {
-  std::int32_t delta = AspirationDelta;
+  std::int32_t delta = params_.aspirationDelta;
   std::int32_t alpha = -INFINITE_SCORE;
   std::int32_t beta = INFINITE_SCORE;
-  if (depth >= AspirationMinDepth && shared_->uses(TechAspiration) && !isMateScore(previous)) {
+  if (depth >= params_.aspirationMinDepth && shared_->uses(TechAspiration) && !isMateScore(previous)) {
     alpha = previous - delta;
     beta = previous + delta;
   }
@@ -553,8 +512,8 @@ std::int32_t SearchThread::searchRoot(std::int32_t alpha, std::int32_t beta, int
       score = -search(-beta, -alpha, newDepth, 1, false);
     } else {
       int reduction = 0;
-      if (depth >= ReductionMinDepth && !isNoisy(move) && !givesCheck && shared_->uses(TechLateReductions)) {
-        reduction = reductionFor(depth, moveNumber + 1) - 1;
+      if (depth >= params_.reductionMinDepth && !isNoisy(move) && !givesCheck && shared_->uses(TechLateReductions)) {
+        reduction = reductions_.at(depth, moveNumber + 1) - 1;
         if (reduction < 0) reduction = 0;
       }
       score = -search(-alpha - 1, -alpha, newDepth - reduction, 1, true);
@@ -653,23 +612,23 @@ std::int32_t SearchThread::search(std::int32_t alpha, std::int32_t beta, int dep
                          state.staticEval > stack_[ply - 2].staticEval;
 
   // Step 4: internal iterative reduction: without a table move this node is likely less important.
-  if (depth >= ReductionWithoutMoveDepth && usableTableMove == 0 && excluded == 0 &&
+  if (depth >= params_.reductionWithoutMoveDepth && usableTableMove == 0 && excluded == 0 &&
       shared_->uses(TechReductionWithoutMove)) {
     --depth;
   }
 
   if (!pvNode && !inCheckNow && excluded == 0) {
     // Step 5: reverse futility: far enough above beta, the static value holds.
-    if (depth <= ReverseFutilityDepth && shared_->uses(TechReverseFutility) && !isMateScore(beta) &&
-        eval - ReverseFutilityMargin * (depth - (improving ? 1 : 0)) >= beta) {
+    if (depth <= params_.reverseFutilityDepth && shared_->uses(TechReverseFutility) && !isMateScore(beta) &&
+        eval - params_.reverseFutilityMargin * (depth - (improving ? 1 : 0)) >= beta) {
       return eval;
     }
     // Step 6: null move: if passing still fails high, a real move surely would.
-    if (depth >= NullMoveMinDepth && eval >= beta && ply >= 1 && stack_[ply - 1].move != 0 && hasNonPawnMaterial() &&
-        shared_->uses(TechNullMove)) {
-      int marginPlies = static_cast<int>((eval - beta) / NullMoveMarginPerPly);
-      if (marginPlies > NullMoveMaxMarginPlies) marginPlies = NullMoveMaxMarginPlies;
-      const int reduction = NullMoveBaseReduction + depth / NullMoveDepthDivisor + marginPlies;
+    if (depth >= params_.nullMoveMinDepth && eval >= beta && ply >= 1 && stack_[ply - 1].move != 0 &&
+        hasNonPawnMaterial() && shared_->uses(TechNullMove)) {
+      int marginPlies = static_cast<int>((eval - beta) / params_.nullMoveMarginPerPly);
+      if (marginPlies > params_.nullMoveMaxMarginPlies) marginPlies = params_.nullMoveMaxMarginPlies;
+      const int reduction = params_.nullMoveBaseReduction + depth / params_.nullMoveDepthDivisor + marginPlies;
       makeNull(ply);
       const std::int32_t score = -search(-beta, -beta + 1, depth - reduction, ply + 1, !cutNode);
       unmakeNull(ply);
@@ -680,10 +639,10 @@ std::int32_t SearchThread::search(std::int32_t alpha, std::int32_t beta, int dep
 
   // Step 7: singular extension test of the table move, before this node's list is built.
   int singularExtension = 0;
-  if (depth >= SingularMinDepth && ply >= 1 && usableTableMove != 0 && excluded == 0 && found &&
-      hit.bound == Bound::Lower && hit.depth >= depth - SingularTableDepthSlack && !isMateScore(tableScore) &&
+  if (depth >= params_.singularMinDepth && ply >= 1 && usableTableMove != 0 && excluded == 0 && found &&
+      hit.bound == Bound::Lower && hit.depth >= depth - params_.singularTableDepthSlack && !isMateScore(tableScore) &&
       shared_->uses(TechSingular)) {
-    const std::int32_t singularBeta = tableScore - SingularMarginPerPly * depth;
+    const std::int32_t singularBeta = tableScore - params_.singularMarginPerPly * depth;
     state.excluded = usableTableMove;
     const std::int32_t score = search(singularBeta - 1, singularBeta, (depth - 1) / 2, ply, cutNode);
     state.excluded = 0;
@@ -710,19 +669,20 @@ std::int32_t SearchThread::search(std::int32_t alpha, std::int32_t beta, int dep
     // Step 9: pruning of late and hopeless moves, once a move has kept the node from being mated; checks stay.
     if (mayPrune && best > -MATE_BOUND && legalCount > 0 && !givesDirectCheck(pos_, move, side_)) {
       if (quiet && !inCheckNow) {
-        const int lateLimit = (LateMoveBase + depth * depth) / (improving ? 1 : 2);
-        if (depth <= LateMovePruningDepth && legalCount >= lateLimit && shared_->uses(TechLateMovePruning)) {
+        const int lateLimit = (params_.lateMoveBase + depth * depth) / (improving ? 1 : 2);
+        if (depth <= params_.lateMovePruningDepth && legalCount >= lateLimit && shared_->uses(TechLateMovePruning)) {
           skipQuiets = true;
           continue;
         }
-        if (depth <= FutilityDepth && eval + FutilityBase + FutilityPerPly * depth <= alpha &&
+        if (depth <= params_.futilityDepth && eval + params_.futilityBase + params_.futilityPerPly * depth <= alpha &&
             shared_->uses(TechFutility)) {
           skipQuiets = true;
           continue;
         }
       }
-      if (depth <= ExchangePruningDepth && shared_->uses(TechExchangePruning)) {
-        const std::int32_t threshold = quiet ? -QuietExchangePerPly * depth : -CaptureExchangePerPly * depth;
+      if (depth <= params_.exchangePruningDepth && shared_->uses(TechExchangePruning)) {
+        const std::int32_t threshold =
+            quiet ? -params_.quietExchangePerPly * depth : -params_.captureExchangePerPly * depth;
         if (!exchangeAtLeast(pos_, move, threshold)) continue;
       }
     }
@@ -741,14 +701,14 @@ std::int32_t SearchThread::search(std::int32_t alpha, std::int32_t beta, int dep
       score = -search(-beta, -alpha, newDepth, ply + 1, pvNode ? false : !cutNode);
     } else {
       int reduction = 0;
-      if (depth >= ReductionMinDepth && quiet && shared_->uses(TechLateReductions)) {
-        reduction = reductionFor(depth, legalCount);
+      if (depth >= params_.reductionMinDepth && quiet && shared_->uses(TechLateReductions)) {
+        reduction = reductions_.at(depth, legalCount);
         if (!pvNode) ++reduction;
         if (cutNode) ++reduction;
         if (givesCheck || inCheckNow) --reduction;
         if (improving) --reduction;
         side_ ^= 1;  // the history is the mover's, who is to move again after unmake
-        reduction -= quietScore(move, ply) / ReductionHistoryDivisor;
+        reduction -= quietScore(move, ply) / params_.reductionHistoryDivisor;
         side_ ^= 1;
         if (reduction < 0) reduction = 0;
         if (reduction > newDepth - 1) reduction = newDepth - 1 > 0 ? newDepth - 1 : 0;
@@ -829,7 +789,8 @@ std::int32_t SearchThread::quiesce(std::int32_t alpha, std::int32_t beta, int pl
   while (const Move move = picker.next(false)) {
     if (!inCheckNow && shared_->uses(TechQuiescencePruning)) {
       // Delta: even winning the man outright leaves the score below alpha.
-      if (movePromotion(move) == NoKind && standPat + PieceValue[moveCaptured(move)] + DeltaMargin <= alpha) continue;
+      const std::int32_t deltaBound = standPat + PieceValue[moveCaptured(move)] + params_.deltaMargin;
+      if (movePromotion(move) == NoKind && deltaBound <= alpha) continue;
       if (!exchangeAtLeast(pos_, move, 0)) continue;
     }
     if (!makeLegal(move, ply)) continue;

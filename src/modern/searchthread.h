@@ -45,6 +45,19 @@ struct SharedSearch {
   bool uses(Technique technique) const { return (settings.disabled & technique) == 0; }
 };
 
+// Late move reductions by depth and move number: base + ln(depth) ln(moves) / divisor, from the parameters.
+struct ReductionTable {
+  static constexpr int Slots = 64;
+  std::int8_t plies[Slots][Slots] = {};
+  int base = -1;  // the parameters it was built from; -1 before the first build
+  int divisor = -1;
+  // Builds it again only when the parameters' base or divisor changed.
+  void fitTo(const SearchParams& params);
+  int at(int depth, int moveNumber) const {
+    return plies[depth < Slots ? depth : Slots - 1][moveNumber < Slots ? moveNumber : Slots - 1];
+  }
+};
+
 // A root move with the score of its last search.
 struct RootMove {
   Move move;
@@ -125,6 +138,8 @@ class SearchThread {
   std::uint8_t rootSide_ = White;
   std::uint8_t side_ = White;  // side to move at the node under search
   SharedSearch* shared_ = nullptr;
+  SearchParams params_ = DefaultSearchParams;  // this search's, copied from the settings as it starts
+  ReductionTable reductions_;
   std::unique_ptr<Evaluator> evaluator_;
   NetworkEvaluator* network_ = nullptr;  // the evaluator when it is the network's: told of every move made
   std::unique_ptr<RootMove[]> rootMoves_;

@@ -1,4 +1,6 @@
 // The options' table (options.cpp): each announced option's UCI line and xboard feature, values taken and refused, and the hidden ones.
+#include <strings.h>
+
 #include <string>
 #include <vector>
 
@@ -6,6 +8,7 @@
 
 #include "frontend/frontend_fixture.h"
 #include "frontend/options.h"
+#include "modern/searchparams.h"
 #include "modern/tablebase.h"
 
 namespace {
@@ -229,6 +232,44 @@ TEST_F(OptionTableTest, HiddenOptionsAreTakenByBothProtocolsButAnnouncedByNeithe
   EXPECT_EQ(findOption("Hash", ReachXboard), nullptr);
   EXPECT_EQ(findOption("Strength", ReachUci), nullptr);
   EXPECT_EQ(findOption("Contempt", ReachUci), nullptr);
+}
+
+// The search parameters: one hidden spin each, drawn from their table, setting the value the search is given.
+TEST_F(OptionTableTest, EachSearchParameterIsOneHiddenSpinThatSetsItsOwnValueOnly) {
+  resetSearchChoice();
+  for (const SearchParamRow& param : SearchParamRows) {
+    SCOPED_TRACE(param.name);
+    int rowsOfName = 0;
+    for (int i = 0; i < optionCount(); ++i) rowsOfName += strcasecmp(optionRows()[i].name, param.name) == 0;
+    EXPECT_EQ(rowsOfName, 1);
+    const OptionRow* row = findOption(param.name, ReachUci);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(findOption(param.name, ReachXboard), row);
+    EXPECT_FALSE(isAnnounced(*row, ReachUci));
+    EXPECT_FALSE(isAnnounced(*row, ReachXboard));
+    EXPECT_EQ(row->kind, OptionKind::Spin);
+    EXPECT_EQ(row->defaultText, std::to_string(param.defaultValue));
+    EXPECT_EQ(row->minimum, param.minimum);
+    EXPECT_EQ(row->maximum, param.maximum);
+    EXPECT_EQ(row->current(), row->defaultText);
+    EXPECT_EQ(applyOption(*row, std::to_string(param.minimum).c_str()), OptionOutcome::Taken);
+    EXPECT_EQ(chosenSearchParams().*param.field, param.minimum);
+    for (const std::string& bad : {std::to_string(param.minimum - 1), std::to_string(param.maximum + 1),
+                                   std::string("ten"), std::string("")}) {
+      EXPECT_EQ(applyOption(*row, bad.c_str()), OptionOutcome::Refused) << bad;
+    }
+    EXPECT_EQ(row->current(), std::to_string(param.minimum));
+  }
+  // Each row set its own field: every value is still its row's minimum.
+  for (const SearchParamRow& param : SearchParamRows) {
+    EXPECT_EQ(chosenSearchParams().*param.field, param.minimum) << param.name;
+  }
+  EXPECT_EQ(uciRefusal(*findOption("lmrbase", ReachUci), "201", OptionOutcome::Refused),
+            "LmrBase must be a whole number from 0 to 200");
+  resetSearchChoice();
+  for (const SearchParamRow& param : SearchParamRows) {
+    EXPECT_EQ(chosenSearchParams().*param.field, param.defaultValue) << param.name;
+  }
 }
 
 // The console's and xboard's own words reach their rows, and their faults name the row's range.

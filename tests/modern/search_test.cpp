@@ -51,6 +51,7 @@ class ModernSearch : public ::testing::Test {
     settings.pickMargin = pickMargin;
     settings.pickSeed = pickSeed;
     settings.eval = eval;
+    settings.params = params;
     limits.multiPv = lines;
     result = modernSearch(thePosition, side, limits, settings, listener);
     return result.score;
@@ -99,6 +100,7 @@ class ModernSearch : public ::testing::Test {
   std::int32_t pickMargin = 0;
   std::uint64_t pickSeed = 0;
   EvalChoice eval = EvalChoice::Tuned;
+  SearchParams params = DefaultSearchParams;
   engine_test::RecordingListener listener;
   SearchResult result;
 };
@@ -240,6 +242,34 @@ TEST_F(ModernSearch, OneThreadRepeatsItsNodeCountExactly) {
   searchFen(fen, 8);
   EXPECT_EQ(result.nodes, first);
   EXPECT_EQ(bestMove(), move);
+}
+
+// Every parameter reaches the search: one of its bounds changes the tree. The defaults
+// afterwards give the first count again (the reduction table is built anew when its base or divisor change back).
+TEST_F(ModernSearch, EachParameterChangesTheTreeAndTheDefaultsRestoreIt) {
+  const char* const fens[] = {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+                              "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R2QKB1R w KQ - 0 8"};
+  constexpr int Depth = 9;
+  auto nodesOfBoth = [&] {
+    std::uint64_t total = 0;
+    for (const char* fen : fens) {
+      modernClear();
+      searchFen(fen, Depth);
+      total += result.nodes;
+    }
+    return total;
+  };
+  const std::uint64_t defaults = nodesOfBoth();
+  for (const SearchParamRow& row : SearchParamRows) {
+    params = DefaultSearchParams;
+    params.*row.field = row.minimum;
+    const std::uint64_t atMinimum = nodesOfBoth();
+    params.*row.field = row.maximum;
+    const std::uint64_t atMaximum = nodesOfBoth();
+    EXPECT_TRUE(atMinimum != defaults || atMaximum != defaults) << row.name << " leaves the tree as it was";
+  }
+  params = DefaultSearchParams;
+  EXPECT_EQ(nodesOfBoth(), defaults);
 }
 
 TEST_F(ModernSearch, APositionWithoutMovesLeavesAnEmptyRootList) {

@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "makeunmake/makeunmake.h"
+#include "modern/searchparams.h"
 #include "transcript_util.h"
 #include "uci_fixture.h"
 
@@ -113,6 +114,53 @@ TEST(ModernOptions, BadValuesAreRefusedWithAReasonAndLeaveTheSearchAsItWas) {
   EXPECT_TRUE(contains(r.out, "info depth 1 score ")) << r.out;
   EXPECT_FALSE(contains(r.out, "seldepth")) << r.out;
   EXPECT_TRUE(contains(r.out, "bestmove ")) << r.out;
+}
+
+// The nodes of a session's last "info depth" line; -1 without one.
+long long nodesOfLastInfo(const std::string& out) {
+  std::smatch found;
+  const std::string line = lastInfoLine(out);
+  return std::regex_search(line, found, std::regex(" nodes (\\d+) ")) ? std::stoll(found[1]) : -1;
+}
+
+// A session's output once its settings are sent and a search to depth 9 has ended (a quit sent with the search
+// would stop it early).
+std::string searchAfter(const std::vector<std::string>& settings) {
+  const std::string dir = makeTempDir();
+  EngineProcess engine;
+  if (dir.empty() || !startEngine(engine, {}, dir)) return "";
+  sendLine(engine, "uci");
+  for (const std::string& line : settings) sendLine(engine, line);
+  sendLine(engine, "position startpos");
+  sendLine(engine, "go depth 9");
+  const bool ended = waitForOutput(engine, "bestmove ", 30000);
+  sendLine(engine, "quit");
+  stopEngine(engine);
+  removeDir(dir);
+  return ended ? engine.seen : "";
+}
+
+// A search parameter is a hidden option: not listed, but setoption sets the search's value (a new game keeps it),
+// and a value out of its range is refused with the range, the value before it kept.
+TEST(ModernOptions, SearchParametersAreHiddenButSetTheSearchAndRefuseValuesOutOfRange) {
+  const std::string plain = searchAfter({});
+  const std::string set = searchAfter({"setoption name LmrDivisor value 120"});
+  const std::string refused =
+      searchAfter({"setoption name LmrDivisor value 120", "setoption name LmrDivisor value 119",
+                   "setoption name lmrdivisor value 401", "setoption name LmrDivisor value wide"});
+  // Match runners set the options once and start every further game with ucinewgame.
+  const std::string newGame = searchAfter({"setoption name LmrDivisor value 120", "ucinewgame"});
+  for (const std::string* out : {&plain, &set, &refused, &newGame}) ASSERT_TRUE(contains(*out, "bestmove ")) << *out;
+  for (const SearchParamRow& row : SearchParamRows) {
+    EXPECT_FALSE(contains(plain, std::string("option name ") + row.name + " ")) << row.name;
+  }
+  EXPECT_EQ(countOf(refused, "info string LmrDivisor must be a whole number from 120 to 400\n"), 3) << refused;
+  EXPECT_FALSE(contains(set, "info string")) << set;
+  const long long defaultNodes = nodesOfLastInfo(plain);
+  EXPECT_GT(defaultNodes, 0) << plain;
+  EXPECT_NE(nodesOfLastInfo(set), defaultNodes) << set;
+  EXPECT_EQ(nodesOfLastInfo(refused), nodesOfLastInfo(set)) << refused;
+  EXPECT_EQ(nodesOfLastInfo(newGame), nodesOfLastInfo(set)) << newGame;
 }
 
 TEST(ModernOptions, XboardAnnouncesTheOptionAndPlaysWithItAndWithCores) {
