@@ -282,8 +282,10 @@ TEST(UciPositions, SpecialMovesAreAppliedAsTheInterfaceMeansThem) {
   }
 }
 
+// The promotion is the one move searched: the net may rather step the king up first, the pawn being unstoppable.
 TEST(UciPositions, OwnPromotionCarriesItsLetter) {
-  const RunResult r = runTarzo("uci\nposition fen 8/4P3/8/8/8/8/k7/4K3 w - - 0 1\ngo depth 3\nquit\n");
+  const RunResult r =
+      runTarzo("uci\nposition fen 8/4P3/8/8/8/8/k7/4K3 w - - 0 1\ngo depth 3 searchmoves e7e8q\nquit\n");
   EXPECT_EQ(bestMove(r.out), "e7e8q") << r.out;
   EXPECT_TRUE(contains(r.out, " pv e7e8q")) << r.out;
 }
