@@ -1,4 +1,4 @@
-// Time manager: the soft and hard limits of one move from the clocks, the increment and the moves to go.
+// Time manager: the soft and hard limits of one move from the clocks, the increment and the moves to go, and the soft limit's scaling by the iterations.
 #include "engine/timeman.h"
 
 #include "engine/clock.h"
@@ -36,6 +36,24 @@ constexpr std::int32_t SoftShareDivisor = 2;
 constexpr std::int32_t HardTargets = 3;
 constexpr std::int32_t HardShareNumerator = 3;
 constexpr std::int32_t HardShareDenominator = 4;
+
+// Scaling of the soft limit, in thousandths. The first iterations say little: below this depth the soft
+// limit stands as it is.
+constexpr int ScalingMinDepth = 5;
+constexpr std::int64_t Unscaled = 1000;
+// By the iterations in a row the best move has held: a move that has just changed wants time to be checked.
+// Played at 10 s + 0.1 s, four moves in five end on a move held five iterations or more and the median
+// best move takes four fifths of the root's nodes: there the two scales are about 0.85 and 1, so that on
+// average a move gets about the time it had before, only spread by how clear it is.
+constexpr std::int64_t StabilityScale[] = {1600, 1350, 1150, 1000, 900, 850, 800};
+constexpr int StabilityScaleCount = sizeof(StabilityScale) / sizeof(StabilityScale[0]);
+// By the best move's share of the root's nodes, in a straight line between these: a best move that took
+// nearly all of them is plainly best, one that shared them with its rivals barely so.
+constexpr std::int64_t NodeScaleWithNoShare = 2200;
+constexpr std::int64_t NodeScaleWithWholeShare = 700;
+// The two together stay within these.
+constexpr std::int64_t MinimumScale = 400;
+constexpr std::int64_t MaximumScale = 2500;
 
 // Worked in 64 bits: a clock or an increment read from the interface may be as large as 32 bits allow.
 using Centiseconds = std::int64_t;
@@ -88,6 +106,28 @@ MoveTimeLimits managedLimits(const SearchLimits& limits) {
 
 MoveTimeLimits moveTimeLimits(const SearchLimits& limits) {
   return limits.timeRule == TimeRule::Classic ? classicLimits(limits) : managedLimits(limits);
+}
+
+void recordIteration(IterationTrend& trend, int depth, Move best, std::uint64_t bestMoveNodes, std::uint64_t rootNodes) {
+  trend.stableIterations = trend.depth > 0 && best == trend.bestMove ? trend.stableIterations + 1 : 0;
+  trend.depth = depth;
+  trend.bestMove = best;
+  trend.bestMoveNodes = bestMoveNodes;
+  trend.rootNodes = rootNodes;
+}
+
+std::int32_t scaledSoftLimit(const MoveTimeLimits& limits, const IterationTrend& trend) {
+  if (limits.soft == NO_TIME_LIMIT || trend.depth < ScalingMinDepth || trend.rootNodes == 0) return limits.soft;
+  const int stable = trend.stableIterations < StabilityScaleCount ? trend.stableIterations : StabilityScaleCount - 1;
+  // The share in thousandths; a best move's count above the root's (never so when both are counted
+  // together) reads as the whole.
+  const std::uint64_t best = trend.bestMoveNodes < trend.rootNodes ? trend.bestMoveNodes : trend.rootNodes;
+  const std::int64_t share = static_cast<std::int64_t>(best * Unscaled / trend.rootNodes);
+  const std::int64_t nodeScale =
+      NodeScaleWithNoShare - (NodeScaleWithNoShare - NodeScaleWithWholeShare) * share / Unscaled;
+  const std::int64_t scale = atMost(atLeast(StabilityScale[stable] * nodeScale / Unscaled, MinimumScale), MaximumScale);
+  const Centiseconds soft = atLeast(Centiseconds{limits.soft} * scale / Unscaled, MinimumBudget);
+  return static_cast<std::int32_t>(atMost(soft, limits.hard));
 }
 
 std::int32_t clockAfterMove(std::int32_t clock, std::int32_t elapsed) {

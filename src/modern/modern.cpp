@@ -35,6 +35,11 @@ struct SearchPool {
   std::int32_t hardLimit = NO_TIME_LIMIT;
   std::int32_t softLimit = NO_TIME_LIMIT;
   bool clockLimited = false;
+  // The clock's limits before the time already charged (spent) came off, and how the main thread's
+  // iterations have gone, from which the soft limit is scaled when the technique is on.
+  MoveTimeLimits allowed{NO_TIME_LIMIT, NO_TIME_LIMIT};
+  std::int32_t spent = 0;
+  IterationTrend trend;
   // The root the endgame tables ranked: its outcome, reported as the score of every line that is no mate, and
   // the probes that ranked it.
   bool rootRanked = false;
@@ -171,10 +176,20 @@ const RootLine& playedLine(const SearchThread& main, const ModernSettings& setti
 
 int pliesToMate(std::int32_t score) { return MATE_SCORE - (score > 0 ? score : -score) - RootPly; }
 
+// The trend is kept while pondering too: once the expected move is played, the soft limit reads it.
+void followTrend(const SearchThread& main, int depth) {
+  SearchPool& p = pool();
+  const Move best = main.bestLine()[0];
+  recordIteration(p.trend, depth, best, main.rootMoveNodes(best), main.nodes());
+  if (!p.shared.uses(TechTimeScaling) || p.allowed.soft == NO_TIME_LIMIT) return;
+  p.softLimit = subtractCentiseconds(scaledSoftLimit(p.allowed, p.trend), p.spent);
+}
+
 void onIteration(SearchThread& main, int depth) {
   SearchPool& p = pool();
   p.shared.nodeLimitBinds.store(true, std::memory_order_relaxed);
   reportLines(main, depth);
+  followTrend(main, depth);
   const SearchLimits& limits = p.shared.limits;
   // While pondering the opponent's time is free: a mate or a single legal move does not end the thinking.
   if (limits.analyse || isPondering()) return;
@@ -247,11 +262,12 @@ void startClock(const SearchLimits& limits) {
   SearchPool& p = pool();
   p.start = readClock();
   p.lastPoll = p.start;
-  const MoveTimeLimits allowed = moveTimeLimits(limits);
+  p.allowed = moveTimeLimits(limits);
   // Time the interface has already charged for this move counts too.
-  const std::int32_t spent = limits.timeRule == TimeRule::Managed ? centisecondsBetween(limits.startTime, p.start) : 0;
-  p.hardLimit = subtractCentiseconds(allowed.hard, spent);
-  p.softLimit = allowed.soft == NO_TIME_LIMIT ? NO_TIME_LIMIT : subtractCentiseconds(allowed.soft, spent);
+  p.spent = limits.timeRule == TimeRule::Managed ? centisecondsBetween(limits.startTime, p.start) : 0;
+  p.hardLimit = subtractCentiseconds(p.allowed.hard, p.spent);
+  p.softLimit = p.allowed.soft == NO_TIME_LIMIT ? NO_TIME_LIMIT : subtractCentiseconds(p.allowed.soft, p.spent);
+  p.trend = IterationTrend{};
   p.clockLimited = !limits.analyse && !limits.ignoreBudget;
 }
 

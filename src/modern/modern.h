@@ -26,11 +26,12 @@ enum Technique : std::uint32_t {
   TechSingular = 1u << 11,
   TechQuiescencePruning = 1u << 12,    // exchange and delta pruning in the quiescence search
   TechHistoryOrdering = 1u << 13,      // killers, counter moves, histories
+  TechTimeScaling = 1u << 14,          // the soft limit follows the best move's stability and node share
 };
 // The technique names a setting takes, in the order of the bits.
 constexpr const char* TechniqueNames[] = {"aspiration", "ttcut",  "nullmove", "rfp",      "lmr",
                                           "lmp",        "fp",     "see",      "iir",      "checkext",
-                                          "mdp",        "singular", "qsprune", "history"};
+                                          "mdp",        "singular", "qsprune", "history",  "timescale"};
 constexpr int TechniqueCount = sizeof(TechniqueNames) / sizeof(TechniqueNames[0]);
 
 constexpr int MaxSearchThreads = 64;

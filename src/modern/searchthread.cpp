@@ -282,6 +282,13 @@ void SearchThread::addNodeBatch() {
   shared_->stop.store(true, std::memory_order_relaxed);
 }
 
+std::uint64_t SearchThread::rootMoveNodes(Move move) const {
+  for (int i = 0; i < rootCount_; ++i) {
+    if (rootMoves_[i].move == move) return rootMoves_[i].nodes;
+  }
+  return 0;
+}
+
 bool SearchThread::shouldStop() {
   if (index_ == 0 && --pollCountdown_ == 0) {
     pollCountdown_ = shared_->pollInterval;
@@ -503,6 +510,7 @@ std::int32_t SearchThread::searchRoot(std::int32_t alpha, std::int32_t beta, int
     const int moveNumber = i - pvIndex_;  // among the moves this line may take
     currentRootMove_ = i;
     if (index_ == 0 && shared_->onRootMove != nullptr) shared_->onRootMove(*this);
+    const std::uint64_t nodesBefore = nodes();
     countNode();
     if (!makeLegal(move, 0)) continue;  // the root list holds legal moves only
     const bool givesCheck = inCheck(pos_, opponent) != 0;
@@ -521,13 +529,15 @@ std::int32_t SearchThread::searchRoot(std::int32_t alpha, std::int32_t beta, int
       if (score > alpha && score < beta) score = -search(-beta, -alpha, newDepth, 1, false);
     }
     unmake(move, 0);
+    rootMoves_[i].nodes += nodes() - nodesBefore;
     if (shared_->stop.load(std::memory_order_relaxed)) break;
     if (score > best) best = score;
     if (score > alpha) {
       updatePv(0, move);
-      // The new best move goes to the front of this line's moves; the others keep their order.
+      // The new best move goes to the front of this line's moves, with its count; the others keep their order.
+      const std::uint64_t moveNodes = rootMoves_[i].nodes;
       for (int j = i; j > pvIndex_; --j) rootMoves_[j] = rootMoves_[j - 1];
-      rootMoves_[pvIndex_] = RootMove{move, score, score};
+      rootMoves_[pvIndex_] = RootMove{move, score, score, moveNodes};
       line.length = pvLength_[0];
       for (int j = 0; j < line.length; ++j) line.moves[j] = pv_[0][j];
       line.score = score;

@@ -58,11 +58,12 @@ struct ReductionTable {
   }
 };
 
-// A root move with the score of its last search.
+// A root move with the score of its last search and the nodes its subtree has taken in this search.
 struct RootMove {
   Move move;
   std::int32_t score;
   std::int32_t previousScore;
+  std::uint64_t nodes = 0;
 };
 
 class SearchThread {
@@ -88,6 +89,8 @@ class SearchThread {
   const RootMove* rootMoves() const { return rootMoves_.get(); }
   int rootMoveCount() const { return rootCount_; }
   int currentRootMove() const { return currentRootMove_; }
+  // Nodes this thread has searched under that root move in this search; 0 for a move not at the root.
+  std::uint64_t rootMoveNodes(Move move) const;
   // The principal variation of the last completed iteration, best move first.
   const Move* bestLine() const { return lines_[0].moves; }
   int bestLineLength() const { return lines_[0].length; }

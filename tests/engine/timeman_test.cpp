@@ -1,4 +1,4 @@
-// Time manager: the classic budget to the centisecond, the managed limits' safety and proportions, and clocks that saturate at the 32-bit limits.
+// Time manager: the classic budget to the centisecond, the managed limits' safety and proportions, the soft limit's scaling by the iterations, and clocks that saturate at the 32-bit limits.
 #include <iterator>
 #include <limits>
 #include <vector>
@@ -132,6 +132,109 @@ TEST(ManagedBudget, AStatedOverheadIsTheFixedTimesOnlyMarginAndComesOffTheClock)
   SearchLimits beyond = managed(5, 0, 0);
   beyond.moveOverhead = 500;
   EXPECT_GE(moveTimeLimits(beyond).hard, 1);
+}
+
+// An iteration's trend as the soft limit reads it, the best move's share in hundredths of the root's nodes.
+IterationTrend trendOf(int depth, int stableIterations, std::uint64_t sharePercent) {
+  IterationTrend trend;
+  trend.depth = depth;
+  trend.stableIterations = stableIterations;
+  trend.bestMove = 1;
+  trend.bestMoveNodes = sharePercent * 1000;
+  trend.rootNodes = 100 * 1000;
+  return trend;
+}
+
+constexpr MoveTimeLimits Roomy{100, 600};  // a soft limit with room to grow below the hard one
+
+// A best move that has held and took most of the nodes ends the move sooner; one that has just changed,
+// or shared the nodes with its rivals, later; too shallow an iteration, or no soft limit, changes nothing.
+TEST(SoftLimitScaling, FollowsTheBestMovesStabilityAndNodeShare) {
+  enum Effect { Shorter, Same, Longer };
+  struct Case {
+    const char* what;
+    MoveTimeLimits limits;
+    IterationTrend trend;
+    Effect effect;
+  };
+  IterationTrend noNodes = trendOf(12, 3, 0);
+  noNodes.rootNodes = 0;
+  const Case cases[] = {
+      {"held long, nearly all nodes", Roomy, trendOf(12, 9, 95), Shorter},
+      {"held long, the median share", Roomy, trendOf(20, 6, 80), Shorter},
+      {"held a few, nearly all nodes", Roomy, trendOf(12, 3, 90), Shorter},
+      {"just changed, nearly all nodes", Roomy, trendOf(12, 0, 90), Longer},
+      {"just changed, half the nodes", Roomy, trendOf(12, 0, 50), Longer},
+      {"held long, a small share", Roomy, trendOf(12, 9, 20), Longer},
+      {"too shallow to tell", Roomy, trendOf(4, 0, 10), Same},
+      {"too shallow to tell, held", Roomy, trendOf(4, 3, 99), Same},
+      {"no nodes counted", Roomy, noNodes, Same},
+      {"no soft limit (a fixed move time)", MoveTimeLimits{NO_TIME_LIMIT, 260}, trendOf(12, 0, 10), Same},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::int32_t scaled = scaledSoftLimit(c.limits, c.trend);
+    switch (c.effect) {
+      case Shorter: EXPECT_LT(scaled, c.limits.soft); break;
+      case Same: EXPECT_EQ(scaled, c.limits.soft); break;
+      case Longer: EXPECT_GT(scaled, c.limits.soft); break;
+    }
+  }
+}
+
+// Each factor alone moves the limit one way: more iterations held or a larger share never lengthen it.
+// Whatever the trend, the limit keeps within 0.4 and 2.5 times itself, at least a centisecond, and never
+// past the hard limit, also when that is close above it or the clock is as large as an interface can send.
+TEST(SoftLimitScaling, MovesOneWayPerFactorAndKeepsWithinItsBoundsAndTheHardLimit) {
+  const MoveTimeLimits limitsToTry[] = {Roomy, {100, 120}, {100, 100}, {1, 9}, {2000000000, 2147483647}};
+  for (const MoveTimeLimits& limits : limitsToTry) {
+    for (int stable = 0; stable <= 12; ++stable) {
+      for (std::uint64_t share = 0; share <= 100; share += 5) {
+        SCOPED_TRACE(testing::Message() << limits.soft << "/" << limits.hard << " held " << stable << " share "
+                                        << share);
+        const std::int32_t scaled = scaledSoftLimit(limits, trendOf(12, stable, share));
+        EXPECT_GE(scaled, 1);
+        EXPECT_LE(scaled, limits.hard);
+        EXPECT_GE(std::int64_t{scaled}, std::int64_t{limits.soft} * 4 / 10);
+        EXPECT_LE(std::int64_t{scaled}, std::int64_t{limits.soft} * 25 / 10);
+        EXPECT_LE(scaledSoftLimit(limits, trendOf(12, stable + 1, share)), scaled);
+        if (share < 100) {
+          EXPECT_LE(scaledSoftLimit(limits, trendOf(12, stable, share + 5)), scaled);
+        }
+      }
+    }
+  }
+  // A lengthening trend meets the hard limit when it is near: it is the ceiling.
+  EXPECT_EQ(scaledSoftLimit(MoveTimeLimits{100, 120}, trendOf(12, 0, 10)), 120);
+  // A best move's count above the root's reads as the whole share.
+  IterationTrend overCounted = trendOf(12, 3, 100);
+  overCounted.bestMoveNodes = 2 * overCounted.rootNodes;
+  EXPECT_EQ(scaledSoftLimit(Roomy, overCounted), scaledSoftLimit(Roomy, trendOf(12, 3, 100)));
+}
+
+// The iterations in a row that ended on the same best move: a change starts the count again.
+TEST(SoftLimitScaling, CountsTheIterationsTheBestMoveHasHeld) {
+  struct Step {
+    Move best;
+    int stable;  // after the iteration
+  };
+  const Step steps[] = {{11, 0}, {11, 1}, {11, 2}, {22, 0}, {11, 0}, {11, 1}, {11, 2}, {11, 3}, {33, 0}};
+  IterationTrend trend;
+  int depth = 0;
+  for (const Step& step : steps) {
+    ++depth;
+    recordIteration(trend, depth, step.best, 40 * depth, 100 * depth);
+    EXPECT_EQ(trend.stableIterations, step.stable) << "depth " << depth;
+    EXPECT_EQ(trend.depth, depth);
+    EXPECT_EQ(trend.bestMove, step.best);
+    EXPECT_EQ(trend.bestMoveNodes, 40u * depth);
+    EXPECT_EQ(trend.rootNodes, 100u * depth);
+  }
+  // A new search starts from a fresh trend: its first best move has held no iterations, even if it is
+  // the move the last search ended on.
+  IterationTrend fresh;
+  recordIteration(fresh, 1, 33, 1, 1);
+  EXPECT_EQ(fresh.stableIterations, 0);
 }
 
 TEST(ConsoleClock, LosesWholeSecondsOnly) {

@@ -56,6 +56,8 @@ TEST_F(SearchChoiceTest, TechniquesAreSwitchedOffByTheirNames) {
       {"check", false, lastAccepted},
       {"none", true, 0},
       {"singular,checkext,fp", true, defaults},
+      {"timescale", true, TechTimeScaling},
+      {"singular,checkext,fp,timescale", true, defaults | TechTimeScaling},
       {"", true, 0},
   };
   EXPECT_EQ(chosenDisabledTechniques(), defaults);

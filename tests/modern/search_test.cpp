@@ -1,4 +1,4 @@
-// The modern search on known positions: mates at their distance, tactics and underpromotions found, draws by rule, legal lines, several threads and their node limit.
+// The modern search on known positions: mates at their distance, tactics and underpromotions found, draws by rule, legal lines, several threads and their node limit, and the nodes counted under each root move.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include "frontend/frontend.h"
 #include "makeunmake/makeunmake.h"
 #include "modern/modern.h"
+#include "modern/moves.h"
 #include "modern/searchthread.h"
 #include "modern/strength.h"
 #include "moves/moves.h"
@@ -277,6 +278,58 @@ TEST_F(ModernSearch, APositionWithoutMovesLeavesAnEmptyRootList) {
   EXPECT_EQ(score, 0);
   EXPECT_EQ(result.rootCount, 0);
   EXPECT_EQ(result.best, 0u);
+}
+
+// The time manager reads the best move's share of the root's nodes: every node the thread searched is
+// counted under the root move it came from, also as the moves are reordered (a new best move to the front,
+// several lines sorted), so that after each iteration the counts add up to the thread's nodes.
+struct RootCountCheck {
+  static inline int iterations = 0;
+  static void afterIteration(SearchThread& thread, int /*depth*/) {
+    ++iterations;
+    std::uint64_t counted = 0;
+    for (int i = 0; i < thread.rootMoveCount(); ++i) counted += thread.rootMoves()[i].nodes;
+    EXPECT_EQ(counted, thread.nodes());
+    const std::uint64_t best = thread.rootMoveNodes(thread.bestLine()[0]);
+    EXPECT_GT(best, 0u);
+    EXPECT_LT(best, thread.nodes());
+  }
+};
+
+TEST(ModernRootCounts, EveryNodeIsCountedUnderItsRootMoveWhateverTheOrder) {
+  struct Case {
+    const char* fen;
+    int lines;
+  };
+  const Case cases[] = {{"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 1},
+                        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 3},
+                        {StartFen, 1}};
+  SharedTable table;
+  ASSERT_TRUE(table.resize(TableMegabytes));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.fen << ", " << c.lines << " lines");
+    std::uint8_t side = White;
+    const char* error = "";
+    ASSERT_TRUE(loadFen(thePosition, c.fen, side, &error)) << error;
+    MoveList list;
+    list.count = 0;
+    generateAllMovesEveryPromotion(thePosition, RootPly, side, list);
+    filterLegalMoves(list, thePosition, RootPly, side);
+    RootMove moves[MAX_MOVES];
+    for (int i = 0; i < list.count; ++i) moves[i] = RootMove{list.entries[i].move, 0, 0};
+    SharedSearch shared;
+    shared.table = &table;
+    shared.limits.depth = 7;
+    shared.limits.multiPv = c.lines;
+    shared.poll = [] {};
+    table.clear();
+    SearchThread thread(0, EvalChoice::Network);
+    thread.prepare(thePosition, side, moves, list.count, shared);
+    RootCountCheck::iterations = 0;
+    thread.iterate(RootCountCheck::afterIteration);
+    EXPECT_EQ(RootCountCheck::iterations, 7);
+    EXPECT_EQ(thread.rootMoveNodes(0), 0u);
+  }
 }
 
 // MultiPV: the best lines of the root, each a legal line with its own first move, best first.

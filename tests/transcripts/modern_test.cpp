@@ -1,4 +1,4 @@
-// The Search and Threads options in every protocol and on the command line, and the modern search's reports under them.
+// The Search and Threads options in every protocol and on the command line, the modern search's reports and its time use under them.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "engine/timeman.h"
 #include "makeunmake/makeunmake.h"
 #include "modern/searchparams.h"
 #include "transcript_util.h"
@@ -100,6 +101,86 @@ TEST_F(ModernUci, AClockIsKeptWithBothThreads) {
   // The time manager gives a move a share of the clock: far below the two seconds left.
   EXPECT_LT(transcript_detail::nowMs() - before, 1500);
   EXPECT_TRUE(isLegalUciMove(StartFen, move)) << move;
+}
+
+// The limits the engine works out for a UCI clock in milliseconds, at the default Move Overhead (10 ms).
+MoveTimeLimits uciClockLimits(std::int32_t ownMs, std::int32_t opponentMs, std::int32_t incrementMs) {
+  SearchLimits limits;
+  limits.timeRule = TimeRule::Managed;
+  limits.clock = ownMs / 10;
+  limits.opponentClock = opponentMs / 10;
+  limits.increment = incrementMs / 10;
+  limits.moveOverhead = 1;
+  return moveTimeLimits(limits);
+}
+
+// The pipes and the process's start of the search, beyond the hard limit the engine keeps to itself.
+constexpr long long AnswerLatencyMs = 500;
+
+// A one-thread modern engine without its book, its table small, the scaling on or off.
+class TimedModernUci : public ModernUci {
+ protected:
+  void SetUp() override {
+    ModernUci::SetUp();
+    if (HasFatalFailure()) return;
+    for (const char* line : {"setoption name Threads value 1", "setoption name OwnBook value false"}) {
+      sendLine(engine, line);
+    }
+  }
+  // The milliseconds from the go line to the best move, which must be legal.
+  long long answerTime(const char* fen, std::int32_t ownMs, std::int32_t opponentMs, std::int32_t incrementMs) {
+    sendLine(engine, "ucinewgame");
+    sendLine(engine, "isready");
+    EXPECT_TRUE(waitForOutput(engine, "readyok", 10000)) << engine.seen;
+    const std::string go = "go wtime " + std::to_string(ownMs) + " btime " + std::to_string(opponentMs) + " winc " +
+                           std::to_string(incrementMs) + " binc " + std::to_string(incrementMs);
+    const long long before = transcript_detail::nowMs();
+    const std::string move = bestMoveAfter(std::string("position fen ") + fen, go);
+    const long long spent = transcript_detail::nowMs() - before;
+    EXPECT_TRUE(isLegalUciMove(fen, move)) << move << "\n" << engine.seen;
+    return spent;
+  }
+};
+
+const char* const QueenHangs = "rnb1kbnr/pppp1ppp/8/4p3/4P2q/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+const char* const KiwiPete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+const char* const RookEnding = "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1";
+
+// However the soft limit is scaled, the hard limit ends the move: from a bullet clock to a longer one,
+// in a quiet position, a sharp one and one where the move is plain, the scaling on and off.
+TEST_F(TimedModernUci, UnderAClockEveryMoveComesWithinTheHardLimit) {
+  struct Clock {
+    std::int32_t ownMs, opponentMs, incrementMs;
+  };
+  const Clock clocks[] = {{1000, 1000, 10}, {150, 300, 10}, {10000, 10000, 100}, {20000, 5000, 0}};
+  for (const char* off : {"singular,checkext,fp", "singular,checkext,fp,timescale"}) {
+    sendLine(engine, std::string("setoption name ModernOff value ") + off);
+    for (const char* fen : {StartFen, KiwiPete, RookEnding, QueenHangs}) {
+      for (const Clock& c : clocks) {
+        SCOPED_TRACE(testing::Message() << off << " off, " << fen << ", " << c.ownMs << "/" << c.opponentMs << "+"
+                                        << c.incrementMs);
+        const MoveTimeLimits limits = uciClockLimits(c.ownMs, c.opponentMs, c.incrementMs);
+        EXPECT_LE(answerTime(fen, c.ownMs, c.opponentMs, c.incrementMs), limits.hard * 10 + AnswerLatencyMs);
+      }
+    }
+  }
+  EXPECT_FALSE(contains(engine.seen, "info string ModernOff")) << engine.seen;
+}
+
+// Switched off, the scaling leaves the soft limit as it was: no iteration ends the move before it, even
+// where the scaled limit is far shorter (the queen taken at once, every iteration).
+TEST_F(TimedModernUci, WithTheScalingOffNoMoveEndsBeforeTheUnscaledSoftLimit) {
+  const std::int32_t clockMs = 60000;
+  const MoveTimeLimits limits = uciClockLimits(clockMs, clockMs, 0);
+  ASSERT_LT(limits.soft * 10, 2000);
+  sendLine(engine, "setoption name ModernOff value singular,checkext,fp,timescale");
+  for (const char* fen : {QueenHangs, StartFen}) {
+    SCOPED_TRACE(fen);
+    const long long spent = answerTime(fen, clockMs, clockMs, 0);
+    // The engine's clock reads whole centiseconds: its soft limit may fall due a centisecond early.
+    EXPECT_GE(spent, (limits.soft - 1) * 10);
+    EXPECT_LE(spent, limits.hard * 10 + AnswerLatencyMs);
+  }
 }
 
 TEST(ModernOptions, BadValuesAreRefusedWithAReasonAndLeaveTheSearchAsItWas) {
