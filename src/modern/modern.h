@@ -50,10 +50,10 @@ struct ModernSettings {
   int threads = 1;
   EvalChoice eval = EvalChoice::Network;
   std::int32_t tableMegabytes = 1;  // the table's size when no size was set before the first search
-  // Technique bits switched off, until they measure as a gain at 25,000 nodes a move: the singular
-  // extension (+7 +/- 58 Elo in 100 games), the check extension (-2 +/- 17 in 1004 games) and futility
-  // pruning (+4 +/- 14 in 1503 games; these two by SPRTs left undecided).
-  std::uint32_t disabled = TechSingular | TechCheckExtension | TechFutility;
+  // Technique bits switched off, until they measure as a gain: the check extension (-2 +/- 17 in 1004 games
+  // at 25,000 nodes a move) and futility pruning (+4 +/- 14 in 1503 games there; about 0 in 122 at 10 s + 0.1 s
+  // with the net), both by SPRTs left undecided.
+  std::uint32_t disabled = TechCheckExtension | TechFutility;
   // A weaker player: with several lines searched, the move played is drawn (from this seed) among the
   // lines within pickMargin of the best; 0 always plays the best line.
   std::int32_t pickMargin = 0;

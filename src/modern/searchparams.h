@@ -29,6 +29,8 @@ struct SearchParams {
   int singularMinDepth;
   int singularTableDepthSlack;
   int singularMarginPerPly;
+  int singularDoubleMargin;
+  int singularMaxDoubles;
   int deltaMargin;
   int historyBonusPerPly;
   int historyBonusOffset;
@@ -87,7 +89,10 @@ inline constexpr SearchParamRow SearchParamRows[] = {
     // Singular extension: the depth, how much shallower the table's entry may be, and the margin per ply.
     {"SingularMinDepth", &SearchParams::singularMinDepth, 8, 4, 12, 0.5},
     {"SingularDepthSlack", &SearchParams::singularTableDepthSlack, 3, 1, 6, 0.5},
-    {"SingularMarginPerPly", &SearchParams::singularMarginPerPly, 2, 1, 6, 0.5},
+    {"SingularMarginPerPly", &SearchParams::singularMarginPerPly, 1, 1, 6, 0.5},
+    // A table move this much more singular is extended by two plies, at most this many times on one path.
+    {"SingularDoubleMargin", &SearchParams::singularDoubleMargin, 20, 0, 80, 3},
+    {"SingularMaxDoubles", &SearchParams::singularMaxDoubles, 6, 0, 12, 0.5},
     // Quiescence delta pruning: the margin over the captured man's value.
     {"DeltaMargin", &SearchParams::deltaMargin, 200, 50, 400, 15},
     // History: bonus per ply of depth, less an offset, capped.

@@ -36,6 +36,8 @@ std::int32_t scoreFromTable(std::int32_t score, int ply) {
 }
 // An endgame-table verdict is stored as if searched this many plies deeper: no search of the node knows better.
 constexpr int TablebaseDepthBonus = 6;
+// A table move that is not singular while the node is expected to cut is searched a ply less.
+constexpr int SingularNegativeExtension = -1;
 
 // The tunable parameters' meanings are in their table (modern/searchparams.h).
 // History: the bound the gravity formula keeps every entry within (the entries are 16-bit).
@@ -261,7 +263,7 @@ void SearchThread::prepare(const Position& pos, std::uint8_t side, const RootMov
     lines_[i].length = i < count ? 1 : 0;
     lines_[i].moves[0] = i < count ? moves[i].move : 0;
   }
-  for (PlyState& state : stack_) state = PlyState{0, NoPiece, NoScore, {0, 0}, 0, continuation_[ContinuationRows - 1], false};
+  for (PlyState& state : stack_) state = PlyState{0, NoPiece, NoScore, {0, 0}, 0, continuation_[ContinuationRows - 1], false, 0};
   if (network_ != nullptr) network_->newRoot(pos_);
   params_ = shared.settings.params;
   reductions_.fitTo(params_);
@@ -513,6 +515,7 @@ std::int32_t SearchThread::searchRoot(std::int32_t alpha, std::int32_t beta, int
     const std::uint64_t nodesBefore = nodes();
     countNode();
     if (!makeLegal(move, 0)) continue;  // the root list holds legal moves only
+    stack_[1].doubleExtensions = 0;
     const bool givesCheck = inCheck(pos_, opponent) != 0;
     const int newDepth = depth - 1 + (givesCheck && shared_->uses(TechCheckExtension) ? 1 : 0);
     std::int32_t score;
@@ -640,6 +643,7 @@ std::int32_t SearchThread::search(std::int32_t alpha, std::int32_t beta, int dep
       if (marginPlies > params_.nullMoveMaxMarginPlies) marginPlies = params_.nullMoveMaxMarginPlies;
       const int reduction = params_.nullMoveBaseReduction + depth / params_.nullMoveDepthDivisor + marginPlies;
       makeNull(ply);
+      stack_[ply + 1].doubleExtensions = state.doubleExtensions;
       const std::int32_t score = -search(-beta, -beta + 1, depth - reduction, ply + 1, !cutNode);
       unmakeNull(ply);
       if (shared_->stop.load(std::memory_order_relaxed)) return 0;
@@ -657,8 +661,16 @@ std::int32_t SearchThread::search(std::int32_t alpha, std::int32_t beta, int dep
     const std::int32_t score = search(singularBeta - 1, singularBeta, (depth - 1) / 2, ply, cutNode);
     state.excluded = 0;
     if (shared_->stop.load(std::memory_order_relaxed)) return 0;
-    if (score < singularBeta) singularExtension = 1;
-    else if (singularBeta >= beta) return singularBeta;  // several moves beat beta: cut at once
+    if (score < singularBeta) {
+      singularExtension = !pvNode && score < singularBeta - params_.singularDoubleMargin &&
+                                  state.doubleExtensions < params_.singularMaxDoubles
+                              ? 2
+                              : 1;
+    } else if (singularBeta >= beta) {
+      return singularBeta;  // several moves beat beta: cut at once
+    } else if (tableScore >= beta || cutNode) {
+      singularExtension = SingularNegativeExtension;  // not singular, and the node is likely to cut anyway
+    }
     pvLength_[ply] = ply;
   }
 
@@ -704,6 +716,7 @@ std::int32_t SearchThread::search(std::int32_t alpha, std::int32_t beta, int dep
     int extension = move == usableTableMove ? singularExtension : 0;
     if (givesCheck && shared_->uses(TechCheckExtension)) extension = 1;
     const int newDepth = depth - 1 + extension;
+    stack_[ply + 1].doubleExtensions = state.doubleExtensions + (extension >= 2 ? 1 : 0);
 
     // Step 10: principal variation search, late moves reduced.
     std::int32_t score;

@@ -108,6 +108,7 @@ class SearchThread {
     Move excluded;                   // the move a singular test leaves out
     std::int16_t* continuation;      // the continuation-history row of the move made here
     bool inCheck;
+    int doubleExtensions;            // singular moves extended by two plies on the path to this node
   };
   static constexpr int PieceIndexes = 12;
   static constexpr int ContinuationRows = PieceIndexes * 64 + 1;  // the last row stands for no move

@@ -55,9 +55,9 @@ TEST_F(SearchChoiceTest, TechniquesAreSwitchedOffByTheirNames) {
       {"lmr,nosuch", false, lastAccepted},
       {"check", false, lastAccepted},
       {"none", true, 0},
-      {"singular,checkext,fp", true, defaults},
+      {"checkext,fp", true, defaults},
       {"timescale", true, TechTimeScaling},
-      {"singular,checkext,fp,timescale", true, defaults | TechTimeScaling},
+      {"checkext,fp,timescale", true, defaults | TechTimeScaling},
       {"", true, 0},
   };
   EXPECT_EQ(chosenDisabledTechniques(), defaults);

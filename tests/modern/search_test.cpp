@@ -250,7 +250,7 @@ TEST_F(ModernSearch, OneThreadRepeatsItsNodeCountExactly) {
 TEST_F(ModernSearch, EachParameterChangesTheTreeAndTheDefaultsRestoreIt) {
   const char* const fens[] = {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
                               "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R2QKB1R w KQ - 0 8"};
-  constexpr int Depth = 9;
+  constexpr int Depth = 10;
   auto nodesOfBoth = [&] {
     std::uint64_t total = 0;
     for (const char* fen : fens) {

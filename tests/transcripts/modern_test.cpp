@@ -153,7 +153,7 @@ TEST_F(TimedModernUci, UnderAClockEveryMoveComesWithinTheHardLimit) {
     std::int32_t ownMs, opponentMs, incrementMs;
   };
   const Clock clocks[] = {{1000, 1000, 10}, {150, 300, 10}, {10000, 10000, 100}, {20000, 5000, 0}};
-  for (const char* off : {"singular,checkext,fp", "singular,checkext,fp,timescale"}) {
+  for (const char* off : {"checkext,fp", "checkext,fp,timescale"}) {
     sendLine(engine, std::string("setoption name ModernOff value ") + off);
     for (const char* fen : {StartFen, KiwiPete, RookEnding, QueenHangs}) {
       for (const Clock& c : clocks) {
@@ -173,7 +173,7 @@ TEST_F(TimedModernUci, WithTheScalingOffNoMoveEndsBeforeTheUnscaledSoftLimit) {
   const std::int32_t clockMs = 60000;
   const MoveTimeLimits limits = uciClockLimits(clockMs, clockMs, 0);
   ASSERT_LT(limits.soft * 10, 2000);
-  sendLine(engine, "setoption name ModernOff value singular,checkext,fp,timescale");
+  sendLine(engine, "setoption name ModernOff value checkext,fp,timescale");
   for (const char* fen : {QueenHangs, StartFen}) {
     SCOPED_TRACE(fen);
     const long long spent = answerTime(fen, clockMs, clockMs, 0);
