@@ -1,4 +1,4 @@
-// tarzo-tool epd: a test suite of positions with their best moves (EPD "bm", "am"), searched with either search and scored.
+// tarzo-tool epd: a test suite of positions with their best moves (EPD "bm", "am"), searched with either search and scored, or listed in coordinates.
 #include "tool.h"
 
 #include <algorithm>
