@@ -114,13 +114,11 @@ Move searchPosition(std::uint8_t side, int milliseconds, int depth) {
 }
 
 std::string coordinatesOf(const std::vector<Move>& moves) {
-  std::string text;
-  for (const Move move : moves) {
-    char word[MOVE_TEXT_SIZE];
-    moveToText(ScoredMove{move, 0}, word);
-    text += (text.empty() ? "" : " ") + std::string(word);
-  }
-  return text;
+  char text[VARIATION_SIZE];
+  variationToText(text, moves.data(), static_cast<int>(moves.size()));
+  std::string line(text);
+  if (!line.empty()) line.pop_back();  // the blank a variation's text ends with
+  return line;
 }
 
 // One line a position for programs that drive other engines through a suite: the moves in coordinates.

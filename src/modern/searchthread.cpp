@@ -515,7 +515,6 @@ std::int32_t SearchThread::searchRoot(std::int32_t alpha, std::int32_t beta, int
     const std::uint64_t nodesBefore = nodes();
     countNode();
     if (!makeLegal(move, 0)) continue;  // the root list holds legal moves only
-    stack_[1].doubleExtensions = 0;
     const bool givesCheck = inCheck(pos_, opponent) != 0;
     const int newDepth = depth - 1 + (givesCheck && shared_->uses(TechCheckExtension) ? 1 : 0);
     std::int32_t score;

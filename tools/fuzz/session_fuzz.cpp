@@ -317,8 +317,8 @@ void checkMoveWordAnswered(const char* word, bool moveWord, int movesBefore) {
 bool isUciBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool isWordBlank(char c) { return isUciBlank(c) || c == '\v' || c == '\f'; }
 
-// The first word of a line as the UCI session reads it: cut to its buffer, up to a NUL.
-// The index-th word of a line as the UCI reader splits it (0 the first), "" past its last.
+// The index-th word of a line as the UCI session reads it (0 the first; the line cut to its buffer, up to a
+// NUL), "" past its last.
 std::string uciWordOf(const std::string& line, int index) {
   const std::string text = line.substr(0, std::min(line.find('\0'), static_cast<std::size_t>(UciLineSize - 1)));
   std::size_t start = 0;
